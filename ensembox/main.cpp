@@ -1,0 +1,3 @@
+#include "ensembox/ensembox.h"
+
+int main() { return ensembox::Run(); }

@@ -1,0 +1,93 @@
+// The one global record of partibox: parameters, modes, the atom arrays and
+// the block results. Every routine of the engine and the screens works on it.
+#pragma once
+
+#include <cstdint>
+
+namespace partibox {
+
+constexpr int maxAtoms = 1000;  // capacity of every atom array (indices 1..maxAtoms)
+
+struct Vec2 {
+  float x, y;
+};
+struct Pixel2 {
+  int16_t x, y;
+};
+
+// A law of one real argument: a wall's distance, or a pair's squared distance.
+using WallLaw = float (*)(float);
+struct WallEntry {
+  WallLaw potential;
+  WallLaw force;
+};
+// Order of the walls in wallTable.
+enum WallIndex { xLowWall = 0, yLowWall = 1, xHighWall = 2, yHighWall = 3 };
+
+struct SimulationState {
+  // Parameters with built-in start values.
+  int16_t atomCount = 64;
+  float maxTemperature = 2.593743f;
+  uint8_t initialCondition = 0;
+  float targetAcceptance = 0.3333333f;
+  float thermostatTime = 1.0f;
+  float neighbourRange2 = 2.25f;
+  float timeStep = 0.01f;
+  bool autoTimeStep = false;
+  float adaptiveTimeStep = 0.01f;
+  float pressure = 0.0f;
+  bool quietMode = false;
+
+  // Set by the start-up and changed by commands.
+  uint8_t boundaryCondition = 0;  // 0 hard walls, 1 slit pore, 2 periodic
+  float boxSize = 0.0f;
+  float halfBox = 0.0f;
+  float startBoxSize = 0.0f;
+  float temperature = 0.0f;
+  float gravity = 0.0f;
+  float wallStrength = 0.0f;  // pi times the wall density D
+  WallEntry wallTable[4] = {};
+  bool mdMode = false;
+  bool nvtMode = false;
+  uint8_t displacementMode = 0;
+  float adaptiveDisplacement = 0.0f;
+  float displacement = 0.0f;
+  bool pressureOn = false;
+  float samplingInterval = 0.0f;  // seconds
+  int16_t stepsPerBlock = 1;
+  float demonEnergy = 0.0f;
+  int16_t trailColour = 0;
+  bool trailOn = true;
+  int16_t graphDriver = 0, graphMode = 0;
+  uint16_t aspectX = 0, aspectY = 0;
+  float scaleX = 0.0f, scaleY = 0.0f;  // pixels per length unit
+  int32_t defaultAtomRadius = 0;
+  int16_t atomRadius = 0;
+
+  // Atom arrays, indexed 1..atomCount (entry 0 unused).
+  Vec2 atomPos[maxAtoms + 1] = {};
+  Vec2 atomVel[maxAtoms + 1] = {};
+  Vec2 atomForce[maxAtoms + 1] = {};
+  Pixel2 screenPos[maxAtoms + 1] = {};
+
+  // Working values of the engine.
+  Vec2 movingPos = {};
+  Vec2 trialPos = {};
+  Vec2 randomStep = {};
+  float energyChange = 0.0f;
+  float kineticTemperature = 0.0f;
+  float blockAverage = 0.0f;
+  uint32_t acceptedMoves = 0;
+  float acceptanceRatio = 0.0f;
+  float clockTime = 0.0f;  // seconds of the day
+  float blockStartTime = 0.0f;
+
+  // The display's own pixel coordinates: panel edge and next legend row.
+  int16_t panelX = 0;
+  int16_t panelY = 0;
+};
+
+// The one instance; Run() resets it to the start values above.
+extern SimulationState state;
+
+}  // namespace partibox

@@ -1,0 +1,3 @@
+#include "partibox/partibox.h"
+
+int main() { return partibox::Run(); }

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace partibox {
+
+// Runs the program on the screen that is linked in; returns its exit code.
+int Run();
+
+}  // namespace partibox

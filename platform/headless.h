@@ -1,0 +1,26 @@
+// The scripted headless device: a virtual clock, input from a script, PNG
+// screenshots and text dumps. Same script, same screens, byte for byte.
+#pragma once
+
+#include <string>
+
+namespace platform::headless {
+
+// Exit code of a run whose script was used up while the program waited for input.
+constexpr int kScriptUsedUpCode = 3;
+
+// Parses a script (format in README.md) and resets the device to its start:
+// empty queues, virtual clock at the script's start time. False with a
+// message naming the line when the script is malformed.
+bool LoadScript(const std::string& text, std::string* error);
+// Directory where relative screenshot and dump names of the script land.
+void SetOutputDir(const std::string& dir);
+// PNG of what the screen shows now; false with errno-style reason on failure.
+bool WriteScreenshot(const std::string& path);
+bool WriteTextDump(const std::string& path);
+// Number of polls the program has made since LoadScript.
+long long PollCount();
+// True once every event of the script has been delivered.
+bool ScriptUsedUp();
+
+}  // namespace platform::headless

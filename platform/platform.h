@@ -1,0 +1,130 @@
+// The virtual PC: a 640 x 480 screen of 16 colour indices, an 80-column text
+// screen, a key queue, the mouse and the time of day. The portable side owns
+// every pixel; a backend (SDL window or scripted headless device, chosen at
+// link time) only shows the buffer and feeds input events.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kMaxX = kScreenWidth - 1;
+constexpr int kMaxY = kScreenHeight - 1;
+constexpr int kColourCount = 16;
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 30;  // 8 x 16 cells fill the 640 x 480 picture
+constexpr int kKeyQueueCapacity = 256;
+constexpr int kLineCapacity = 256;  // longest line ReadLine keeps, terminator excluded
+
+// PC scan codes of extended keys (they arrive as 0, then the code).
+namespace scan {
+constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
+              kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
+constexpr int kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
+              kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+}  // namespace scan
+
+constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyBackspace = 8, kKeyTab = 9;
+
+// Thrown to end the running program in-process with an exit code; each
+// program's Run() catches it, so tests and the runner survive an exit.
+struct ProgramExit {
+  int code;
+};
+[[noreturn]] void EndProgram(int code);
+
+// ---- life -----------------------------------------------------------------
+// Opens the screen (window or device). False (with one line on stderr) when
+// no display can be had. Calling it again while open is harmless.
+bool OpenScreen(const char* title);
+// Closes the window / device; the next OpenScreen starts afresh.
+void CloseScreen();
+bool ScreenIsOpen();
+
+enum class Mode : uint8_t { text, graphics };
+// Text mode shows the text screen, graphics mode the framebuffer. Switching
+// to text clears the text screen; switching to graphics clears the picture.
+void SetMode(Mode mode);
+Mode CurrentMode();
+
+// ---- framebuffer (graphics mode) -------------------------------------------
+uint8_t* Pixels();  // kScreenWidth * kScreenHeight colour indices, row-major
+uint8_t GetPixel(int x, int y);  // 0 outside the screen
+uint32_t PaletteRgb(int colour);  // 0xRRGGBB of the standard PC palette
+void ClearPixels(int colour);     // whole screen, ignores the clip
+
+// Clip rectangle in screen pixels, corners included; all primitives obey it.
+void SetClip(int x1, int y1, int x2, int y2);
+void ResetClip();
+
+void PutPixel(int x, int y, int colour);
+void DrawLine(int x1, int y1, int x2, int y2, int colour, bool dotted = false);
+void DrawRectangle(int x1, int y1, int x2, int y2, int colour);
+void FillBar(int x1, int y1, int x2, int y2, int colour);  // both corners included
+// Circle of radius r; xRadius/yRadius lets a caller correct for aspect.
+void DrawCircle(int cx, int cy, int radius, int colour);
+// Ellipse outline inscribed in the bounding box (corners included).
+void DrawEllipse(int x1, int y1, int x2, int y2, int colour);
+// Text from the 8 x 8 font, top-left corner at (x, y); size 1 or 2.
+void DrawText(int x, int y, const char* text, int colour, int size);
+const uint8_t* FontGlyph(unsigned char code);  // 8 rows, bit 7 = leftmost pixel
+
+// ---- text screen ------------------------------------------------------------
+void SetTextColour(int colour);
+int TextColour();
+void WriteText(const char* text);  // at the cursor; '\n' ends a line; scrolls
+void WriteChar(char c);
+void ClearTextScreen();
+int TextCursorColumn();
+int TextCursorRow();
+char TextCharAt(int column, int row);
+uint8_t TextColourAt(int column, int row);
+// Reads one edited line (Backspace, Esc clears, Enter ends) echoed in the
+// current colour; the cursor then stands at the start of the next line.
+// Keeps at most capacity-1 characters; extended keys are ignored.
+void ReadLine(char* buffer, int capacity);
+// Every finished text line also goes to stdout (plain text); on by default.
+void SetStdoutEcho(bool on);
+
+// ---- keyboard -----------------------------------------------------------------
+// True while a key waits (or a quit request is pending); never blocks.
+bool KeyPressed();
+// Waits for a key; an extended key gives 0, then its scan code.
+int ReadKey();
+// Appends a key code (0..255); false (and a line on stderr) when the queue is full.
+bool PushKey(int code);
+void ClearKeys();
+
+// A close of the window is a request to quit. ReadKey runs the quit handler
+// the first time it sees one (by default it ends the program with code 0);
+// a second close while the handler runs ends the program at once.
+using QuitHandler = void (*)();
+void SetQuitHandler(QuitHandler handler);  // nullptr restores the default
+bool QuitPending();
+void RequestQuit();  // what the backend calls on a window close
+
+// ---- mouse --------------------------------------------------------------------
+struct MouseState {
+  int x, y;        // screen pixels, 0..639 and 0..479
+  bool left, right;
+};
+MouseState ReadMouse();  // also a poll: events are taken in, the picture shown
+void ShowMouseCursor(bool visible);
+
+// ---- clock --------------------------------------------------------------------
+struct TimeOfDay {
+  int hour, minute, second, hundredths;
+};
+TimeOfDay GetTimeOfDay();
+// Seconds since an arbitrary start, for pacing (virtual on the headless device).
+double MonotonicSeconds();
+
+// Marks the picture as changed; primitives do it themselves.
+void MarkDirty();
+// Takes in events and shows the picture if due; programs need not call it.
+void Poll();
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Graphics, console and clock services of partibox and spinlat, as thin
+// adapters over the virtual PC. Coordinates are pixels; colours 0..15.
+#pragma once
+
+#include <cstdint>
+
+namespace promptio {
+
+// ---- graphics ----
+// Opens graphics (640 x 480, 16 colours); driver 0 means detect. The result
+// code is 0 on success (grOk), negative when no screen could be opened.
+void InitGraph(int16_t& driver, int16_t& mode, const char* driverPath);
+int GraphResult();
+void CloseGraph();
+void RestoreCrtMode();
+void SetGraphMode(int16_t mode);
+int16_t GetGraphMode();
+int GetMaxX();
+int GetMaxY();
+void GetAspectRatio(uint16_t& xAsp, uint16_t& yAsp);
+void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
+void ClearViewPort();
+void SetColor(int colour);
+int GetColor();
+constexpr int SolidLn = 0, DottedLn = 1;
+void SetLineStyle(int style, unsigned pattern, int thickness);
+constexpr int EmptyFill = 0, SolidFill = 1;
+void SetFillStyle(int pattern, int colour);
+void Bar(int x1, int y1, int x2, int y2);
+void Line(int x1, int y1, int x2, int y2);
+void Circle(int x, int y, int radius);
+constexpr int DefaultFont = 0, HorizDir = 0;
+void SetTextStyle(int font, int direction, int size);
+void OutTextXY(int x, int y, const char* text);
+void PutPixel(int x, int y, int colour);
+int GetPixel(int x, int y);
+
+// ---- console ----
+void TextColor(int colour);
+bool KeyPressed();
+char ReadKey();
+void Write(const char* text);
+void WriteLn(const char* text = "");
+// Edited line input (Backspace, Esc clears, Enter ends).
+void ReadLn(char* buffer, int capacity);
+
+// ---- clock ----
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+
+}  // namespace promptio

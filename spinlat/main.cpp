@@ -1,0 +1,3 @@
+#include "spinlat/spinlat.h"
+
+int main() { return spinlat::Run(); }
