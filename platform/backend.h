@@ -21,6 +21,10 @@ void Present(const uint8_t* indices, const uint32_t* palette);
 double Now();
 TimeOfDay LocalTime();
 void SetCursorVisible(bool visible);
+// Seconds between two event pumps while the program polls; 0 pumps at every poll.
+double PumpInterval();
+// False when nobody looks at frames (the headless device): presents are then only counted.
+bool WantsFrames();
 
 }  // namespace platform::backend
 
@@ -29,4 +33,16 @@ namespace platform::internal {
 void SetMouse(int x, int y, bool left, bool right);
 // What the screen shows now (text screen rendered, or the picture).
 void RenderVisible(uint8_t* out);
+// Appends 0 and the scan code as one unit; false (and a line on stderr) when they do not fit.
+bool PushExtendedKey(int scanCode);
+int KeysWaiting();
+// Back to the state of a fresh start: queues, quit state and handler, mode,
+// text screen, picture, clip, mouse, echo; the screen counts as closed.
+void ResetPlatform();
+// Key code (code page 437) of a Unicode character; -1 when it has none.
+int CodeFromUnicode(uint32_t codePoint);
+// Plain UTF-8 text of a character code, as stdout and text dumps show it.
+const char* PlainText(unsigned char code);
+// Number of presents since the start (counted on every backend).
+long long PresentCount();
 }  // namespace platform::internal

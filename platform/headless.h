@@ -8,6 +8,8 @@ namespace platform::headless {
 
 // Exit code of a run whose script was used up while the program waited for input.
 constexpr int kScriptUsedUpCode = 3;
+// Exit code of a run whose script could not be carried out (a screenshot or dump not written).
+constexpr int kScriptErrorCode = 2;
 
 // Parses a script (format in README.md) and resets the device to its start:
 // empty queues, virtual clock at the script's start time. False with a

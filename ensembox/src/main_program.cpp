@@ -1,7 +1,146 @@
+#include <cstdio>
+#include <cstring>
+
 #include "ensembox/ensembox.h"
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+#include "platform/platform.h"
 
 namespace ensembox {
+namespace {
 
-int Run() { return 0; }  // placeholder until the program lands
+constexpr float kGibbsHalfSideLimit = 10.0f;  // key g needs a first box no larger than this
+
+void AfterParameterChange() {
+  ResetAverages();
+  DrawConfiguration();
+}
+
+void HandleParticleKey(int key) {
+  switch (key) {
+    case 'p':
+    case 'm':
+      if (ensemble.boxCount != 1) return;
+      PromptParameter(key);
+      AfterParameterChange();
+      return;
+    case 'e':
+    case 's':
+    case 'r':
+    case 'v':
+      PromptParameter(key);
+      AfterParameterChange();
+      return;
+    case 'l':
+      if (ensemble.potentialKind != kSquareWell) return;
+      ensemble.potentialKind = kLennardJones;
+      AfterParameterChange();
+      return;
+    case 'w':
+      if (ensemble.potentialKind != kLennardJones) return;
+      ensemble.potentialKind = kSquareWell;
+      AfterParameterChange();
+      return;
+    case 'g':
+      if (ensemble.boxCount != 1 || !(ensemble.halfSide[0] <= kGibbsHalfSideLimit)) return;
+      ensemble.boxCount = 2;
+      ensemble.betaMu = 0.0f;
+      ensemble.betaPressure = 0.0f;
+      RestartRun();
+      return;
+    case 'b':
+      if (ensemble.boxCount != 2) return;
+      ensemble.boxCount = 1;
+      RestartRun();
+      return;
+    case platform::kKeyEnter:
+      if (ensemble.sampleCount != 0.0 &&
+          (ensemble.betaPressure != 0.0f || ensemble.betaMu != 0.0f || ensemble.boxCount == 2))
+        EnterPlotView();
+      return;
+    case platform::kKeyEscape:
+      SetVideoMode(VideoMode::kStartMode);
+      platform::EndProgram(0);
+    default:
+      return;
+  }
+}
+
+void HandlePlotKey(int key) {
+  if (key == platform::kKeyEscape) {
+    ensemble.displayMode = kParticleView;
+    DrawConfiguration();
+  } else if (key == platform::kKeyEnter) {
+    RestartPlot();
+  }
+}
+
+}  // namespace
+
+void RestartRun() {
+  const int n = ensemble.particleCount[0];
+  ensemble.particleCount[1] = static_cast<int16_t>(n);
+  ensemble.halfSide[1] = ensemble.halfSide[0];
+  std::memcpy(ensemble.position[1], ensemble.position[0], sizeof(float) * 2 * n);
+  ResetAverages();
+  DrawConfiguration();
+}
+
+MoveSelection SelectMoves(double u) {
+  const bool oneBox = ensemble.boxCount == 1;
+  MoveSelection s;
+  s.volume = u < 0.05 && !(oneBox && ensemble.betaPressure == 0.0f);
+  s.displacement = u >= 0.01 && u < 0.2;
+  s.transfer = u >= 0.2 && u < 0.95 && !(oneBox && ensemble.betaMu == 0.0f);
+  s.sample = u >= 0.95;
+  return s;
+}
+
+bool RunMoves(double u) {
+  const MoveSelection s = SelectMoves(u);
+  if (s.volume) VolumeMove();
+  if (s.displacement) DisplacementMove();
+  if (s.transfer) TransferMove();
+  return s.sample && TakeSample();
+}
+
+void MainLoopIteration() {
+  if (RunMoves(Random01())) return;
+  if (KeyAvailable()) HandleKey(GetKey());
+}
+
+void HandleKey(int key) {
+  if (key == 0) {
+    GetKey();  // the code of an extended key: no command
+    return;
+  }
+  if (ensemble.displayMode == kPlotView)
+    HandlePlotKey(key);
+  else
+    HandleParticleKey(key);
+}
+
+void MainProgram() {
+  SeedRandom(static_cast<uint32_t>(TimeOfDayHundredths()));
+  MouseSetUp();
+  RestartRun();
+  for (;;) MainLoopIteration();
+}
+
+int Run() {
+  ResetState();
+  if (!platform::OpenScreen("ensembox")) {
+    std::fprintf(stderr, "ensembox: no screen to draw on; the program cannot run\n");
+    return 1;
+  }
+  int code = 0;
+  try {
+    MainProgram();
+  } catch (const platform::ProgramExit& exit) {
+    code = exit.code;
+  }
+  platform::CloseScreen();
+  return code;
+}
 
 }  // namespace ensembox

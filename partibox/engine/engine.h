@@ -36,4 +36,13 @@ void FoldIntoBox();
 // Virial pressure of the present configuration into state.pressure.
 void VirialPressure();
 
+// Nearest pixel (halves away from zero), clamped to 16 bits; NaN lands far off screen.
+int16_t ToPixel(double v);
+// Redraws atom i at its new position by the trail rule (old circle in the
+// trail colour when trails are on, new circle white).
+void RedrawMovedAtom(int i);
+// Block length for the next block: the factor interval / (elapsed + 0.01 s)
+// clamped to 0.5..2, rounded half to even, kept within 1..32767.
+int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds);
+
 }  // namespace partibox

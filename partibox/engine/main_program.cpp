@@ -1,7 +1,254 @@
+// partibox's start-up dialog and its endless main loop of measuring blocks.
+#include <cmath>
+#include <cstdio>
+
+#include "partibox/engine/engine.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/screens.h"
+#include "platform/platform.h"
+#include "promptio/promptio.h"
+#include "promptio/services.h"
 
 namespace partibox {
 
-int Run() { return 0; }  // placeholder until the program lands
+SimulationState state;
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr int16_t maxStepsPerBlock = 32767;
+constexpr int counterColour = 9;
+
+// What each initial condition brings; sizeFactor scales the default box side.
+struct StartDefaults {
+  float sizeFactor;
+  uint8_t displacementMode;
+  float displacement;
+  float timeStep;
+  float adaptiveTimeStep;
+  float maxTemperature;
+  int16_t atomCount;
+  bool pressureOn;
+};
+constexpr StartDefaults gasDefaults{1.0f, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
+constexpr StartDefaults dropDefaults{0.9f, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
+constexpr StartDefaults crystalDefaults{0.8f, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+
+// A window close once graphics runs asks the exit question.
+void QuitRequested() { ExitProgram(); }
+
+void SeedFromClock() {
+  uint16_t hour, minute, second, hundredths;
+  promptio::GetTime(hour, minute, second, hundredths);
+  SeedRandom(((uint64_t(hour) * 60 + minute) * 60 + second) * 100 + hundredths);
+}
+
+void WriteTitle() {
+  static const char* const lines[] = {
+      "",
+      "Monte Carlo and molecular dynamics simulations of",
+      "2D Lennard-Jones-like particles in a square simulation cell",
+      "",
+      "Atom-atom potential: u(r)=1/r^8-1/r^4",
+      "Attractive atom-wall potential: uwall(r)=pi*D*(3/8/r^7-1/2/r^3)",
+      "Repulsive atom-wall potential: uwall(r)=pi*D*3/8/r^7",
+      "",
+  };
+  promptio::TextColor(15);
+  for (const char* line : lines) promptio::WriteLn(line);
+}
+
+// Asks until the answer lies within lowest..highest.
+int32_t AskInRange(const char* prompt, int32_t lowest, int32_t highest) {
+  for (;;) {
+    int32_t answer = promptio::ReadInteger(prompt, 0);
+    if (answer >= lowest && answer <= highest) return answer;
+  }
+}
+
+void AskInitialCondition() {
+  SimulationState& s = state;
+  promptio::TextColor(14);
+  if (!promptio::Confirm("special initial conditions")) return;
+  static const char* const choices[] = {
+      "select initial conditions:",
+      "  0=gas (the default: short timestep, high Tmax)",
+      "  1=liquid drop (longer timestep, lower Tmax)",
+      "crystals (even longer timestep and lower Tmax):",
+      "  2=ideal crystal 3=with edge defect  4=with vacation  5=with intersticial",
+      "  6=read from file PARTIBOX.DUP",
+  };
+  for (const char* line : choices) promptio::WriteLn(line);
+  s.initialCondition = static_cast<uint8_t>(AskInRange("", 0, 6));
+}
+
+void ApplyDefaults(const StartDefaults& d) {
+  SimulationState& s = state;
+  s.displacementMode = d.displacementMode;
+  s.adaptiveDisplacement = d.displacement;
+  s.displacement = d.displacement;
+  s.timeStep = d.timeStep;
+  s.adaptiveTimeStep = d.adaptiveTimeStep;
+  s.maxTemperature = d.maxTemperature;
+  s.atomCount = d.atomCount;
+  s.pressureOn = d.pressureOn;
+}
+
+// The atom count, box side and wall density of a new configuration.
+void AskCellQuestions(float sizeFactor) {
+  SimulationState& s = state;
+  int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
+  if (count > maxAtoms || count < 1) platform::EndProgram(0);
+  s.atomCount = static_cast<int16_t>(count);
+  long double defaultSide =
+      (std::sqrt(6.0L * s.atomCount) + 1 - s.boundaryCondition / 2.0L) * sizeFactor;
+  // The scales follow from the side: only a positive side can be drawn.
+  do {
+    s.boxSize = static_cast<float>(promptio::ReadReal("initial box size L", defaultSide));
+  } while (!(s.boxSize > 0) || !std::isfinite(s.boxSize));
+  if (s.boundaryCondition != 2) {
+    s.wallStrength = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
+  }
+  s.wallStrength = static_cast<float>(pi * s.wallStrength);
+}
+
+void StartGraphics() {
+  SimulationState& s = state;
+  s.graphDriver = 0;
+  promptio::InitGraph(s.graphDriver, s.graphMode, "");
+  if (promptio::GraphResult() < 0) {
+    std::fprintf(stderr, "partibox: the graphics screen could not be started\n");
+    platform::EndProgram(1);
+  }
+  platform::SetQuitHandler(QuitRequested);
+  promptio::GetAspectRatio(s.aspectX, s.aspectY);
+  s.scaleY = static_cast<float>(double(promptio::GetMaxY()) / s.startBoxSize);
+  s.scaleX = static_cast<float>(double(s.aspectY) * s.scaleY / s.aspectX);
+  // Radius of a circle about one length unit across, at most the screen's height.
+  double radius = std::trunc(double(s.scaleX) / 2);
+  if (!(radius < promptio::GetMaxY())) radius = promptio::GetMaxY();
+  s.defaultAtomRadius = static_cast<int32_t>(radius);
+  s.atomRadius = static_cast<int16_t>(s.defaultAtomRadius);
+}
+
+void StartUp() {
+  SimulationState& s = state;
+  s.demonEnergy = 0;
+  s.stepsPerBlock = 1;
+  s.pressureOn = true;
+  SeedFromClock();
+  WriteTitle();
+  AskInitialCondition();
+  if (s.initialCondition != 6) {
+    promptio::WriteLn("select boundary conditions:");
+    s.boundaryCondition = static_cast<uint8_t>(
+        AskInRange("  0=hard walls  1=slit pore (periodic in x)  2=periodic", 0, 2));
+  }
+  const StartDefaults& defaults = s.initialCondition == 0   ? gasDefaults
+                                  : s.initialCondition == 1 ? dropDefaults
+                                                            : crystalDefaults;
+  ApplyDefaults(defaults);
+  if (s.initialCondition != 6) {
+    AskCellQuestions(defaults.sizeFactor);
+  } else {
+    ReadConfiguration();
+  }
+  s.startBoxSize = s.boxSize;
+  s.samplingInterval = static_cast<float>(promptio::ReadReal("measure sampling rate [in s]", 1));
+  if (!(s.samplingInterval >= 0)) s.samplingInterval = 0;
+  for (WallEntry& wall : s.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
+  s.gravity = 0;
+  s.trailColour = 0;
+  BuildInitialConfiguration(s.initialCondition);
+  StartGraphics();
+  ComputePixelPositions();
+  s.mdMode = false;
+  s.nvtMode = true;
+  ReadClock();
+  Redraw();
+}
+
+// The two last digits of the step number in the top right corner.
+void DrawStepCounter(int k) {
+  SetFullViewport();
+  const int x = promptio::GetMaxX() - 32;
+  promptio::Bar(x, 0, promptio::GetMaxX(), 16);
+  promptio::SetColor(counterColour);
+  const char digits[3] = {static_cast<char>('0' + (k / 10) % 10), static_cast<char>('0' + k % 10),
+                          '\0'};
+  promptio::OutTextXY(x, 0, digits);
+  SetCellViewport();
+}
+
+[[noreturn]] void MainLoop() {
+  SimulationState& s = state;
+  for (;;) {
+    s.blockStartTime = s.clockTime;
+    if (s.trailColour > 15) s.trailColour = 0;
+    if (s.trailColour < 0) s.trailColour = 15;
+    s.blockAverage = 0;
+    s.acceptedMoves = 0;
+    const int steps = s.stepsPerBlock;
+    for (int k = 1; k <= steps; ++k) {
+      if (!s.quietMode) DrawStepCounter(k);
+      if (s.mdMode) {
+        MolecularDynamicsStep();
+      } else {
+        MonteCarloSweep();
+      }
+      FoldIntoBox();
+      HandleKeys();
+      s.trailOn = s.trailColour != 15;
+    }
+    const int32_t samples = int32_t(s.atomCount) * steps;
+    if (samples > 0) {
+      s.blockAverage = static_cast<float>(double(s.blockAverage) / samples);
+      s.acceptanceRatio = static_cast<float>(double(s.acceptedMoves) / samples);
+    }
+    if (s.pressureOn) {
+      VirialPressure();
+      SetFullViewport();
+      ShowValue(" P=", s.pressure, 11, 5);
+    }
+    ShowStatus(true);
+    if (s.samplingInterval > 0) {
+      ReadClock();
+      s.stepsPerBlock = NextStepsPerBlock(s.stepsPerBlock, s.samplingInterval,
+                                          double(s.clockTime) - s.blockStartTime);
+    }
+  }
+}
+
+}  // namespace
+
+void ReadClock() {
+  uint16_t hour, minute, second, hundredths;
+  promptio::GetTime(hour, minute, second, hundredths);
+  state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
+}
+
+int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
+  double factor = samplingInterval / (elapsedSeconds + 0.01);
+  if (!(factor >= 0.5)) factor = 0.5;  // a clock past midnight gives a negative time
+  if (factor > 2) factor = 2;
+  double next = std::nearbyint(steps * factor);  // halves to the even neighbour
+  if (next < 1) next = 1;
+  if (next > maxStepsPerBlock) next = maxStepsPerBlock;
+  return static_cast<int16_t>(next);
+}
+
+int Run() {
+  try {
+    platform::SetQuitHandler(nullptr);
+    state = SimulationState();
+    if (!platform::OpenScreen("partibox")) return 1;
+    if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);
+    StartUp();
+    MainLoop();
+  } catch (const platform::ProgramExit& exit) {
+    platform::SetQuitHandler(nullptr);
+    return exit.code;
+  }
+}
 
 }  // namespace partibox

@@ -8,31 +8,71 @@
 
 namespace partibox {
 
-// Display.
+// ---- display ----
+// The cell interior (clipped) becomes the current viewport.
 void SetCellViewport();
+// The whole screen (unclipped) becomes the current viewport.
 void SetFullViewport();
+// screenPos of every atom from its position.
 void ComputePixelPositions();
+// A white circle at every atom's screenPos.
 void DrawAtoms();
+// The four sides of the cell, coloured by wall kind (dotted where periodic).
 void DrawWalls();
-void ShowValue(const std::string& label, double value, int colour, int row);
-void ShowLegendEntry(const std::string& keys, const std::string& meaning);
+// One status row: label and value at row top row * 19 in the panel.
+void ShowValue(const char* label, double value, int colour, int row);
+// Text of a status value: "0.0", 4 decimals below 0.01, else 3.
+std::string StatusValueText(double value);
+// One key-legend entry at panelY; panelY moves on by 25.
+void ShowLegendEntry(const char* keys, const char* meaning);
+// Adds step to gravity (not with periodic sides) and shows its row.
 void ChangeGravity(double step);
+// Clamps the temperature, follows the automatic dt/dr and shows the status rows.
 void ShowStatus(bool withMeasurements);
+// Clears the screen and draws cell, legend, status and atoms again.
 void Redraw();
 
-// Hot keys: runs the command of every waiting key; returns when none waits.
+// ---- commands ----
+// Runs the command of every waiting key; returns at once when none waits.
 void HandleKeys();
+// Waits for one key; an extended key is taken whole and returned as 0.
+int WaitForKey();
+// The symbols and hot-key text in the cell; waits for a key.
 void ShowHelp();
-void ShowHelpLine(const std::string& text);
+void ShowHelpLine(const char* text);
+// Text-screen questions for the parameters without a hot key.
 void ParameterMenu();
 
-// Exit path and configuration file; ExitProgram does not return.
+// ---- exit path and configuration file ----
+// Name of the configuration file, in the current directory.
+constexpr const char* configurationFileName = "partibox.dup";
+// Closes graphics, offers to save the configuration, ends the program (code 0).
 [[noreturn]] void ExitProgram();
+// Start-up with initial condition 6: the state from the configuration file;
+// a missing or malformed file ends the program with a message.
 void ReadConfiguration();
+// Text of the configuration file for the present state (CRLF line ends).
+std::string FormatConfiguration();
+// Writes the configuration file atomically (temporary file, then rename);
+// false with the reason in *error, the old file untouched.
+bool WriteConfiguration(const char* path, std::string* error);
+// Reads a configuration file into the state; false with the reason in *error
+// (state may be partly changed then).
+bool LoadConfiguration(const char* path, std::string* error);
 
-// Configuration moves and measurements.
+// ---- configuration moves and measurements ----
+// Moves every atom by dx right and dy up the screen, wrapping around the cell.
 void ShiftConfiguration(double dx, double dy);
+// New box side (bounded by the start side and density 3), atoms scaled with it.
 void RescaleBox(double side);
+// Each atom's neighbour count as a coloured digit; waits for a key.
 void CountNeighbours();
+// Number of atoms within the neighbour range of atom i (1-based).
+int NeighbourCount(int i);
+// Switches the virial pressure on and off; greys the value when off.
+void TogglePressure();
+
+// Colour of each neighbour count 0..9, then 10 or more.
+constexpr int neighbourColours[11] = {0, 1, 5, 6, 4, 2, 15, 9, 13, 11, 7};
 
 }  // namespace partibox

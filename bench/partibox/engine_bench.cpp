@@ -1,0 +1,97 @@
+// Monte Carlo sweeps and molecular-dynamics steps of a periodic gas, drawn on
+// the headless device or run in quiet mode.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "partibox/engine/engine.h"
+#include "partibox/screens/screens.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "promptio/services.h"
+
+namespace {
+
+using namespace partibox;
+
+// A periodic gas of n atoms at the start-up's default side, T = 1, relaxed by
+// a few quiet sweeps so that no two atoms overlap; then drawn or quiet.
+bool SetUpGas(int n, bool draw, bool md) {
+  state = SimulationState();
+  state.boundaryCondition = 2;
+  state.atomCount = static_cast<int16_t>(n);
+  state.boxSize = static_cast<float>(std::sqrt(6.0 * n));
+  state.startBoxSize = state.boxSize;
+  for (WallEntry& wall : state.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
+  SeedRandom(2024);
+  BuildInitialConfiguration(0);
+  state.nvtMode = true;
+  state.displacementMode = 1;
+  state.maxTemperature = 2.593743f;
+  state.quietMode = true;
+  for (int k = 0; k < 30; ++k) MonteCarloSweep();
+  if (md) {
+    state.mdMode = true;
+    state.timeStep = 0.005f;
+    const double scale = std::sqrt(2.0 * state.temperature);
+    for (int i = 1; i <= n; ++i) {
+      for (float* v : {&state.atomVel[i].x, &state.atomVel[i].y}) {
+        *v = static_cast<float>((Random01() - Random01() + Random01() - Random01() + Random01() -
+                                 Random01()) * scale);
+      }
+    }
+  }
+  std::string error;
+  if (!platform::headless::LoadScript("", &error)) return false;
+  platform::SetStdoutEcho(false);
+  if (!platform::OpenScreen("engine bench")) return false;
+  state.quietMode = !draw;
+  if (draw) {
+    promptio::InitGraph(state.graphDriver, state.graphMode, "");
+    state.scaleY = static_cast<float>(479.0 / state.startBoxSize);
+    state.scaleX = state.scaleY;
+    state.atomRadius = static_cast<int16_t>(state.scaleX / 2);
+    ComputePixelPositions();
+    Redraw();
+  }
+  return true;
+}
+
+template <bool md>
+void RunSteps(benchmark::State& bench) {
+  const int n = static_cast<int>(bench.range(0));
+  const bool draw = bench.range(1) != 0;
+  if (!SetUpGas(n, draw, md)) {
+    bench.SkipWithError("no headless screen");
+    return;
+  }
+  try {
+    for (auto _ : bench) {
+      if (md) {
+        MolecularDynamicsStep();
+      } else {
+        MonteCarloSweep();
+      }
+      FoldIntoBox();
+      state.trailOn = state.trailColour != 15;
+    }
+  } catch (const platform::ProgramExit&) {
+    bench.SkipWithError("the failure panel waited for a key");
+  }
+  bench.counters[md ? "steps/s" : "sweeps/s"] =
+      benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
+}
+
+void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench); }
+void DynamicsGas(benchmark::State& bench) { RunSteps<true>(bench); }
+
+// Arguments: atoms, drawing on (1) or quiet mode (0).
+BENCHMARK(MonteCarloGas)->ArgNames({"atoms", "draw"})->ArgsProduct({{200, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DynamicsGas)->ArgNames({"atoms", "draw"})->ArgsProduct({{200, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+// The program's main() comes from the screens benchmarks of the same program.

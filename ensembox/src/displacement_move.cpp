@@ -1,0 +1,87 @@
+#include <cmath>
+
+#include "ensembox/src/energy_scan.h"
+#include "ensembox/src/pairs.h"
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+
+namespace ensembox {
+
+double FoldIntoBox(double t, double halfSide) {
+  if (!(halfSide > 0.0)) return 0.0;  // a box without extent holds its particles at the centre
+  const double edge = 2.0 * halfSide;
+  if (t > halfSide) {
+    t -= edge;
+    if (t > halfSide) t -= edge * std::ceil((t - halfSide) / edge);
+  } else if (t < -halfSide) {
+    t += edge;
+    if (t < -halfSide) t += edge * std::ceil((-halfSide - t) / edge);
+  }
+  return t;
+}
+
+float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused) {
+  const double halfSide = ensemble.halfSide[box];
+  const int n = ensemble.particleCount[box];
+  const bool lennardJones = ensemble.potentialKind == kLennardJones;
+  float sum = 0.0f;
+  *refused = false;
+  for (int j = 0; j < n; ++j) {
+    if (j == skip) continue;
+    double r2;
+    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide, &r2))
+      continue;
+    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
+      *refused = true;
+      return sum;
+    }
+    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
+    sum = static_cast<float>(sum + PairEnergy(r2));
+  }
+  return sum;
+}
+
+void DisplacementMove() {
+  const int n1 = ensemble.particleCount[0], n2 = ensemble.particleCount[1];
+  const double u = Random01();
+  int box = 0, i;
+  if (ensemble.boxCount == 1) {
+    if (n1 == 0) return;
+    i = static_cast<int>(n1 * u);
+    if (i >= n1) i = n1 - 1;
+  } else {
+    if (n1 + n2 == 0) return;
+    i = static_cast<int>((n1 + n2) * u);
+    if (i >= n1 + n2) i = n1 + n2 - 1;
+    if (i >= n1) {
+      i -= n1;
+      box = 1;
+    }
+  }
+  const double halfSide = ensemble.halfSide[box];
+  float* p = ensemble.position[box][i];
+  bool refused;
+  const float oldEnergy = ParticleEnergy(box, p[0], p[1], i, ScanKind::kOld, &refused);
+
+  const double dr = ensemble.maxDisplacement;
+  const float tx = static_cast<float>(FoldIntoBox(p[0] + (Random01() - 0.5) * dr, halfSide));
+  const float ty = static_cast<float>(FoldIntoBox(p[1] + (Random01() - 0.5) * dr, halfSide));
+  const float newEnergy = ParticleEnergy(box, tx, ty, i, ScanKind::kTrial, &refused);
+  if (refused) return;
+
+  const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);
+  if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < Random01()) return;
+
+  if (ensemble.displayMode == kParticleView) {
+    SetViewOrg(BoxCentreX(box), kScreenCentreY);
+    ClipToInterior(box, halfSide);
+    SetColor(kBlack);
+    DrawParticle(p[0], p[1]);
+    SetColor(kWhite);
+    DrawParticle(tx, ty);
+  }
+  p[0] = tx;
+  p[1] = ty;
+}
+
+}  // namespace ensembox

@@ -1,0 +1,56 @@
+#include <cmath>
+
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+
+namespace ensembox {
+namespace {
+constexpr double kPixelLimit = 30000.0;  // keeps far-off coordinates inside a 16-bit pixel
+}
+
+int BoxCentreX(int box) {
+  if (ensemble.boxCount == 1) return kScreenCentreX;
+  return kScreenCentreX + kGibbsBoxOffset * (2 * box - 1);
+}
+
+int PixelOffset(double coordinate) {
+  const double p = kPixelsPerUnit * coordinate;
+  if (!(p > -kPixelLimit)) return static_cast<int>(-kPixelLimit);
+  if (!(p < kPixelLimit)) return static_cast<int>(kPixelLimit);
+  return static_cast<int>(p);  // toward zero
+}
+
+int OutlineHalf(double halfSide) { return PixelOffset(halfSide) + 1; }
+
+void ClipToInterior(int box, double halfSide) {
+  const int h = PixelOffset(halfSide);
+  const int cx = BoxCentreX(box);
+  SetClipRgn(cx - h, kScreenCentreY - h, cx + h, kScreenCentreY + h);
+}
+
+void DrawParticle(double x, double y) {
+  const int px = PixelOffset(x), py = PixelOffset(y);
+  Ellipse(px - kParticleRadius, py - kParticleRadius, px + kParticleRadius, py + kParticleRadius);
+}
+
+void DrawBoxOutline(double halfSide) {
+  const int h = OutlineHalf(halfSide);
+  Rectangle(-h, -h, h, h);
+}
+
+void DrawConfiguration() {
+  ClearScreen();
+  SetTextPosition(0, 0);
+  if (ensemble.displayMode == kPlotView) return;
+  SetColor(kWhite);
+  for (int b = 0; b < ensemble.boxCount; ++b) {
+    SetClipRgn(0, 0, 639, 479);
+    SetViewOrg(BoxCentreX(b), kScreenCentreY);
+    DrawBoxOutline(ensemble.halfSide[b]);
+    ClipToInterior(b, ensemble.halfSide[b]);
+    for (int i = 0; i < ensemble.particleCount[b]; ++i)
+      DrawParticle(ensemble.position[b][i][0], ensemble.position[b][i][1]);
+  }
+}
+
+}  // namespace ensembox

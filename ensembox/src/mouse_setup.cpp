@@ -1,0 +1,100 @@
+#include <cstdlib>
+
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+#include "platform/platform.h"
+
+namespace ensembox {
+namespace {
+
+constexpr int kLeftOnly = 1, kRightOnly = 2, kNoButton = 0;
+
+void ShowCursor(bool visible) {
+  MouseRegisters regs = {static_cast<int16_t>(visible ? 1 : 2), 0, 0, 0};
+  MouseCall(&regs);
+}
+
+// The mouse, after letting a window close end the program.
+MouseRegisters PollMouse() {
+  if (platform::QuitPending()) GetKey();  // runs the quit handler
+  return ReadMouse();
+}
+
+int HalfPixelsAt(const MouseRegisters& m) {
+  const int dx = std::abs(m.x - kScreenCentreX), dy = std::abs(m.y - kScreenCentreY);
+  return dx > dy ? dx : dy;
+}
+
+void DrawSquare(int halfPixels) { Rectangle(-halfPixels, -halfPixels, halfPixels, halfPixels); }
+
+// Squared minimum-image distance of two placed particles in a box of half-side halfSide.
+double PlacementDistance2(const float* a, const float* b, double halfSide) {
+  double sum = 0.0;
+  for (int c = 0; c < 2; ++c) {
+    double d = a[c] - static_cast<double>(b[c]);
+    if (d < 0.0) d = -d;
+    if (d > halfSide) d = 2.0 * halfSide - d;
+    sum += d * d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+void MouseSetUp() {
+  SetVideoMode(VideoMode::kVga16);
+  SetViewOrg(kScreenCentreX, kScreenCentreY);
+  ShowCursor(true);
+
+  MouseRegisters m;
+  int halfPixels;
+  do {
+    m = PollMouse();
+    halfPixels = HalfPixelsAt(m);
+  } while (m.buttons != kLeftOnly);
+
+  ShowCursor(false);
+  int lastX = m.x, lastY = m.y;
+  DrawSquare(halfPixels);
+  do {
+    m = PollMouse();
+    if (m.x != lastX || m.y != lastY) {
+      SetColor(kBlack);
+      DrawSquare(halfPixels);
+      halfPixels = HalfPixelsAt(m);
+      SetColor(kWhite);
+      DrawSquare(halfPixels);
+      lastX = m.x, lastY = m.y;
+    }
+  } while (m.buttons != kNoButton);
+
+  SetClipRgn(kScreenCentreX + 1 - halfPixels, kScreenCentreY + 1 - halfPixels,
+             kScreenCentreX - 1 + halfPixels, kScreenCentreY - 1 + halfPixels);
+  ShowCursor(true);
+  const double halfSide = (halfPixels - 1) / kPixelsPerUnit;
+  int next = 0;
+  do {
+    m = PollMouse();
+    if (m.buttons != kLeftOnly) continue;
+    float* p = ensemble.position[0][next];
+    p[0] = static_cast<float>((m.x - 320.0) / kPixelsPerUnit);
+    p[1] = static_cast<float>((m.y - 240.0) / kPixelsPerUnit);
+    const int offsetX = m.x - kScreenCentreX, offsetY = m.y - kScreenCentreY;
+    if (std::abs(offsetX) >= halfPixels || std::abs(offsetY) >= halfPixels) continue;
+    bool overlaps = false;
+    for (int j = 0; j < next && !overlaps; ++j)
+      overlaps = PlacementDistance2(p, ensemble.position[0][j], halfSide) < 1.0;
+    if (overlaps) continue;
+    ++next;
+    ShowCursor(false);
+    Ellipse(offsetX - kParticleRadius, offsetY - kParticleRadius, offsetX + kParticleRadius,
+            offsetY + kParticleRadius);
+    ShowCursor(true);
+  } while (next < kMaxParticles && m.buttons != kRightOnly);
+
+  ensemble.particleCount[0] = ensemble.particleCount[1] = static_cast<int16_t>(next);
+  ensemble.halfSide[0] = static_cast<float>(halfSide);
+  ShowCursor(false);
+}
+
+}  // namespace ensembox

@@ -1,0 +1,22 @@
+#include "ensembox/src/state.h"
+
+#include <cstring>
+
+namespace ensembox {
+
+EnsembleState ensemble;
+
+void ResetState() {
+  std::memset(&ensemble, 0, sizeof ensemble);
+  ensemble.maxDisplacement = 1.0f;
+  ensemble.maxAreaChange = 50.0f;
+  ensemble.betaPressure = 0.0f;
+  ensemble.betaEpsilon = 0.0f;
+  ensemble.betaMu = 0.0f;
+  ensemble.wellRange = 2.0f;
+  ensemble.boxCount = 1;
+  ensemble.potentialKind = kSquareWell;
+  ensemble.displayMode = kParticleView;
+}
+
+}  // namespace ensembox

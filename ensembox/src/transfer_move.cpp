@@ -1,0 +1,79 @@
+#include <cmath>
+
+#include "ensembox/src/energy_scan.h"
+#include "ensembox/src/pairs.h"
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+
+namespace ensembox {
+
+void TransferMove() {
+  const int dest = Random01() >= 0.5f ? 0 : 1;
+  const int src = 1 - dest;
+  const bool gibbs = ensemble.boxCount == 2;
+  const bool realDest = gibbs || dest == 0;
+  const bool realSrc = gibbs || src == 0;
+  const int nDest = ensemble.particleCount[dest];
+  const int nSrc = ensemble.particleCount[src];
+
+  if (realDest && nDest >= kMaxParticles) return;
+  if (src == 0 && nSrc == 1) return;  // box 1 keeps its last particle
+  if (gibbs && src == 1 && nSrc == 1) return;
+  if (realSrc && nSrc == 0) return;  // nothing to take out of an empty box
+  const double srcHalf = ensemble.halfSide[src], destHalf = ensemble.halfSide[dest];
+  if (gibbs && !(srcHalf * srcHalf > 0.0 && destHalf * destHalf > 0.0)) return;
+
+  bool refused = false;
+  int k = 0;
+  float outEnergy = 0.0f;
+  if (realSrc) {
+    k = static_cast<int>(nSrc * static_cast<double>(Random01()));
+    if (k >= nSrc) k = nSrc - 1;
+    const float* p = ensemble.position[src][k];
+    outEnergy = -ParticleEnergy(src, p[0], p[1], k, ScanKind::kRemoval, &refused);
+  }
+  float inEnergy = 0.0f;
+  float* slot = ensemble.position[dest][nDest];
+  if (realDest) {
+    slot[0] = static_cast<float>(destHalf * (Random01() - 0.5) * 2.0);
+    slot[1] = static_cast<float>(destHalf * (Random01() - 0.5) * 2.0);
+    inEnergy = ParticleEnergy(dest, slot[0], slot[1], -1, ScanKind::kTrial, &refused);
+    if (refused) return;
+  }
+  const float deltaU = static_cast<float>(static_cast<double>(inEnergy) + outEnergy);
+
+  double exponent;
+  if (!gibbs)
+    exponent = src == 0 ? std::log(static_cast<double>(nSrc)) - ensemble.betaMu
+                        : ensemble.betaMu - std::log(nDest + 1.0);
+  else
+    exponent = std::log(nSrc * destHalf * destHalf / ((nDest + 1.0) * srcHalf * srcHalf));
+  float a = static_cast<float>(exponent);
+  a = static_cast<float>(static_cast<double>(a) - deltaU);
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+
+  if (ensemble.displayMode == kParticleView) {
+    if (realSrc) {
+      SetColor(kBlack);
+      SetViewOrg(BoxCentreX(src), kScreenCentreY);
+      ClipToInterior(src, srcHalf);
+      DrawParticle(ensemble.position[src][k][0], ensemble.position[src][k][1]);
+    }
+    if (realDest) {
+      SetColor(kWhite);
+      SetViewOrg(BoxCentreX(dest), kScreenCentreY);
+      ClipToInterior(dest, destHalf);
+      DrawParticle(slot[0], slot[1]);
+    }
+  }
+  if (realDest) ensemble.particleCount[dest] = static_cast<int16_t>(nDest + 1);
+  if (realSrc) {
+    float* hole = ensemble.position[src][k];
+    const float* last = ensemble.position[src][nSrc - 1];
+    hole[0] = last[0];
+    hole[1] = last[1];
+    ensemble.particleCount[src] = static_cast<int16_t>(nSrc - 1);
+  }
+}
+
+}  // namespace ensembox

@@ -1,0 +1,112 @@
+#include <cmath>
+
+#include "ensembox/src/pairs.h"
+#include "ensembox/src/program.h"
+#include "ensembox/src/services.h"
+
+namespace ensembox {
+namespace {
+
+constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
+
+// Adds the energy change of scaling box b by s to deltaU; false at a forbidden pair.
+bool ScaledEnergyChange(int box, double scale, float* deltaU) {
+  const int n = ensemble.particleCount[box];
+  const double halfSide = ensemble.halfSide[box];
+  const bool lennardJones = ensemble.potentialKind == kLennardJones;
+  const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
+  const double betaEpsilon = ensemble.betaEpsilon;
+  const double scale2 = scale * scale;
+  // A pair is skipped when a coordinate lies beyond the cut-off both before and
+  // after scaling, i.e. when it does at the smaller of the two lengths.
+  const double shorter = scale < 1.0 ? scale : 1.0;
+  for (int i = 0; i + 1 < n; ++i) {
+    const float* pi = ensemble.position[box][i];
+    for (int j = i + 1; j < n; ++j) {
+      const float* pj = ensemble.position[box][j];
+      const double dx = MinimumImage(pi[0], pj[0], halfSide);
+      const double dy = MinimumImage(pi[1], pj[1], halfSide);
+      if ((dx > dy ? dx : dy) * shorter > kCutOff) continue;
+      const double r2 = dx * dx + dy * dy;
+      const double scaled2 = r2 * scale2;
+      if (lennardJones) {
+        if (scaled2 < kAreaMoveFloor) return false;
+        *deltaU = static_cast<float>(*deltaU - LennardJonesEnergy(r2, betaEpsilon) +
+                                     LennardJonesEnergy(scaled2, betaEpsilon));
+      } else {
+        if (scaled2 < kHardCoreSquare) return false;
+        if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
+        if (scaled2 <= sigma2) *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+      }
+    }
+  }
+  return true;
+}
+
+// Old outline erased, new one drawn, about the current origin.
+void RedrawOutlines(double oldHalf, double newHalf) {
+  SetClipRgn(0, 0, 639, 479);
+  SetColor(kBlack);
+  DrawBoxOutline(oldHalf);
+  SetColor(kWhite);
+  DrawBoxOutline(newHalf);
+}
+
+}  // namespace
+
+void VolumeMove() {
+  const double delta = (0.5 - Random01()) * static_cast<double>(ensemble.maxAreaChange);
+  float deltaU = 0.0f;
+  float newHalf[kBoxCount];
+  double scale[kBoxCount];
+  for (int b = 0; b < ensemble.boxCount; ++b) {
+    const double sign = b == 0 ? -1.0 : 1.0;
+    const double halfSide = ensemble.halfSide[b];
+    const double area = 4.0 * halfSide * halfSide + sign * delta;
+    if (area < kSmallestArea) return;
+    newHalf[b] = static_cast<float>(std::sqrt(area) / 2.0);
+    if (halfSide > 0.0) {
+      scale[b] = newHalf[b] / halfSide;
+    } else {
+      // A box without extent: its area may grow, but particles in it cannot be scaled.
+      if (ensemble.particleCount[b] > 0) return;
+      scale[b] = 1.0;
+    }
+    if (!ScaledEnergyChange(b, scale[b], &deltaU)) return;
+    deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
+  }
+  double logTerm = 0.0;
+  for (int b = 0; b < ensemble.boxCount; ++b)
+    if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
+  const float a = static_cast<float>(logTerm - deltaU);
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+
+  const bool draw = ensemble.displayMode == kParticleView;
+  for (int b = 0; b < ensemble.boxCount; ++b) {
+    const double oldHalf = ensemble.halfSide[b];
+    const double s = scale[b];
+    if (draw) {
+      SetViewOrg(BoxCentreX(b), kScreenCentreY);
+      if (s > 1.0) RedrawOutlines(oldHalf, newHalf[b]);
+    }
+    for (int i = 0; i < ensemble.particleCount[b]; ++i) {
+      float* p = ensemble.position[b][i];
+      if (draw) {
+        SetColor(kBlack);
+        ClipToInterior(b, oldHalf);
+        DrawParticle(p[0], p[1]);
+      }
+      p[0] = static_cast<float>(p[0] * s);
+      p[1] = static_cast<float>(p[1] * s);
+      if (draw) {
+        SetColor(kWhite);
+        ClipToInterior(b, newHalf[b]);
+        DrawParticle(p[0], p[1]);
+      }
+    }
+    if (draw && s <= 1.0) RedrawOutlines(oldHalf, newHalf[b]);
+    ensemble.halfSide[b] = newHalf[b];
+  }
+}
+
+}  // namespace ensembox

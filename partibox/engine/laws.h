@@ -1,0 +1,29 @@
+// Inline forms of the interaction laws for the engine's pair loops; the
+// routines of engine.h return exactly the same values.
+#pragma once
+
+#include <cmath>
+
+namespace partibox {
+
+constexpr double barrierSlope = -1e30;  // energy per length unit outside the cell
+
+// u(r) = 1/r^8 - 1/r^4 of the squared distance s.
+inline float PairPotentialInline(float s) {
+  float a = static_cast<float>(1.0 / (double(s) * s));
+  return static_cast<float>(double(a) * a - a);
+}
+
+// -u'(r)/r = 8/r^10 - 4/r^6 of the squared distance s.
+inline float PairForceFactorInline(float s) {
+  float t = static_cast<float>(double(s) * s);
+  return static_cast<float>(((8.0 / t) - 4.0) / s / t);
+}
+
+// Squared separation of the nearest periodic images along one axis.
+inline float MinImageSquareInline(float dx, float halfBox) {
+  double m = double(halfBox) - std::fabs(double(halfBox) - std::fabs(double(dx)));
+  return static_cast<float>(m * m);
+}
+
+}  // namespace partibox

@@ -1,0 +1,233 @@
+// One molecular-dynamics step (semi-implicit Euler, unit masses) with the
+// time-step control and the friction thermostat; and the failure panel.
+#include <cmath>
+
+#include "partibox/engine/engine.h"
+#include "partibox/engine/laws.h"
+#include "partibox/screens/screens.h"
+#include "platform/platform.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace {
+
+constexpr double maxForce = 1000;           // larger components stop the step
+constexpr double emergencyDisplacement = 0.15;  // length units per step
+constexpr double jumpDisplacement = 0.12;
+constexpr double maxAdaptiveTimeStep = 0.1;
+
+// Pair separations and force factors of two rows of the pair table (static scratch).
+struct PairRow {
+  float dx[maxAtoms + 1];
+  float dy[maxAtoms + 1];
+  float factor[maxAtoms + 1];
+};
+PairRow pairRows[2];
+
+void ExternalForces(int n, float side) {
+  SimulationState& s = state;
+  if (s.boundaryCondition == 2) {
+    for (int i = 1; i <= n; ++i) s.atomForce[i] = {0, 0};
+    return;
+  }
+  const WallEntry& xLow = s.wallTable[xLowWall];
+  const WallEntry& yLow = s.wallTable[yLowWall];
+  const WallEntry& xHigh = s.wallTable[xHighWall];
+  const WallEntry& yHigh = s.wallTable[yHighWall];
+  for (int i = 1; i <= n; ++i) {
+    float x = s.atomPos[i].x, y = s.atomPos[i].y;
+    s.atomForce[i].y = static_cast<float>(double(yLow.force(y)) -
+                                          yHigh.force(static_cast<float>(double(side) - y)) -
+                                          s.gravity);
+    s.atomForce[i].x =
+        s.boundaryCondition == 0
+            ? static_cast<float>(double(xLow.force(x)) -
+                                 xHigh.force(static_cast<float>(double(side) - x)))
+            : 0.0f;
+  }
+}
+
+// A separation above half the side loses one side, then one below minus half
+// gains one. Written with copysign instead of branches so that the pair loop
+// vectorises: 0.5 - copysign(0.5, half - d) is 1 exactly when d > half, else
+// 0, and d - 0 keeps d (a negative zero too).
+inline float NearestImage(float d, double half, double side) {
+  d = static_cast<float>(double(d) - side * (0.5 - std::copysign(0.5, half - double(d))));
+  return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
+}
+
+// Separations and force factors of atom i with the atoms i+1..n.
+template <bool periodicX, bool periodicY>
+void FillPairRow(PairRow& row, int i, int n, double half, double side) {
+  const Vec2* pos = state.atomPos;
+  const float xi = pos[i].x, yi = pos[i].y;
+  for (int j = i + 1; j <= n; ++j) {
+    float dx = static_cast<float>(double(xi) - pos[j].x);
+    float dy = static_cast<float>(double(yi) - pos[j].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    row.dx[j] = dx;
+    row.dy[j] = dy;
+    row.factor[j] = PairForceFactorInline(static_cast<float>(double(dx) * dx + double(dy) * dy));
+  }
+}
+
+// Pair forces; along periodic axes the separation takes the nearest image.
+// Every force sums its pair terms in the order of the plain double loop
+// (i ascending, then j ascending), each sum rounded to single. Two rows are
+// taken at once only so that their two running sums overlap in time.
+template <bool periodicX, bool periodicY>
+void PairForces(int n, float side) {
+  Vec2* force = state.atomForce;
+  const double half = double(side) / 2;
+  PairRow& a = pairRows[0];
+  PairRow& b = pairRows[1];
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
+    FillPairRow<periodicX, periodicY>(b, i + 1, n, half, side);
+    // The pair (i, i+1) comes first in both sums.
+    float fx = static_cast<float>(force[i].x + double(a.factor[i + 1]) * a.dx[i + 1]);
+    float fy = static_cast<float>(force[i].y + double(a.factor[i + 1]) * a.dy[i + 1]);
+    float gx = static_cast<float>(force[i + 1].x - double(a.factor[i + 1]) * a.dx[i + 1]);
+    float gy = static_cast<float>(force[i + 1].y - double(a.factor[i + 1]) * a.dy[i + 1]);
+    for (int j = i + 2; j <= n; ++j) {
+      fx = static_cast<float>(fx + double(a.factor[j]) * a.dx[j]);
+      fy = static_cast<float>(fy + double(a.factor[j]) * a.dy[j]);
+      gx = static_cast<float>(gx + double(b.factor[j]) * b.dx[j]);
+      gy = static_cast<float>(gy + double(b.factor[j]) * b.dy[j]);
+    }
+    force[i] = {fx, fy};
+    force[i + 1] = {gx, gy};
+    for (int j = i + 2; j <= n; ++j) {
+      float x = static_cast<float>(force[j].x - double(a.factor[j]) * a.dx[j]);
+      float y = static_cast<float>(force[j].y - double(a.factor[j]) * a.dy[j]);
+      force[j].x = static_cast<float>(x - double(b.factor[j]) * b.dx[j]);
+      force[j].y = static_cast<float>(y - double(b.factor[j]) * b.dy[j]);
+    }
+  }
+  if (i < n) {  // the last row, a single pair
+    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
+    force[i].x = static_cast<float>(force[i].x + double(a.factor[n]) * a.dx[n]);
+    force[i].y = static_cast<float>(force[i].y + double(a.factor[n]) * a.dy[n]);
+    force[n].x = static_cast<float>(force[n].x - double(a.factor[n]) * a.dx[n]);
+    force[n].y = static_cast<float>(force[n].y - double(a.factor[n]) * a.dy[n]);
+    state.trialPos = {a.dx[n], a.dy[n]};
+  } else if (n >= 2) {
+    state.trialPos = {b.dx[n], b.dy[n]};
+  }
+}
+
+// Adapts the automatic step to the largest displacement of this step; a
+// step with no moving atom (or a non-finite speed) leaves it as it was.
+void ControlTimeStep(double largest, double dt) {
+  SimulationState& s = state;
+  if (!(largest > 0) || !std::isfinite(largest)) return;
+  double vmax = std::sqrt(largest);
+  double displacement = vmax * dt;
+  if (displacement > emergencyDisplacement) {
+    s.timeStep = static_cast<float>(0.06 / vmax);
+    s.adaptiveTimeStep = s.timeStep;
+    ReportFailure(true);
+  }
+  if (displacement > jumpDisplacement) {
+    s.adaptiveTimeStep = static_cast<float>(0.1 / vmax);
+  } else {
+    s.adaptiveTimeStep = static_cast<float>(0.95 * s.adaptiveTimeStep + 0.0045 / vmax);
+  }
+  if (s.adaptiveTimeStep > maxAdaptiveTimeStep) s.adaptiveTimeStep = float(maxAdaptiveTimeStep);
+}
+
+bool ForceTooLarge(const Vec2& f) {
+  return !(std::fabs(f.x) <= maxForce) || !(std::fabs(f.y) <= maxForce);
+}
+
+}  // namespace
+
+void MolecularDynamicsStep() {
+  SimulationState& s = state;
+  if (s.autoTimeStep) s.timeStep = s.adaptiveTimeStep;
+  const int n = s.atomCount;
+  const float side = s.boxSize;
+  ExternalForces(n, side);
+  switch (s.boundaryCondition) {
+    case 0: PairForces<false, false>(n, side); break;
+    case 1: PairForces<true, false>(n, side); break;
+    default: PairForces<true, true>(n, side); break;
+  }
+
+  const double dt = s.timeStep;
+  double sum = 0, largest = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (ForceTooLarge(s.atomForce[i])) {
+      ReportFailure(false);
+      return;
+    }
+    Vec2& v = s.atomVel[i];
+    v.x = static_cast<float>(v.x + dt * s.atomForce[i].x);
+    v.y = static_cast<float>(v.y + dt * s.atomForce[i].y);
+    double q = double(v.x) * v.x + double(v.y) * v.y;
+    sum += q;
+    if (q > largest) largest = q;
+    s.atomPos[i].x = static_cast<float>(s.atomPos[i].x + dt * v.x);
+    s.atomPos[i].y = static_cast<float>(s.atomPos[i].y + dt * v.y);
+    if (!s.quietMode) RedrawMovedAtom(i);
+  }
+
+  ControlTimeStep(largest, dt);
+  double kinetic = sum / 2;
+  s.kineticTemperature = static_cast<float>(kinetic / n);
+  if (s.nvtMode) {
+    double factor = std::exp((double(s.temperature) - s.kineticTemperature) * s.timeStep /
+                             s.thermostatTime);
+    for (int i = 1; i <= n; ++i) {
+      s.atomVel[i].x = static_cast<float>(s.atomVel[i].x * factor);
+      s.atomVel[i].y = static_cast<float>(s.atomVel[i].y * factor);
+    }
+  }
+  s.blockAverage = static_cast<float>(s.blockAverage + kinetic);
+}
+
+void ReportFailure(bool tooLongStep) {
+  static const char* const lines[] = {"Press ENTER to continue", "Press 'c' to continue by NVT MC",
+                                      "Press '=' to set parms", "Press ESC to exit"};
+  const char* headline =
+      tooLongStep ? "Too long timestep: decreased" : "Atom out of box or too large force";
+  if (state.quietMode) {
+    // Graphics is closed: the same panel on the text screen.
+    promptio::TextColor(14);
+    promptio::WriteLn(headline);
+    for (const char* line : lines) promptio::WriteLn(line);
+    promptio::TextColor(15);
+  } else {
+    SetFullViewport();
+    promptio::SetFillStyle(promptio::SolidFill, 4);
+    promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
+    promptio::SetColor(14);
+    promptio::Bar(0, 0, 639, 100);
+    promptio::OutTextXY(20, 2, headline);
+    for (int k = 0; k < 4; ++k) promptio::OutTextXY(20, 22 + 20 * k, lines[k]);
+  }
+  for (;;) {
+    char key = promptio::ReadKey();
+    if (key == 0) {
+      promptio::ReadKey();  // the scan code of an extended key is no answer
+      continue;
+    }
+    if (key == platform::kKeyEnter) break;
+    if (key == platform::kKeyEscape) ExitProgram();
+    if (key == '=') {
+      ParameterMenu();
+      break;
+    }
+    if (key == 'c' || key == 'C') {
+      state.mdMode = false;
+      state.nvtMode = true;
+      break;
+    }
+  }
+  Redraw();
+}
+
+}  // namespace partibox

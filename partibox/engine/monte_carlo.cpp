@@ -1,0 +1,170 @@
+// One Monte Carlo sweep: a trial move per atom, judged by Metropolis in NVT or
+// by the Creutz demon in NVE, with the automatic displacement adjustment.
+#include <cmath>
+
+#include "partibox/engine/engine.h"
+#include "partibox/engine/laws.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace {
+
+// Pair energies of the trial and the old position with every atom, one sweep's
+// scratch (static: nothing is allocated while the simulation runs).
+float trialPairEnergy[maxAtoms + 1];
+float oldPairEnergy[maxAtoms + 1];
+
+// Fills both scratch rows for atoms 1..n; entry i (the mover itself) is not used.
+template <int boundary>
+void PairEnergies(int n, float tx, float ty, float x, float y, float halfBox) {
+  const Vec2* pos = state.atomPos;
+  for (int j = 1; j <= n; ++j) {
+    float sNew, sOld;
+    if constexpr (boundary == 0) {
+      double dxn = double(tx) - pos[j].x, dyn = double(ty) - pos[j].y;
+      double dxo = double(x) - pos[j].x, dyo = double(y) - pos[j].y;
+      sNew = static_cast<float>(dxn * dxn + dyn * dyn);
+      sOld = static_cast<float>(dxo * dxo + dyo * dyo);
+    } else if constexpr (boundary == 1) {
+      double dyn = double(ty) - pos[j].y, dyo = double(y) - pos[j].y;
+      sNew = static_cast<float>(
+          double(MinImageSquareInline(static_cast<float>(double(tx) - pos[j].x), halfBox)) +
+          dyn * dyn);
+      sOld = static_cast<float>(
+          double(MinImageSquareInline(static_cast<float>(double(x) - pos[j].x), halfBox)) +
+          dyo * dyo);
+    } else {
+      sNew = static_cast<float>(
+          double(MinImageSquareInline(static_cast<float>(double(tx) - pos[j].x), halfBox)) +
+          MinImageSquareInline(static_cast<float>(double(ty) - pos[j].y), halfBox));
+      sOld = static_cast<float>(
+          double(MinImageSquareInline(static_cast<float>(double(x) - pos[j].x), halfBox)) +
+          MinImageSquareInline(static_cast<float>(double(y) - pos[j].y), halfBox));
+    }
+    trialPairEnergy[j] = PairPotentialInline(sNew);
+    oldPairEnergy[j] = PairPotentialInline(sOld);
+  }
+}
+
+// The single energy change takes the pairs in index order, rounded at each step.
+float AddPairChanges(float change, int i, int n) {
+  for (int j = 1; j < i; ++j) {
+    change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
+  }
+  for (int j = i + 1; j <= n; ++j) {
+    change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
+  }
+  return change;
+}
+
+// Brings a trial coordinate that stepped past one side back by one cell side.
+// A result that rounds onto the side itself is kept just inside the cell.
+float WrapTrial(float t, float side) {
+  if (t < 0) {
+    t = static_cast<float>(double(t) + side);
+  } else if (t > side) {
+    t = static_cast<float>(double(t) - side);
+  }
+  if (t == side) t = std::nextafter(side, 0.0f);
+  if (t == 0) t = std::nextafter(0.0f, 1.0f);
+  return t;
+}
+
+float SweepDisplacement() {
+  switch (state.displacementMode) {
+    case 0: return 0.5f;
+    case 1: return 1.0f;
+    case 2: return static_cast<float>(double(state.boxSize) / 2);
+    default: return state.adaptiveDisplacement;
+  }
+}
+
+bool Accepted(float change) {
+  if (!state.nvtMode) return change < state.demonEnergy;
+  double xi = Random01();
+  if (!(state.temperature > 0)) return change <= 0;
+  return std::log(xi) < -double(change) / state.temperature;
+}
+
+}  // namespace
+
+void RedrawMovedAtom(int i) {
+  if (state.trailOn) {
+    promptio::SetColor(state.trailColour);
+    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  }
+  promptio::SetColor(15);
+  state.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * state.scaleX);
+  state.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * state.scaleY);
+  promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+}
+
+int16_t ToPixel(double v) {
+  if (!(v > -32768.0)) return -32768;  // NaN too: far off the screen
+  if (v >= 32767.0) return 32767;
+  return static_cast<int16_t>(std::round(v));
+}
+
+void MonteCarloSweep() {
+  SimulationState& s = state;
+  if (s.adaptiveDisplacement > s.halfBox) s.adaptiveDisplacement = s.halfBox;
+  s.displacement = SweepDisplacement();
+  const double dr = s.displacement;
+  const float side = s.boxSize;
+  const int n = s.atomCount;
+  const WallEntry& xLow = s.wallTable[xLowWall];
+  const WallEntry& yLow = s.wallTable[yLowWall];
+  const WallEntry& xHigh = s.wallTable[xHighWall];
+  const WallEntry& yHigh = s.wallTable[yHighWall];
+  for (int i = 1; i <= n; ++i) {
+    s.movingPos = s.atomPos[i];
+    const float x = s.movingPos.x, y = s.movingPos.y;
+    float rx, ry;
+    do {
+      rx = static_cast<float>(2 * Random01() - 1);
+      ry = static_cast<float>(2 * Random01() - 1);
+    } while (!(double(rx) * rx + double(ry) * ry < 1));
+    s.randomStep = {rx, ry};
+    const float tx = WrapTrial(static_cast<float>(x + rx * dr), side);
+    const float ty = WrapTrial(static_cast<float>(y + ry * dr), side);
+    s.trialPos = {tx, ty};
+
+    float change = 0;
+    if (s.boundaryCondition <= 1) {
+      change = static_cast<float>(
+          double(yLow.potential(ty)) - yLow.potential(y) +
+          yHigh.potential(static_cast<float>(double(side) - ty)) -
+          yHigh.potential(static_cast<float>(double(side) - y)) - (double(y) - ty) * s.gravity);
+    }
+    if (s.boundaryCondition == 0) {
+      change = static_cast<float>(double(xLow.potential(tx)) + change - xLow.potential(x) +
+                                  xHigh.potential(static_cast<float>(double(side) - tx)) -
+                                  xHigh.potential(static_cast<float>(double(side) - x)));
+    }
+    switch (s.boundaryCondition) {
+      case 0: PairEnergies<0>(n, tx, ty, x, y, s.halfBox); break;
+      case 1: PairEnergies<1>(n, tx, ty, x, y, s.halfBox); break;
+      default: PairEnergies<2>(n, tx, ty, x, y, s.halfBox); break;
+    }
+    change = AddPairChanges(change, i, n);
+    s.energyChange = change;
+
+    if (Accepted(change)) {
+      if (!s.nvtMode) s.demonEnergy = static_cast<float>(double(s.demonEnergy) - change);
+      ++s.acceptedMoves;
+      s.atomPos[i] = s.trialPos;
+      if (!s.quietMode) RedrawMovedAtom(i);
+      if (s.displacementMode == 3) {
+        s.adaptiveDisplacement = static_cast<float>(
+            s.adaptiveDisplacement * (1 + 0.001 * (1 - double(s.targetAcceptance))));
+      }
+    } else if (s.displacementMode == 3) {
+      s.adaptiveDisplacement =
+          static_cast<float>(s.adaptiveDisplacement * (1 - 0.001 * s.targetAcceptance));
+    }
+    s.blockAverage = static_cast<float>(double(s.blockAverage) + s.demonEnergy);
+  }
+}
+
+}  // namespace partibox

@@ -1,0 +1,52 @@
+// Virial pressure of the present configuration, in two dimensions:
+// P = (N Tp + W / 2) / L^2 with W the sum of r times the push of every pair
+// and of every acting wall.
+#include "partibox/engine/engine.h"
+#include "partibox/engine/laws.h"
+
+namespace partibox {
+
+void VirialPressure() {
+  SimulationState& s = state;
+  const int n = s.atomCount;
+  const double side = s.boxSize;
+  const WallEntry& xLow = s.wallTable[xLowWall];
+  const WallEntry& yLow = s.wallTable[yLowWall];
+  const WallEntry& xHigh = s.wallTable[xHighWall];
+  const WallEntry& yHigh = s.wallTable[yHighWall];
+  float w = 0;  // the running sum, kept in single like every stored real
+  for (int i = 1; i <= n; ++i) {
+    s.movingPos = s.atomPos[i];
+    const float x = s.movingPos.x, y = s.movingPos.y;
+    if (s.boundaryCondition <= 1) {
+      const float farY = static_cast<float>(side - y);
+      w = static_cast<float>(double(yLow.force(y)) * y + w + double(farY) * yHigh.force(farY));
+    }
+    if (s.boundaryCondition == 0) {
+      const float farX = static_cast<float>(side - x);
+      w = static_cast<float>(double(xLow.force(x)) * x + w + double(farX) * xHigh.force(farX));
+    }
+    for (int j = i + 1; j <= n; ++j) {
+      float sq;
+      if (s.boundaryCondition == 0) {
+        double dx = double(x) - s.atomPos[j].x, dy = double(y) - s.atomPos[j].y;
+        sq = static_cast<float>(dx * dx + dy * dy);
+      } else if (s.boundaryCondition == 1) {
+        double dy = double(y) - s.atomPos[j].y;
+        sq = static_cast<float>(
+            double(MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
+            dy * dy);
+      } else {
+        sq = static_cast<float>(
+            double(MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
+            MinImageSquareInline(static_cast<float>(double(y) - s.atomPos[j].y), s.halfBox));
+      }
+      w = static_cast<float>(double(PairForceFactorInline(sq)) * sq + w);
+    }
+    s.pressure = w;
+  }
+  const double tp = s.mdMode ? s.kineticTemperature : s.temperature;
+  s.pressure = static_cast<float>((n * tp + double(w) / 2) / (side * side));
+}
+
+}  // namespace partibox

@@ -1,0 +1,316 @@
+// The configuration file partibox.dup (parameters and positions of a run) and
+// the program's one orderly way out.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "partibox/screens/screens.h"
+#include "platform/platform.h"
+#include "promptio/promptio.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace {
+
+constexpr int failureExitCode = 1;  // the file could not be read or written
+constexpr int integerTokenLimit = 32;
+constexpr int realTokenLimit = 64;
+constexpr int tempNameAttempts = 100;
+
+void AppendFormatted(std::string& out, const char* format, double value) {
+  char text[400];
+  std::snprintf(text, sizeof text, format, value);
+  out += text;
+}
+
+// Tells the user why the file failed and ends the program.
+[[noreturn]] void FailWith(const std::string& message) {
+  promptio::TextColor(12);
+  promptio::WriteLn(message.c_str());
+  promptio::TextColor(15);
+  std::fprintf(stderr, "partibox: %s\n", message.c_str());
+  platform::EndProgram(failureExitCode);
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+bool WriteAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Reads the numbers of the file as whitespace-separated words, line by line.
+struct Reader {
+  const std::string& text;
+  size_t pos = 0;
+  int line = 1;
+
+  static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+  static bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+  // The next word (skipping blanks and line ends), at most limit characters
+  // of it; false at the end of the file.
+  bool NextWord(int limit, std::string* word) {
+    while (pos < text.size() && (IsBlank(text[pos]) || IsLineEnd(text[pos]))) {
+      if (text[pos] == '\n') ++line;
+      ++pos;
+    }
+    if (pos >= text.size()) return false;
+    const size_t start = pos;
+    while (pos < text.size() && !IsBlank(text[pos]) && !IsLineEnd(text[pos])) ++pos;
+    *word = text.substr(start, std::min<size_t>(pos - start, size_t(limit)));
+    return true;
+  }
+
+  void SkipLine() {
+    while (pos < text.size() && text[pos] != '\n') ++pos;
+    if (pos < text.size()) {
+      ++pos;
+      ++line;
+    }
+  }
+};
+
+struct Loaded {
+  int32_t atomCount = 0;
+  float boxSize = 0, temperature = 0, timeStep = 0, maxTemperature = 0;
+  float adaptiveDisplacement = 0, wallStrength = 0;
+  int32_t boundaryCondition = 0;
+  Vec2 atomPos[maxAtoms + 1] = {};
+};
+
+class Parser {
+ public:
+  Parser(const std::string& path, const std::string& text) : path_(path), reader_{text} {}
+
+  bool Integer(const char* what, int32_t* value) {
+    std::string word;
+    if (!Word(what, integerTokenLimit, &word)) return false;
+    if (!promptio::ParseInteger(word, value)) return Fail(std::string(what) + " is not an integer: \"" + word + "\"");
+    return true;
+  }
+
+  bool Real(const char* what, float* value) {
+    std::string word;
+    if (!Word(what, realTokenLimit, &word)) return false;
+    long double v = 0;
+    if (!promptio::ParseReal(word, &v)) return Fail(std::string(what) + " is not a number: \"" + word + "\"");
+    *value = static_cast<float>(v);
+    if (!std::isfinite(*value)) return Fail(std::string(what) + " is not a finite number: \"" + word + "\"");
+    return true;
+  }
+
+  bool Fail(const std::string& message) {
+    error_ = path_ + ", line " + std::to_string(reader_.line) + ": " + message;
+    return false;
+  }
+  bool FailFile(const std::string& message) {
+    error_ = path_ + ": " + message;
+    return false;
+  }
+
+  Reader& reader() { return reader_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Word(const char* what, int limit, std::string* word) {
+    if (reader_.NextWord(limit, word)) return true;
+    return FailFile(std::string("the file ends before ") + what);
+  }
+
+  std::string path_;
+  Reader reader_;
+  std::string error_;
+};
+
+bool ParseConfiguration(const std::string& path, const std::string& text, Loaded* out, std::string* error) {
+  Parser p(path, text);
+  Reader& r = p.reader();
+  auto fail = [&] {
+    *error = p.error();
+    return false;
+  };
+  if (!p.Integer("the atom count n", &out->atomCount)) return fail();
+  if (out->atomCount < 1 || out->atomCount > maxAtoms) {
+    p.Fail("the atom count n must be 1 to 1000, not " + std::to_string(out->atomCount));
+    return fail();
+  }
+  r.SkipLine();
+  struct RealField {
+    const char* what;
+    float* field;
+  } reals[] = {{"the box side L", &out->boxSize},
+               {"the temperature T", &out->temperature},
+               {"the time step h", &out->timeStep},
+               {"the maximum temperature Tmax", &out->maxTemperature},
+               {"the displacement dadj", &out->adaptiveDisplacement},
+               {"the wall strength walldens", &out->wallStrength}};
+  for (const RealField& f : reals) {
+    if (!p.Real(f.what, f.field)) return fail();
+    if (f.field == &out->boxSize && !(out->boxSize > 0.0f)) {
+      p.Fail("the box side L must be positive");
+      return fail();
+    }
+    r.SkipLine();
+  }
+  if (!p.Integer("the boundary code bc", &out->boundaryCondition)) return fail();
+  if (out->boundaryCondition < 0 || out->boundaryCondition > 2) {
+    p.Fail("the boundary code bc must be 0, 1 or 2, not " + std::to_string(out->boundaryCondition));
+    return fail();
+  }
+  r.SkipLine();
+  r.SkipLine();  // the column header
+  for (int i = 1; i <= out->atomCount; ++i) {
+    std::string word;
+    Reader probe = r;
+    if (!probe.NextWord(realTokenLimit, &word)) {
+      p.FailFile("the file holds " + std::to_string(i - 1) + " of the " + std::to_string(out->atomCount) +
+                 " atom lines it announces");
+      return fail();
+    }
+    const std::string which = "atom " + std::to_string(i);
+    if (!p.Real((which + " x").c_str(), &out->atomPos[i].x)) return fail();
+    if (!p.Real((which + " y").c_str(), &out->atomPos[i].y)) return fail();
+    r.SkipLine();
+  }
+  return true;
+}
+
+// Marks the exit question as open, so that a window close while it is asked
+// ends the program instead of asking again.
+bool exitQuestionOpen = false;
+struct ExitQuestionGuard {
+  ExitQuestionGuard() { exitQuestionOpen = true; }
+  ~ExitQuestionGuard() { exitQuestionOpen = false; }
+};
+
+}  // namespace
+
+std::string FormatConfiguration() {
+  std::string out;
+  out.reserve(200 + 24 * size_t(state.atomCount > 0 ? state.atomCount : 0));
+  out += std::to_string(state.atomCount) + " n\r\n";
+  AppendFormatted(out, "%.5f L\r\n", state.boxSize);
+  AppendFormatted(out, "%.3f T\r\n", state.temperature);
+  AppendFormatted(out, "%.3f h\r\n", state.timeStep);
+  AppendFormatted(out, "%.3f Tmax\r\n", state.maxTemperature);
+  AppendFormatted(out, "%.3f dadj\r\n", state.adaptiveDisplacement);
+  AppendFormatted(out, "%.3f walldens\r\n", state.wallStrength);
+  out += std::to_string(state.boundaryCondition) + " bc\r\n";
+  out += "     x         y\r\n";
+  char y[400];
+  for (int i = 1; i <= state.atomCount; ++i) {
+    AppendFormatted(out, "%9.5f", state.atomPos[i].x);
+    std::snprintf(y, sizeof y, "%10.5f", double(state.atomPos[i].y));
+    if (y[0] != ' ') out += ' ';  // a wide y must not run into x
+    out += y;
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool WriteConfiguration(const char* path, std::string* error) {
+  const std::string text = FormatConfiguration();
+  const std::string target = path;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < tempNameAttempts && fd < 0; ++attempt) {
+    temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    *error = "cannot write the configuration file " + target + ": " + Reason(errno);
+    return false;
+  }
+  const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+  const int writeError = errno;
+  const bool closed = ::close(fd) == 0;
+  const int closeError = errno;
+  if (!written || !closed || ::rename(temp.c_str(), target.c_str()) != 0) {
+    const int why = !written ? writeError : !closed ? closeError : errno;
+    ::unlink(temp.c_str());
+    *error = "cannot write the configuration file " + target + ": " + Reason(why) +
+             " (an existing file is left as it was)";
+    return false;
+  }
+  // Make the rename itself durable; the file is complete either way.
+  const int dir = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return true;
+}
+
+bool LoadConfiguration(const char* path, std::string* error) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) {
+    *error = "cannot read the configuration file " + std::string(path) + ": " + Reason(errno);
+    return false;
+  }
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  const bool readError = std::ferror(file) != 0;
+  const int why = errno;
+  std::fclose(file);
+  if (readError) {
+    *error = "cannot read the configuration file " + std::string(path) + ": " + Reason(why);
+    return false;
+  }
+  Loaded loaded;  // the state changes only when the whole file is good
+  if (!ParseConfiguration(path, text, &loaded, error)) {
+    *error = "bad configuration file " + *error;
+    return false;
+  }
+  state.atomCount = static_cast<int16_t>(loaded.atomCount);
+  state.boxSize = loaded.boxSize;
+  state.temperature = loaded.temperature;
+  state.timeStep = loaded.timeStep;
+  state.maxTemperature = loaded.maxTemperature;
+  state.adaptiveDisplacement = loaded.adaptiveDisplacement;
+  state.wallStrength = loaded.wallStrength;
+  state.boundaryCondition = static_cast<uint8_t>(loaded.boundaryCondition);
+  for (int i = 1; i <= loaded.atomCount; ++i) state.atomPos[i] = loaded.atomPos[i];
+  return true;
+}
+
+void ReadConfiguration() {
+  std::string error;
+  if (!LoadConfiguration(configurationFileName, &error)) FailWith(error);
+}
+
+void ExitProgram() {
+  if (exitQuestionOpen) platform::EndProgram(0);  // a second way out while asked
+  ExitQuestionGuard guard;
+  if (!state.quietMode) promptio::CloseGraph();
+  if (promptio::Confirm("write configuration to file PARTIBOX.DUP")) {
+    std::string error;
+    if (!WriteConfiguration(configurationFileName, &error)) FailWith(error);
+  }
+  platform::EndProgram(0);
+}
+
+}  // namespace partibox

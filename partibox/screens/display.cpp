@@ -1,0 +1,218 @@
+// The running screen: the cell with walls and atoms on the left, the status
+// rows and the key legend in the panel on the right.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "partibox/engine/engine.h"
+#include "partibox/screens/screens.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace gr = promptio;
+
+namespace {
+
+constexpr double minTemperature = 0.000951337;
+constexpr int rowHeight = 19;       // pixels from one status row to the next
+constexpr int legendSpacing = 25;   // pixels from one legend entry to the next
+
+// Pascal-style Round: halves away from zero.
+int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
+
+int CellWidth() { return RoundToInt(double(state.scaleX) * double(state.boxSize)); }
+int CellHeight() { return RoundToInt(double(state.scaleY) * double(state.boxSize)); }
+
+bool IsAttractive(int wall) { return state.wallTable[wall].potential == AttractiveWallPotential; }
+
+// 15 for an attractive wall, 12 for a repulsive one.
+int WallColour(int wall) { return IsAttractive(wall) ? 15 : 12; }
+
+struct LegendEntry {
+  const char* keys;
+  const char* meaning;
+  uint8_t shownFor;  // bit b set: shown with boundary condition b
+};
+
+constexpr uint8_t allConditions = 0b111;
+constexpr LegendEntry legend[] = {
+    {"h H ?     q", "help      quiet", allConditions},
+    {"m", "toggle MC/MD", allConditions},
+    {"e", "toggle NVE/NVT", allConditions},
+    {"t T - +   g G", "change T  gravity", 0b011},
+    {"t T - +", "change T", 0b100},
+    {"x X y Y", "attr/repuls walls", 0b001},
+    {"y Y", "attr/repuls walls", 0b010},
+    {"d D", "change dr or dt", allConditions},
+    {"c C", "trajectory color", allConditions},
+    {"s S", "atom size", allConditions},
+    {"l L       o", "box size  restore", allConditions},
+    {"p", "toggle Pressure", allConditions},
+    {"n         cursors", "neighbors move cfg", allConditions},
+    {"SPACE     r", "freeze/go redraw", allConditions},
+    {"=         ESC", "set parms exit", allConditions},
+};
+
+}  // namespace
+
+void SetCellViewport() {
+  if (state.quietMode) return;
+  gr::SetViewPort(1, 1, CellWidth() - 1, CellHeight() - 1, true);
+}
+
+void SetFullViewport() {
+  if (state.quietMode) return;
+  gr::SetViewPort(0, 0, gr::GetMaxX(), gr::GetMaxY(), false);
+}
+
+void ComputePixelPositions() {
+  for (int i = 1; i <= state.atomCount; ++i) {
+    state.screenPos[i].x = static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * state.scaleX));
+    state.screenPos[i].y = static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * state.scaleY));
+  }
+}
+
+void DrawAtoms() {
+  if (state.quietMode) return;
+  gr::SetColor(15);
+  for (int i = 1; i <= state.atomCount; ++i)
+    gr::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+}
+
+void DrawWalls() {
+  if (state.quietMode) return;
+  SetFullViewport();
+  const int w = CellWidth(), h = CellHeight();
+  const int bc = state.boundaryCondition;
+  if (bc == 0) {
+    gr::SetLineStyle(gr::SolidLn, 0, 1);
+    gr::SetColor(WallColour(xLowWall));
+    gr::Line(0, 0, 0, h);
+    gr::SetColor(WallColour(xHighWall));
+    gr::Line(w, 0, w, h);
+  } else {
+    gr::SetLineStyle(gr::DottedLn, 0, 1);
+    gr::SetColor(7);
+    gr::Line(0, 0, 0, h);
+    gr::Line(w, 0, w, h);
+  }
+  gr::SetLineStyle(gr::SolidLn, 0, 1);
+  if (bc != 2) {
+    gr::SetColor(WallColour(yLowWall));
+    gr::Line(0, 0, w, 0);
+    gr::SetColor(WallColour(yHighWall));
+    gr::Line(0, h, w, h);
+  } else {
+    gr::SetLineStyle(gr::DottedLn, 0, 1);
+    gr::SetColor(7);
+    gr::Line(0, 0, w, 0);
+    gr::Line(0, h, w, h);
+    gr::SetLineStyle(gr::SolidLn, 0, 1);
+  }
+}
+
+namespace {
+// Label (at most 15 characters) and value text into a fixed buffer: this runs
+// after every block, so it must not allocate.
+void FormatStatusRow(char* text, size_t size, const char* label, double value) {
+  if (value == 0.0)
+    std::snprintf(text, size, "%.15s0.0", label);
+  else
+    std::snprintf(text, size, value < 0.01 ? "%.15s%.4f" : "%.15s%.3f", label, value);
+}
+}  // namespace
+
+std::string StatusValueText(double value) {
+  char text[400];
+  FormatStatusRow(text, sizeof text, "", value);
+  return text;
+}
+
+void ShowValue(const char* label, double value, int colour, int row) {
+  if (state.quietMode) return;
+  char text[400];  // room for the widest fixed-point single
+  FormatStatusRow(text, sizeof text, label, value);
+  const int y = row * rowHeight;
+  gr::SetColor(colour);
+  gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 2);
+  gr::Bar(state.panelX, y, gr::GetMaxX(), y + 15);
+  gr::OutTextXY(state.panelX, y, text);
+}
+
+void ShowLegendEntry(const char* keys, const char* meaning) {
+  if (state.quietMode) return;
+  gr::SetColor(14);
+  gr::OutTextXY(state.panelX, state.panelY, keys);
+  gr::SetColor(11);
+  gr::OutTextXY(state.panelX, state.panelY + 10, meaning);
+  state.panelY = static_cast<int16_t>(state.panelY + legendSpacing);
+}
+
+void ChangeGravity(double step) {
+  if (state.boundaryCondition == 2) return;  // no walls, no gravity
+  state.gravity = static_cast<float>(double(state.gravity) + step);
+  if (std::fabs(double(state.gravity)) < 0.001) state.gravity = 0.0f;
+  state.panelY = 40;
+  SetFullViewport();
+  ShowValue(" g=", state.gravity, 15, 3);
+}
+
+void ShowStatus(bool withMeasurements) {
+  SetFullViewport();
+  const char* mode = state.nvtMode ? (state.mdMode ? "NVT MD   " : "NVT MC   ")
+                                   : (state.mdMode ? "NVE MD   " : "NVE MC   ");
+  ShowValue(mode, 0.0, 14, 0);
+
+  if (double(state.temperature) < minTemperature) state.temperature = static_cast<float>(minTemperature);
+  if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
+  if (state.nvtMode) state.demonEnergy = state.temperature;
+  state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
+  ShowValue(" T=", state.temperature, state.nvtMode ? 15 : 8, 1);
+
+  if (state.mdMode) {
+    int colour = 15;
+    if (state.autoTimeStep) {
+      state.timeStep = state.adaptiveTimeStep;
+      colour = 12;
+    }
+    ShowValue("dt=", state.timeStep, colour, 4);
+  } else {
+    int colour = 15;
+    if (state.displacementMode == 3) {
+      state.displacement = state.adaptiveDisplacement;
+      colour = 12;
+    }
+    ShowValue("dr=", state.displacement, colour, 4);
+  }
+
+  if (withMeasurements) {
+    if (state.mdMode)
+      ShowValue("Tk=", state.blockAverage, 11, 2);
+    else
+      ShowValue("Td=", state.blockAverage, state.nvtMode ? 8 : 11, 2);
+    ShowValue("ar=", state.acceptanceRatio, state.mdMode ? 8 : 11, 6);
+  }
+  SetCellViewport();
+}
+
+void Redraw() {
+  if (state.quietMode) return;
+  SetFullViewport();
+  gr::ClearViewPort();
+  gr::SetFillStyle(gr::SolidFill, 0);
+  DrawWalls();
+  gr::SetColor(15);
+  state.panelX = static_cast<int16_t>(gr::GetMaxX() * 10 / 13);
+  state.panelY = static_cast<int16_t>(gr::GetMaxY() - 342);
+  gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 1);
+  const uint8_t bit = static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
+  for (const LegendEntry& entry : legend)
+    if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
+  ChangeGravity(0.0);
+  ShowStatus(false);
+  state.trailOn = !state.mdMode;
+  if (state.trailOn) DrawAtoms();
+}
+
+}  // namespace partibox

@@ -1,0 +1,96 @@
+// The help screen: symbols of the status panel and the hot keys, drawn in the
+// cell while the panel stays visible.
+#include "partibox/screens/screens.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace gr = promptio;
+
+namespace {
+
+constexpr int keyEscape = 27;
+constexpr int helpLineSpacing = 13;  // pixels
+constexpr int helpSectionGap = 8;    // extra pixels before a heading
+
+constexpr const char* symbolLines[] = {
+    "NVE MC  Creutz Monte Carlo (microcanonical ensemble)",
+    "NVT MC  Metropolis Monte Carlo (canonical ensemble)",
+    "NVE MD  microcanonical molecular dynamics",
+    "NVT MD  molecular dynamics with friction thermostat",
+    "T       temperature (as parameter of NVT ensembles)",
+    "Tk      temperature calculated in MD from kinetic energy",
+    "Td      temperature calculated in NVE MC from averaged",
+    "        daemon's energy",
+    "dr      max MC displacement",
+    "dt      MD timestep",
+    "P       virial pressure",
+    "ar      acceptance ratio of MC displacements",
+};
+
+struct HotKeyLine {
+  const char* text;
+  uint8_t shownFor;  // bit b set: shown with boundary condition b
+};
+
+constexpr uint8_t allConditions = 0b111;
+constexpr HotKeyLine hotKeyLines[] = {
+    {"q       quiet mode (no showing)", allConditions},
+    {"m       toggle between Monte Carlo and molecular dynamics", allConditions},
+    {"e       toggle between NVE and NVT ensembles", allConditions},
+    {"t T - + decrease/increase temperature (NVT only)", allConditions},
+    {"g G     decrease/increase gravity (negative=down)", allConditions},
+    {"x X y Y toggle between repulsive (red)", 0b001},
+    {"y Y     toggle between repulsive (red)", 0b010},
+    {"        and attractive (white) walls", 0b011},
+    {"d D     MC: change displacement; red=automatic adjustment", allConditions},
+    {"        MD: toggle fixed timestep/automatic adjustment (red)", allConditions},
+    {"c C     cycle between different colors of atom trajectories", allConditions},
+    {"s S     decrease/increase atom size on screen", allConditions},
+    {"        (potential parameters do not change)", allConditions},
+    {"l L     decrease/increase box size", allConditions},
+    {"        the configuration is rescaled in the same ratio", allConditions},
+    {"o       restore the original box", allConditions},
+    {"p       toggle virial pressure calculation", allConditions},
+    {"n       count neighbors of atoms", allConditions},
+    {"cursors move the whole configuration", allConditions},
+    {"SPACE   freeze (pause), continue by any key", allConditions},
+    {"r       redraw screen", allConditions},
+    {"=       set more parameters", allConditions},
+    {"Esc     exit", allConditions},
+};
+
+}  // namespace
+
+void ShowHelpLine(const char* text) {
+  if (!state.quietMode) gr::OutTextXY(3, state.panelY, text);
+  state.panelY = static_cast<int16_t>(state.panelY + helpLineSpacing);
+}
+
+void ShowHelp() {
+  if (!state.quietMode) {
+    gr::ClearViewPort();
+    state.panelY = 2;
+    gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 1);
+    gr::SetColor(10);
+    ShowHelpLine("SYMBOLS");
+    gr::SetColor(15);
+    for (const char* line : symbolLines) ShowHelpLine(line);
+
+    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    gr::SetColor(10);
+    ShowHelpLine("HOTKEYS");
+    gr::SetColor(15);
+    const uint8_t bit = static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
+    for (const HotKeyLine& line : hotKeyLines)
+      if (line.shownFor & bit) ShowHelpLine(line.text);
+
+    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    gr::SetColor(13);
+    ShowHelpLine("...press any key");
+  }
+  if (WaitForKey() == keyEscape) ExitProgram();
+  Redraw();
+}
+
+}  // namespace partibox

@@ -1,0 +1,173 @@
+// The hot keys of the running program and quiet mode.
+#include <cmath>
+
+#include "partibox/engine/engine.h"
+#include "partibox/screens/screens.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace gr = promptio;
+
+namespace {
+
+constexpr int keyEscape = 27;
+constexpr int scanUp = 72, scanDown = 80, scanLeft = 75, scanRight = 77;
+constexpr double temperatureFactor = 1.1;
+constexpr double gravityStep = 0.01;
+constexpr double boxFactor = 1.03;
+constexpr double shortShift = 0.1;  // length units, towards a wall
+constexpr double longShift = 1.1;   // length units, along a periodic direction
+
+int NextKey() { return static_cast<unsigned char>(gr::ReadKey()); }
+
+void EnterQuietMode() {
+  state.quietMode = true;
+  gr::CloseGraph();
+  gr::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
+  gr::WriteLn("You can e.g. put me in the background");
+  gr::WriteLn("... press any key to return to graphics, ESC to quit");
+}
+
+void LeaveQuietMode() {
+  state.quietMode = false;
+  gr::InitGraph(state.graphDriver, state.graphMode, "");
+  ComputePixelPositions();
+  Redraw();
+}
+
+// m, M: Monte Carlo <-> molecular dynamics; MD starts from fresh velocities.
+void ToggleMethod() {
+  const double s = std::sqrt(2.0 * double(state.temperature));
+  state.mdMode = !state.mdMode;
+  if (state.mdMode) {
+    for (int i = 1; i <= state.atomCount; ++i) {
+      float* component[2] = {&state.atomVel[i].x, &state.atomVel[i].y};
+      for (float* v : component) {
+        double sum = 0.0;  // xi1 - xi2 + xi3 - xi4 + xi5 - xi6, drawn in this order
+        for (int k = 0; k < 6; ++k) sum += (k % 2 == 0) ? Random01() : -Random01();
+        *v = static_cast<float>(sum * s);
+      }
+    }
+  } else {
+    state.demonEnergy = state.temperature;
+    DrawAtoms();
+  }
+}
+
+void ToggleWall(int wall) {
+  WallEntry& entry = state.wallTable[wall];
+  if (entry.potential == AttractiveWallPotential)
+    entry = {RepulsiveWallPotential, RepulsiveWallForce};
+  else
+    entry = {AttractiveWallPotential, AttractiveWallForce};
+  DrawWalls();
+}
+
+void StepDisplacementMode(int direction) {
+  if (state.mdMode) {
+    state.autoTimeStep = !state.autoTimeStep;
+    return;
+  }
+  if (direction > 0)
+    state.displacementMode = state.displacementMode >= 4 ? 0 : state.displacementMode + 1;
+  else
+    state.displacementMode = state.displacementMode == 0 ? 4 : state.displacementMode - 1;
+}
+
+// c: white -> black -> blue -> white; C the other way; other colours stay.
+void CycleTrailColour(bool forwards) {
+  int16_t& c = state.trailColour;
+  if (forwards)
+    c = c == 15 ? 0 : c == 0 ? 1 : c == 1 ? 15 : c;
+  else
+    c = c == 15 ? 1 : c == 1 ? 0 : c == 0 ? 15 : c;
+}
+
+void ScaleTemperature(double factor) {
+  if (state.nvtMode) state.temperature = static_cast<float>(double(state.temperature) * factor);
+}
+
+void HandleCursorKey(int scan) {
+  const int bc = state.boundaryCondition;
+  const double vertical = bc == 2 ? longShift : shortShift;
+  const double horizontal = bc >= 1 ? longShift : shortShift;
+  switch (scan) {
+    case scanUp: ShiftConfiguration(0.0, vertical); break;
+    case scanDown: ShiftConfiguration(0.0, -vertical); break;
+    case scanLeft: ShiftConfiguration(-horizontal, 0.0); break;
+    case scanRight: ShiftConfiguration(horizontal, 0.0); break;
+    default: break;  // other extended keys are ignored
+  }
+}
+
+void Pause() {
+  if (WaitForKey() == keyEscape) ExitProgram();
+}
+
+void RunCommand(int key) {
+  switch (key) {
+    case 'q': EnterQuietMode(); break;
+    case 'm': case 'M': ToggleMethod(); break;
+    case 'e': case 'E': state.nvtMode = !state.nvtMode; break;
+    case 'T': case '+': ScaleTemperature(temperatureFactor); break;
+    case 't': case '-': ScaleTemperature(1.0 / temperatureFactor); break;
+    case 'G': ChangeGravity(gravityStep); break;
+    case 'g': ChangeGravity(-gravityStep); break;
+    case 'x': ToggleWall(xLowWall); break;
+    case 'X': ToggleWall(xHighWall); break;
+    case 'Y': ToggleWall(yLowWall); break;
+    case 'y': ToggleWall(yHighWall); break;
+    case 'd': StepDisplacementMode(+1); break;
+    case 'D': StepDisplacementMode(-1); break;
+    case 'c': CycleTrailColour(true); break;
+    case 'C': CycleTrailColour(false); break;
+    case 's':
+      state.atomRadius = static_cast<int16_t>(state.atomRadius * 4 / 5);
+      Redraw();
+      break;
+    case 'S':
+      state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
+      Redraw();
+      break;
+    case 'l': case 'b': RescaleBox(double(state.boxSize) / boxFactor); break;
+    case 'L': case 'B': RescaleBox(double(state.boxSize) * boxFactor); break;
+    case 'o': case 'O': RescaleBox(state.startBoxSize); break;
+    case 'p': case 'P': TogglePressure(); break;
+    case 'n': case 'N': CountNeighbours(); break;
+    case 'h': case 'H': case '?': ShowHelp(); break;
+    case '=': ParameterMenu(); break;
+    case 'r': case 'R': Redraw(); break;
+    case ' ': Pause(); break;
+    case keyEscape: ExitProgram();
+    default: break;  // unknown keys are read and ignored
+  }
+}
+
+}  // namespace
+
+int WaitForKey() {
+  const int key = NextKey();
+  // Take the scan code of an extended key too, so it cannot act as a command.
+  if (key == 0) NextKey();
+  return key;
+}
+
+void HandleKeys() {
+  if (state.quietMode) {
+    if (!gr::KeyPressed()) return;
+    if (WaitForKey() == keyEscape) ExitProgram();
+    LeaveQuietMode();
+    return;
+  }
+  while (gr::KeyPressed()) {
+    const int key = NextKey();
+    if (key == 0)
+      HandleCursorKey(NextKey());
+    else
+      RunCommand(key);
+    ShowStatus(false);
+  }
+}
+
+}  // namespace partibox

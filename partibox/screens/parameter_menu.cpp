@@ -1,0 +1,39 @@
+// The parameter menu: text-screen questions for the parameters that have no
+// hot key; which ones depends on the method running.
+#include <cmath>
+
+#include "partibox/screens/screens.h"
+#include "promptio/promptio.h"
+#include "promptio/services.h"
+
+namespace partibox {
+
+namespace {
+
+void Ask(const char* prompt, float& field) {
+  field = static_cast<float>(promptio::ReadReal(prompt, field));
+}
+
+}  // namespace
+
+void ParameterMenu() {
+  // In quiet mode the questions go to the text screen already showing.
+  if (!state.quietMode) promptio::RestoreCrtMode();
+  if (state.mdMode) {
+    Ask("integration time step dt", state.timeStep);
+    Ask("max NVT temperature", state.maxTemperature);
+    Ask("time constant for MD friction thermostat", state.thermostatTime);
+  } else {
+    Ask("acceptance ratio for automatic MC displacement", state.targetAcceptance);
+    Ask("MC displacement (for auto)", state.adaptiveDisplacement);
+  }
+  const long double range = promptio::ReadReal("range for counting neighbors (FUNCTION `n')",
+                                               std::sqrt(static_cast<long double>(state.neighbourRange2)));
+  state.neighbourRange2 = static_cast<float>(range * range);
+  if (!state.quietMode) {
+    promptio::SetGraphMode(promptio::GetGraphMode());
+    Redraw();
+  }
+}
+
+}  // namespace partibox

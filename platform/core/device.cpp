@@ -1,0 +1,264 @@
+// Life of the screen, modes, the key queue, quit requests, the mouse, the
+// clock, and the polls that take in events and present the picture.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/core/state.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace internal {
+
+VirtualPc pc;
+
+namespace {
+
+constexpr int kNoScreenExitCode = 1;
+
+void PresentNow(double now) {
+  pc.dirty = false;
+  pc.lastPresent = now;
+  ++pc.presentCount;
+  if (!pc.framesWanted) return;
+  RenderVisible(pc.frame);
+  backend::Present(pc.frame, kPalette);
+}
+
+// Waits for input: the backend may sleep until an event comes or the next
+// present falls due.
+void PollBlocking() {
+  double now = backend::Now();
+  double wait = 0.1;
+  if (pc.dirty) {
+    const double due = pc.lastPresent + kFrameSeconds - now;
+    if (due <= 0) {
+      PresentNow(now);
+    } else if (due < wait) {
+      wait = due;
+    }
+  }
+  backend::PumpEvents(wait);
+  now = backend::Now();
+  pc.nextPump = now + pc.pumpInterval;
+  if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+}
+
+void DefaultQuitHandler() { EndProgram(0); }
+
+void RunQuitHandler() {
+  struct Running {
+    Running() { pc.quitHandlerRunning = true; }
+    ~Running() { pc.quitHandlerRunning = false; }
+  };
+  pc.quitPending = false;
+  Running running;
+  (pc.quitHandler != nullptr ? pc.quitHandler : DefaultQuitHandler)();
+}
+
+void AtExit() {
+  if (pc.stdoutEcho) FlushEchoLine();
+  CloseScreen();
+}
+
+int KeyRoom() { return kKeyQueueCapacity - pc.keyCount; }
+
+void ReportFullQueue(int code) {
+  if (pc.keyQueueFullReported) return;  // one line per filling, not one per lost key
+  pc.keyQueueFullReported = true;
+  std::fprintf(stderr, "key queue full (%d keys): key %d refused\n", kKeyQueueCapacity, code);
+}
+
+void Append(int code) {
+  pc.keys[(pc.keyHead + pc.keyCount) % kKeyQueueCapacity] = static_cast<uint8_t>(code);
+  ++pc.keyCount;
+}
+
+}  // namespace
+
+void EnsureOpen() {
+  if (pc.open) return;
+  if (!OpenScreen(program_invocation_short_name)) EndProgram(kNoScreenExitCode);
+}
+
+void PollOnce() {
+  if (!pc.open) EnsureOpen();
+  double now = backend::Now();
+  if (now >= pc.nextPump) {
+    backend::PumpEvents(0);
+    now = backend::Now();
+    pc.nextPump = now + pc.pumpInterval;
+  }
+  if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+}
+
+void SetMouse(int x, int y, bool left, bool right) {
+  pc.mouse.x = x < 0 ? 0 : (x > kMaxX ? kMaxX : x);
+  pc.mouse.y = y < 0 ? 0 : (y > kMaxY ? kMaxY : y);
+  pc.mouse.left = left;
+  pc.mouse.right = right;
+}
+
+bool PushExtendedKey(int scanCode) {
+  if (scanCode < 0 || scanCode > 255) {
+    std::fprintf(stderr, "scan code %d refused: not in 0..255\n", scanCode);
+    return false;
+  }
+  if (KeyRoom() < 2) {
+    ReportFullQueue(0);
+    return false;
+  }
+  Append(0);
+  Append(scanCode);
+  return true;
+}
+
+int KeysWaiting() { return pc.keyCount; }
+
+long long PresentCount() { return pc.presentCount; }
+
+void ResetPlatform() {
+  if (pc.open) CloseScreen();
+  pc.dirty = false;
+  pc.quitPending = false;
+  pc.quitHandlerRunning = false;
+  pc.quitHandler = nullptr;
+  pc.keyCount = 0;
+  pc.keyHead = 0;
+  pc.keyQueueFullReported = false;
+  pc.nextPump = 0;
+  pc.lastPresent = -1e9;
+  pc.presentCount = 0;
+  pc.mode = Mode::text;
+  pc.mouse = MouseState{0, 0, false, false};
+  pc.cursorVisible = true;
+  ResetClip();
+  std::memset(pc.pixels, 0, sizeof pc.pixels);
+  ResetTextScreen();
+}
+
+}  // namespace internal
+
+using internal::pc;
+
+namespace {
+
+// The record starts as after a reset, before main runs.
+struct StartState {
+  StartState() { internal::ResetPlatform(); }
+};
+StartState startState;
+
+}  // namespace
+
+void EndProgram(int code) { throw ProgramExit{code}; }
+
+bool OpenScreen(const char* title) {
+  if (pc.open) return true;
+  if (!backend::Open(title != nullptr ? title : "")) return false;
+  pc.open = true;
+  pc.pumpInterval = backend::PumpInterval();
+  pc.framesWanted = backend::WantsFrames();
+  pc.nextPump = 0;
+  pc.lastPresent = -1e9;
+  pc.dirty = true;
+  backend::SetCursorVisible(pc.cursorVisible);
+  if (!pc.atExitRegistered) {
+    pc.atExitRegistered = true;
+    std::atexit(internal::AtExit);
+  }
+  return true;
+}
+
+void CloseScreen() {
+  if (!pc.open) return;
+  pc.open = false;
+  backend::Close();
+}
+
+bool ScreenIsOpen() { return pc.open; }
+
+void SetMode(Mode mode) {
+  internal::EnsureOpen();
+  pc.mode = mode;
+  if (mode == Mode::text) {
+    ClearTextScreen();
+  } else {
+    ResetClip();
+    ClearPixels(0);
+  }
+  MarkDirty();
+}
+
+Mode CurrentMode() { return pc.mode; }
+
+bool KeyPressed() {
+  internal::PollOnce();
+  return pc.keyCount > 0 || pc.quitPending;
+}
+
+int ReadKey() {
+  internal::PollOnce();
+  for (;;) {
+    if (pc.quitPending && !pc.quitHandlerRunning) {
+      internal::RunQuitHandler();
+    } else if (pc.keyCount > 0) {
+      const int code = pc.keys[pc.keyHead];
+      pc.keyHead = (pc.keyHead + 1) % kKeyQueueCapacity;
+      --pc.keyCount;
+      if (pc.keyCount == 0) pc.keyQueueFullReported = false;
+      return code;
+    } else {
+      internal::PollBlocking();
+    }
+  }
+}
+
+bool PushKey(int code) {
+  if (code < 0 || code > 255) {
+    std::fprintf(stderr, "key code %d refused: not in 0..255\n", code);
+    return false;
+  }
+  if (internal::KeyRoom() < 1) {
+    internal::ReportFullQueue(code);
+    return false;
+  }
+  internal::Append(code);
+  return true;
+}
+
+void ClearKeys() {
+  pc.keyCount = 0;
+  pc.keyHead = 0;
+  pc.keyQueueFullReported = false;
+}
+
+void SetQuitHandler(QuitHandler handler) { pc.quitHandler = handler; }
+bool QuitPending() { return pc.quitPending; }
+
+void RequestQuit() {
+  // A close while the first is still pending or being handled ends at once.
+  if (pc.quitPending || pc.quitHandlerRunning) EndProgram(0);
+  pc.quitPending = true;
+}
+
+MouseState ReadMouse() {
+  internal::PollOnce();
+  return pc.mouse;
+}
+
+void ShowMouseCursor(bool visible) {
+  pc.cursorVisible = visible;
+  if (pc.open) backend::SetCursorVisible(visible);
+}
+
+TimeOfDay GetTimeOfDay() { return backend::LocalTime(); }
+double MonotonicSeconds() { return backend::Now(); }
+
+void MarkDirty() { pc.dirty = true; }
+void Poll() { internal::PollOnce(); }
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+// The one state record of the virtual PC, shared by the core files.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace platform::internal {
+
+constexpr int kEchoCapacity = 1024;     // codes of a stdout line kept before a forced flush
+constexpr double kFrameSeconds = 1.0 / 60.0;  // shortest time between two presents
+
+struct VirtualPc {
+  // Hot fields of every poll first.
+  bool open;
+  bool dirty;
+  bool framesWanted;  // the backend shows frames (false on the headless device)
+  bool quitPending;
+  bool quitHandlerRunning;
+  int keyCount;
+  double nextPump;     // backend clock, seconds
+  double lastPresent;  // backend clock, seconds
+  double pumpInterval;
+  long long presentCount;
+
+  Mode mode;
+  int keyHead;
+  bool keyQueueFullReported;
+  uint8_t keys[kKeyQueueCapacity];
+  QuitHandler quitHandler;
+
+  MouseState mouse;
+  bool cursorVisible;
+
+  int clipX1, clipY1, clipX2, clipY2;
+
+  int textColour;
+  int cursorColumn, cursorRow;
+  char textChars[kTextRows][kTextColumns];
+  uint8_t textColours[kTextRows][kTextColumns];
+  bool stdoutEcho;
+  int echoLength;
+  uint8_t echoLine[kEchoCapacity];
+
+  bool atExitRegistered;
+  uint8_t pixels[kScreenWidth * kScreenHeight];
+  uint8_t frame[kScreenWidth * kScreenHeight];  // what is handed to the backend
+};
+
+extern VirtualPc pc;
+extern const uint32_t kPalette[kColourCount];
+
+// Opens the screen with the program's own name when a program uses it first;
+// ends the program when no screen can be had.
+void EnsureOpen();
+// One poll: events taken in when due, the picture shown when due.
+void PollOnce();
+// Draws the text screen into a 640 x 480 index picture.
+void RenderTextScreen(uint8_t* out);
+// Text screen state back to its start (cleared, colour 7, echo on, nothing buffered).
+void ResetTextScreen();
+// Writes the stdout line and ends it; FlushEchoLine only when it holds text.
+void EndEchoLine();
+void FlushEchoLine();
+
+}  // namespace platform::internal

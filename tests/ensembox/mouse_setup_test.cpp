@@ -1,0 +1,102 @@
+// The mouse set-up through scripted mouse events on the headless device.
+#include <cmath>
+#include <string>
+
+#include "ensembox/ensembox.h"
+#include "tests/ensembox/fixture.h"
+
+namespace ensembox {
+namespace {
+
+std::string Move(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\nwait 2\n"; }
+
+// Sizing: point, press, (drag to the later points), release.
+std::string SizeBox(int x, int y, std::initializer_list<std::pair<int, int>> dragTo = {}) {
+  std::string s = Move(x, y) + "press left\nwait 2\n";
+  for (const auto& [dx, dy] : dragTo) s += Move(dx, dy);
+  return s + "release left\nwait 2\n";
+}
+
+std::string Click(int x, int y) { return Move(x, y) + "press left\nwait 2\nrelease left\nwait 2\n"; }
+
+const std::string kFinish = "press right\nwait 2\nrelease right\nwait 2\n";
+
+// Runs the whole program on a script that ends with Esc; returns its exit code.
+int RunScript(const std::string& script) {
+  std::string error;
+  EXPECT_TRUE(platform::headless::LoadScript(script + "key Esc\n", &error)) << error;
+  return Run();
+}
+
+TEST(EnsemboxMouseSetUp, SizingPlacementsAndRefusals) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int count;
+    int halfPixels;
+  } cases[] = {
+      {"drag to (400, 250)", SizeBox(400, 250) + kFinish, 0, 80},
+      {"dragging resizes", SizeBox(400, 250, {{420, 250}, {330, 345}}) + kFinish, 0, 105},
+      {"press at the centre: nothing fits", SizeBox(320, 240) + Click(320, 240) + kFinish, 0, 0},
+      {"outline and outside refused", SizeBox(420, 240) + Click(420, 240) + Click(470, 240) +
+                                          Click(320, 140) + Click(419, 339) + kFinish, 1, 100},
+      {"overlap refused, one diameter accepted",
+       SizeBox(420, 240) + Click(320, 240) + Click(325, 240) + Click(332, 240) + Click(338, 249) + kFinish, 2, 100},
+      {"overlap across the periodic boundary", SizeBox(420, 240) + Click(225, 240) + Click(415, 240) + kFinish, 1, 100},
+      {"holding the button places wherever one fits",
+       SizeBox(420, 240) + Move(320, 240) + "press left\nwait 2\n" + Move(326, 240) + Move(332, 240) +
+           Move(338, 240) + Move(344, 240) + Move(350, 240) + Move(356, 240) + "release left\nwait 2\n" + kFinish,
+       4, 100},
+      {"holding still places one", SizeBox(420, 240) + Move(300, 200) + "press left\nwait 20\nrelease left\nwait 2\n" + kFinish, 1, 100},
+      {"both buttons neither place nor end", SizeBox(420, 240) + Move(300, 200) +
+           "press left\npress right\nwait 5\nrelease right\nrelease left\nwait 2\n" + Click(340, 260) + kFinish, 1, 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RunScript(c.script), 0) << c.name;
+    EXPECT_EQ(ensemble.particleCount[0], c.count) << c.name;
+    EXPECT_EQ(ensemble.particleCount[1], c.count) << c.name;
+    EXPECT_NEAR(ensemble.halfSide[0], (c.halfPixels - 1) / 12.0, 1e-6) << c.name;
+    EXPECT_FALSE(platform::ScreenIsOpen()) << c.name << ": Esc gives the screen back";
+  }
+}
+
+TEST(EnsemboxMouseSetUp, WindowCloseDuringTheSetUpEndsCleanly) {
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadScript(Move(400, 250) + "close\nwait 5\n", &error)) << error;
+  EXPECT_EQ(ensembox::Run(), 0);
+  EXPECT_FALSE(platform::ScreenIsOpen());
+}
+
+TEST(EnsemboxMouseSetUp, PositionsAndDrawing) {
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadScript(
+      SizeBox(400, 250, {{420, 240}}) + Click(320, 240) + Click(332, 240) + Click(320, 300) + kFinish, &error))
+      << error;
+  ASSERT_TRUE(platform::OpenScreen("ensembox test"));
+  ResetState();
+  MouseSetUp();
+  ASSERT_EQ(ensemble.particleCount[0], 3);
+  EXPECT_EQ(ensemble.position[0][0][0], 0.0f);
+  EXPECT_EQ(ensemble.position[0][1][0], 1.0f);
+  EXPECT_EQ(ensemble.position[0][2][1], 5.0f);
+  EXPECT_EQ(platform::GetPixel(420, 300), kWhite) << "the final square";
+  EXPECT_EQ(platform::GetPixel(400, 300), kBlack) << "the first square was erased";
+  EXPECT_EQ(platform::GetPixel(320 + 5, 240), kWhite) << "a placed particle";
+  EXPECT_EQ(platform::GetPixel(320 + 5, 300), kWhite);
+  platform::CloseScreen();
+}
+
+TEST(EnsemboxMouseSetUp, ThousandthParticleEndsTheSetUp) {
+  std::string script = SizeBox(0, 240);  // half-size 320: the square reaches past the screen
+  int clicks = 0;
+  for (int row = 0; row < 27; ++row)
+    for (int column = 0; column < 40; ++column, ++clicks)
+      script += Click(320 - 240 + 12 * column, 240 - 228 + 12 * row);
+  ASSERT_GT(clicks, 1000);
+  EXPECT_EQ(RunScript(script), 0);  // no right button needed
+  EXPECT_EQ(ensemble.particleCount[0], 1000);
+  EXPECT_NEAR(ensemble.halfSide[0], 319 / 12.0, 1e-5);
+}
+
+}  // namespace
+}  // namespace ensembox

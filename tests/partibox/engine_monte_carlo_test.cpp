@@ -1,0 +1,182 @@
+// Monte Carlo acceptance rules, displacement modes and their adjustment, and
+// the trail rule of a moved atom.
+#include <cmath>
+
+#include "engine_support.h"
+#include "promptio/services.h"
+
+namespace engine_test {
+namespace {
+
+using namespace partibox;
+
+// One atom in a slit without wall forces (D = 0): the energy change of a move
+// is the gravity term (ty - y) g alone; with g = 0 every move costs nothing.
+void SetUpLoneAtom(float gravity, bool nvt, float temperature, float demon) {
+  SetUpCell(1, 20, {{10, 10}}, 0.0f);
+  state.gravity = gravity;
+  state.nvtMode = nvt;
+  state.temperature = temperature;
+  state.demonEnergy = demon;
+  state.displacementMode = 1;
+  SeedRandom(11);
+}
+
+struct RuleCase {
+  const char* name;
+  float gravity;
+  bool nvt;
+  float temperature, demon;
+  int accepted;  // of 100 moves; -1: some but not all
+};
+
+TEST(MonteCarlo, AcceptanceRules) {
+  const RuleCase cases[] = {
+      {"NVE, empty demon, free move: rejected", 0, false, 1, 0, 0},
+      {"NVE, demon pays a free move", 0, false, 1, 0.5f, 100},
+      {"NVT, free move: accepted", 0, true, 1, 0, 100},
+      {"NVT at T = 0, free move: accepted", 0, true, 0, 0, 100},
+      {"NVT with gravity: some rejected", 5, true, 1, 0, -1},
+  };
+  for (const RuleCase& c : cases) {
+    SetUpLoneAtom(c.gravity, c.nvt, c.temperature, c.demon);
+    for (int k = 0; k < 100; ++k) MonteCarloSweep();
+    if (c.accepted < 0) {
+      EXPECT_GT(state.acceptedMoves, 0u) << c.name;
+      EXPECT_LT(state.acceptedMoves, 100u) << c.name;
+    } else {
+      EXPECT_EQ(state.acceptedMoves, uint32_t(c.accepted)) << c.name;
+    }
+    EXPECT_EQ(state.demonEnergy, c.demon) << c.name;  // free moves cost the demon nothing
+  }
+}
+
+TEST(MonteCarlo, ZeroTemperatureTakesOnlyDownhillMoves) {
+  SetUpLoneAtom(1, true, 0, 0);  // positive g: ty < y lowers the energy
+  for (int k = 0; k < 200; ++k) {
+    const float before = state.atomPos[1].y;
+    MonteCarloSweep();
+    EXPECT_LE(state.atomPos[1].y, before);
+  }
+  EXPECT_GT(state.acceptedMoves, 0u);
+}
+
+TEST(MonteCarlo, DemonAndSystemShareAConstantEnergy) {
+  SetUpLoneAtom(2, false, 1, 0.3f);
+  const double total = state.demonEnergy + 2.0 * state.atomPos[1].y;
+  for (int k = 0; k < 1000; ++k) {
+    MonteCarloSweep();
+    ASSERT_GE(state.demonEnergy, 0);
+    EXPECT_NEAR(state.demonEnergy + 2.0 * state.atomPos[1].y, total, 1e-3);
+  }
+  EXPECT_GT(state.acceptedMoves, 100u);
+  // The block sum takes the demon after every move.
+  EXPECT_GT(state.blockAverage, 0);
+}
+
+struct ModeCase {
+  int mode;
+  float adaptive;
+  float displacement;  // in use for the sweep
+};
+
+TEST(MonteCarlo, DisplacementModes) {
+  const ModeCase cases[] = {
+      {0, 3, 0.5f}, {1, 3, 1.0f}, {2, 3, 10}, {3, 3, 3}, {4, 3, 3},
+      {3, 50, 10}, {4, 50, 10},  // cut to half the box first
+  };
+  for (const ModeCase& c : cases) {
+    SetUpLoneAtom(0, true, 1, 0);
+    state.displacementMode = static_cast<uint8_t>(c.mode);
+    state.adaptiveDisplacement = c.adaptive;
+    double largest = 0;
+    for (int k = 0; k < 2000; ++k) {
+      const Vec2 before = state.atomPos[1];
+      MonteCarloSweep();
+      EXPECT_EQ(state.displacement, c.displacement) << "mode " << c.mode;
+      // A trial across a side lands one side length away: take the nearest image.
+      double dx = std::fabs(state.atomPos[1].x - before.x);
+      double dy = std::fabs(state.atomPos[1].y - before.y);
+      dx = std::min(dx, 20 - dx);
+      dy = std::min(dy, 20 - dy);
+      largest = std::max(largest, std::hypot(dx, dy));
+      state.adaptiveDisplacement = c.adaptive > 10 ? 10 : c.adaptive;  // hold it still
+    }
+    EXPECT_LE(largest, c.displacement * 1.0001) << "mode " << c.mode;
+    EXPECT_GT(largest, c.displacement * 0.9) << "mode " << c.mode;
+  }
+}
+
+TEST(MonteCarlo, AutomaticAdjustmentFactors) {
+  // Accepted: dr x (1 + 0.001 (1 - 1/3)); rejected: dr x (1 - 0.001 / 3).
+  SetUpLoneAtom(0, true, 1, 0);
+  state.displacementMode = 3;
+  state.adaptiveDisplacement = 3;
+  MonteCarloSweep();
+  EXPECT_FLOAT_EQ(state.adaptiveDisplacement, 3 * 1.00066667f);
+  SetUpLoneAtom(0, false, 1, 0);  // the empty demon rejects
+  state.displacementMode = 3;
+  state.adaptiveDisplacement = 3;
+  MonteCarloSweep();
+  EXPECT_FLOAT_EQ(state.adaptiveDisplacement, 3 * 0.99966667f);
+  state.displacementMode = 4;  // frozen
+  MonteCarloSweep();
+  EXPECT_FLOAT_EQ(state.adaptiveDisplacement, 3 * 0.99966667f);
+}
+
+TEST(MonteCarlo, TrialMovesStayStrictlyInsideThePeriodicCell) {
+  SetUpCell(2, 10, {{5, 5}});
+  state.displacementMode = 2;
+  SeedRandom(5);
+  for (int k = 0; k < 20000; ++k) {
+    MonteCarloSweep();
+    ASSERT_GT(state.atomPos[1].x, 0);
+    ASSERT_LT(state.atomPos[1].x, 10);
+    ASSERT_GT(state.atomPos[1].y, 0);
+    ASSERT_LT(state.atomPos[1].y, 10);
+  }
+}
+
+struct TrailCase {
+  bool trailOn;
+  int trailColour;
+  int oldCircle;  // colour left where the atom was
+};
+
+TEST(RedrawMovedAtom, TrailRule) {
+  const TrailCase cases[] = {{true, 0, 0}, {true, 1, 1}, {false, 15, 15}};
+  for (const TrailCase& c : cases) {
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadScript("", &error));
+    ASSERT_TRUE(platform::OpenScreen("engine test"));
+    int16_t driver = 0, mode = 0;
+    promptio::InitGraph(driver, mode, "");
+    promptio::SetViewPort(1, 1, 400, 400, true);
+    SetUpCell(2, 20, {{15, 15}});
+    state.quietMode = false;
+    state.scaleX = state.scaleY = 20;
+    state.atomRadius = 8;
+    state.trailOn = c.trailOn;
+    state.trailColour = static_cast<int16_t>(c.trailColour);
+    state.screenPos[1] = {100, 100};
+    promptio::SetColor(15);
+    promptio::Circle(100, 100, 8);
+    RedrawMovedAtom(1);
+    EXPECT_EQ(state.screenPos[1].x, 300);
+    EXPECT_EQ(state.screenPos[1].y, 300);
+    EXPECT_EQ(platform::GetPixel(1 + 100 + 8, 1 + 100), c.oldCircle) << c.trailColour;
+    EXPECT_EQ(platform::GetPixel(1 + 300 + 8, 1 + 300), 15) << c.trailColour;
+  }
+}
+
+TEST(ToPixel, RoundsHalvesAwayAndClamps) {
+  EXPECT_EQ(ToPixel(2.5), 3);
+  EXPECT_EQ(ToPixel(-2.5), -3);
+  EXPECT_EQ(ToPixel(2.49), 2);
+  EXPECT_EQ(ToPixel(1e9), 32767);
+  EXPECT_EQ(ToPixel(-1e9), -32768);
+  EXPECT_EQ(ToPixel(NAN), -32768);
+}
+
+}  // namespace
+}  // namespace engine_test

@@ -1,0 +1,192 @@
+// The configuration file: its exact text, a round trip through a run, files
+// that are rejected, and failures to write that keep the old file.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cmath>
+
+#include "partibox/engine/engine.h"
+#include "screens_support.h"
+
+namespace screens_test {
+namespace {
+
+using partibox::state;
+
+void SetExampleState() {
+  state = partibox::SimulationState{};
+  state.atomCount = 2;
+  state.boxSize = 20;
+  state.temperature = 1;
+  state.timeStep = 0.01f;
+  state.maxTemperature = 2.593743f;
+  state.adaptiveDisplacement = 1;
+  state.wallStrength = static_cast<float>(M_PI * 2);
+  state.boundaryCondition = 0;
+  state.atomPos[1] = {1.5f, 2.25f};
+  state.atomPos[2] = {10, 19};
+}
+
+const char* const exampleFile =
+    "2 n\r\n20.00000 L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n1.000 dadj\r\n6.283 walldens\r\n0 bc\r\n"
+    "     x         y\r\n  1.50000   2.25000\r\n 10.00000  19.00000\r\n";
+
+TEST_F(ScratchDir, ExampleFileByteForByte) {
+  SetExampleState();
+  EXPECT_EQ(partibox::FormatConfiguration(), exampleFile);
+  std::string error;
+  ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
+  EXPECT_EQ(ReadFile("partibox.dup"), exampleFile);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no temporary file left";
+
+  state.temperature = 0.0004f;  // only 3 decimals are kept
+  state.timeStep = 0.0234f;
+  const std::string text = partibox::FormatConfiguration();
+  EXPECT_NE(text.find("\r\n0.000 T\r\n0.023 h\r\n"), std::string::npos) << text;
+}
+
+// A coordinate of 1000 or more still leaves a blank between x and y.
+TEST_F(ScratchDir, WideCoordinatesStaySeparated) {
+  SetExampleState();
+  state.boxSize = 5000;
+  state.atomPos[1] = {1234.5f, 4321.25f};
+  state.atomPos[2] = {-100.5f, -999.5f};
+  const std::string text = partibox::FormatConfiguration();
+  EXPECT_NE(text.find("\r\n1234.50000 4321.25000\r\n-100.50000 -999.50000\r\n"), std::string::npos) << text;
+  std::string error;
+  ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
+  state = partibox::SimulationState{};
+  ASSERT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
+  EXPECT_FLOAT_EQ(state.atomPos[1].y, 4321.25f);
+  EXPECT_FLOAT_EQ(state.atomPos[2].x, -100.5f);
+}
+
+// Esc and Y write the file; a second run starts from it with condition 6.
+TEST_F(ScratchDir, RoundTripThroughTwoRuns) {
+  EXPECT_EQ(RunScript(GasStart(1, 50) + "key G T\nwait 4\nkey Esc\nkey y\n"), 0);
+  const auto saved = Snapshot();
+  ASSERT_TRUE(std::filesystem::exists("partibox.dup"));
+
+  RunScript(FileStart());
+  EXPECT_EQ(state.initialCondition, 6);
+  EXPECT_EQ(state.atomCount, 50);
+  EXPECT_EQ(state.boundaryCondition, 1);
+  EXPECT_NEAR(state.boxSize, saved->boxSize, 5e-6);
+  EXPECT_EQ(state.startBoxSize, state.boxSize);
+  EXPECT_NEAR(state.timeStep, saved->timeStep, 5e-4);
+  EXPECT_NEAR(state.maxTemperature, saved->maxTemperature, 5e-4);
+  EXPECT_NEAR(state.wallStrength, saved->wallStrength, 5e-4);  // pi D, not D
+  EXPECT_EQ(state.gravity, 0.0f) << "gravity is not kept";
+
+  // The positions as read, before the run moved them.
+  std::string error;
+  partibox::SimulationState fresh = *saved;
+  state = fresh;
+  ASSERT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
+  EXPECT_NEAR(state.temperature, saved->temperature, 5e-4);
+  EXPECT_NEAR(state.adaptiveDisplacement, saved->adaptiveDisplacement, 5e-4);
+  for (int i = 1; i <= 50; ++i) {
+    EXPECT_NEAR(state.atomPos[i].x, saved->atomPos[i].x, 6e-6) << i;  // 5 decimals and a single
+    EXPECT_NEAR(state.atomPos[i].y, saved->atomPos[i].y, 6e-6) << i;  // 5 decimals and a single
+  }
+}
+
+// Files that must not be used, each with the words its message contains.
+struct BadFile {
+  const char* name;
+  std::string text;
+  const char* message;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+const std::string good = exampleFile;
+
+const BadFile badFiles[] = {
+    {"short", Replace(good, " 10.00000  19.00000\r\n", ""), "1 of the 2 atom lines"},
+    {"one number short", Replace(good, "  19.00000\r\n", "\r\n"), "ends before atom 2 y"},
+    {"empty", "", "ends before the atom count"},
+    {"count 0", Replace(good, "2 n", "0 n"), "atom count n must be 1 to 1000"},
+    {"count 1001", Replace(good, "2 n", "1001 n"), "atom count n must be 1 to 1000"},
+    {"count not a number", Replace(good, "2 n", "two n"), "atom count n is not an integer"},
+    {"bc 3", Replace(good, "0 bc", "3 bc"), "boundary code bc must be 0, 1 or 2"},
+    {"bc -1", Replace(good, "0 bc", "-1 bc"), "boundary code bc must be 0, 1 or 2"},
+    {"side 0", Replace(good, "20.00000 L", "0.00000 L"), "box side L must be positive"},
+    {"side negative", Replace(good, "20.00000 L", "-20.00000 L"), "box side L must be positive"},
+    {"side too large for a single", Replace(good, "20.00000 L", "1e39 L"), "box side L is not a finite number"},
+    {"temperature infinite", Replace(good, "1.000 T", "1e999 T"), "temperature T is not a finite number"},
+    {"position not a number", Replace(good, "  2.25000", "  2.2x000"), "line 10: atom 1 y is not a number"},
+};
+
+TEST_F(ScratchDir, BadFilesAreRejectedWithAClearMessage) {
+  for (const BadFile& b : badFiles) {
+    SCOPED_TRACE(b.name);
+    WriteFile("partibox.dup", b.text);
+    SetExampleState();
+    state.atomPos[1] = {7, 7};
+    std::string error;
+    EXPECT_FALSE(partibox::LoadConfiguration("partibox.dup", &error));
+    EXPECT_NE(error.find("partibox.dup"), std::string::npos) << error;
+    EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    EXPECT_EQ(state.atomPos[1].x, 7.0f) << "the state is left alone";
+  }
+}
+
+// At start-up a missing or bad file ends the program with the reason.
+TEST_F(ScratchDir, StartFromAMissingOrBadFileEndsWithAMessage) {
+  EXPECT_EQ(RunScript(FileStart()), 1);
+  EXPECT_TRUE(TextScreenHas("cannot read the configuration file partibox.dup: No such file or directory"));
+
+  WriteFile("partibox.dup", badFiles[0].text);
+  EXPECT_EQ(RunScript(FileStart()), 1);
+  EXPECT_TRUE(TextScreenHas("bad configuration file partibox.dup"));
+}
+
+// No and a cancelled cancel leave an existing file alone.
+TEST_F(ScratchDir, NoOrCancelLeavesTheFile) {
+  WriteFile("partibox.dup", "old contents");
+  EXPECT_EQ(RunScript(GasStart(0) + "key Esc\nkey n\n"), 0);
+  EXPECT_EQ(RunScript(GasStart(0) + "key Esc\nkey c\nkey y\n"), 0);  // cancel, really: yes
+  EXPECT_EQ(ReadFile("partibox.dup"), "old contents");
+}
+
+// The working directory has gone: the write fails, the program says why.
+TEST_F(ScratchDir, UnwritableDirectoryEndsWithAMessage) {
+  const std::string gone = Path("gone");
+  std::filesystem::create_directory(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  EXPECT_EQ(RunScript(GasStart(0) + "key Esc\nkey y\n"), 1);
+  EXPECT_TRUE(TextScreenHas("cannot write the configuration file partibox.dup"));
+}
+
+// A write that fails halfway (the disk is full) keeps the old file whole.
+TEST_F(ScratchDir, FailedWriteKeepsTheOldFile) {
+  SetExampleState();
+  state.atomCount = 1000;
+  for (int i = 1; i <= 1000; ++i) state.atomPos[i] = {float(i % 20) + 0.5f, float(i / 50) + 0.5f};
+  const std::string old = std::string(exampleFile);
+  WriteFile("partibox.dup", old);
+
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool written = partibox::WriteConfiguration("partibox.dup", &error);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_NE(error.find("partibox.dup: File too large"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile("partibox.dup"), old);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no temporary file left";
+}
+
+}  // namespace
+}  // namespace screens_test

@@ -1,0 +1,46 @@
+// A small program of the virtual PC for the window tests: a text screen with
+// a question, then a picture, then any key ends it with code 0.
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace {
+
+int Run() {
+  if (!platform::OpenScreen("window_demo")) return 1;
+  platform::SetMode(platform::Mode::text);
+  platform::SetTextColour(14);
+  platform::WriteText("window demo of the virtual PC\n");
+  platform::SetTextColour(7);
+  platform::WriteText("your answer? ");
+  char answer[platform::kLineCapacity + 1];
+  platform::ReadLine(answer, sizeof answer);
+  platform::WriteText("answer: [");
+  platform::WriteText(answer);
+  platform::WriteText("]\n");
+  platform::SetMode(platform::Mode::graphics);
+  platform::DrawRectangle(0, 0, platform::kMaxX, platform::kMaxY, 15);
+  for (int colour = 1; colour < platform::kColourCount; ++colour) {
+    platform::FillBar(40 * colour, 40, 40 * colour + 30, 100, colour);
+    platform::DrawCircle(40 * colour + 15, 160, 14, colour);
+  }
+  platform::DrawEllipse(100, 220, 540, 300, 14);
+  platform::DrawLine(0, 320, platform::kMaxX, 320, 10, true);
+  platform::DrawText(16, 360, answer, 15, 2);
+  platform::DrawText(16, 400, "press a key to end", 7, 1);
+  const int key = platform::ReadKey();
+  if (key == 0) platform::ReadKey();
+  std::printf("key %d\n", key);
+  return 0;
+}
+
+}  // namespace
+
+int main() {
+  try {
+    return Run();
+  } catch (const platform::ProgramExit& exit) {
+    std::fflush(stdout);
+    return exit.code;
+  }
+}
