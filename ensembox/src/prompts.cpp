@@ -34,6 +34,7 @@ PromptRow RowOf(int key) {
   }
 }
 
+// Steps *pos over a run of digits; returns how many there were.
 int DigitsAt(const char* s, int* pos) {
   int count = 0;
   while (std::isdigit(static_cast<unsigned char>(s[*pos]))) ++*pos, ++count;

@@ -73,6 +73,14 @@ void FillPairRow(PairRow& row, int i, int n, double half, double side) {
   }
 }
 
+// The reaction terms of one row on the atoms first..n.
+void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
+  for (int j = first; j <= n; ++j) {
+    force[j].x = static_cast<float>(force[j].x - double(row.factor[j]) * row.dx[j]);
+    force[j].y = static_cast<float>(force[j].y - double(row.factor[j]) * row.dy[j]);
+  }
+}
+
 // Pair forces; along periodic axes the separation takes the nearest image.
 // Every force sums its pair terms in the order of the plain double loop
 // (i ascending, then j ascending), each sum rounded to single. Two rows are
@@ -100,19 +108,16 @@ void PairForces(int n, float side) {
     }
     force[i] = {fx, fy};
     force[i + 1] = {gx, gy};
-    for (int j = i + 2; j <= n; ++j) {
-      float x = static_cast<float>(force[j].x - double(a.factor[j]) * a.dx[j]);
-      float y = static_cast<float>(force[j].y - double(a.factor[j]) * a.dy[j]);
-      force[j].x = static_cast<float>(x - double(b.factor[j]) * b.dx[j]);
-      force[j].y = static_cast<float>(y - double(b.factor[j]) * b.dy[j]);
-    }
+    // Two passes, not one with two roundings per element: GCC 12's vectoriser
+    // drops the rounding to single between two such updates of one value.
+    SubtractPairTerms(force, a, i + 2, n);
+    SubtractPairTerms(force, b, i + 2, n);
   }
   if (i < n) {  // the last row, a single pair
     FillPairRow<periodicX, periodicY>(a, i, n, half, side);
     force[i].x = static_cast<float>(force[i].x + double(a.factor[n]) * a.dx[n]);
     force[i].y = static_cast<float>(force[i].y + double(a.factor[n]) * a.dy[n]);
-    force[n].x = static_cast<float>(force[n].x - double(a.factor[n]) * a.dx[n]);
-    force[n].y = static_cast<float>(force[n].y - double(a.factor[n]) * a.dy[n]);
+    SubtractPairTerms(force, a, n, n);
     state.trialPos = {a.dx[n], a.dy[n]};
   } else if (n >= 2) {
     state.trialPos = {b.dx[n], b.dy[n]};

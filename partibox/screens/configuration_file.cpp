@@ -143,7 +143,7 @@ class Parser {
   std::string error_;
 };
 
-bool ParseConfiguration(const std::string& path, const std::string& text, Loaded* out, std::string* error) {
+bool ParseFields(const std::string& path, const std::string& text, Loaded* out, std::string* error) {
   Parser p(path, text);
   Reader& r = p.reader();
   auto fail = [&] {
@@ -263,6 +263,24 @@ bool WriteConfiguration(const char* path, std::string* error) {
   return true;
 }
 
+bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error) {
+  Loaded loaded;  // the state changes only when the whole file is good
+  if (!ParseFields(name, text, &loaded, error)) {
+    *error = "bad configuration file " + *error;
+    return false;
+  }
+  state.atomCount = static_cast<int16_t>(loaded.atomCount);
+  state.boxSize = loaded.boxSize;
+  state.temperature = loaded.temperature;
+  state.timeStep = loaded.timeStep;
+  state.maxTemperature = loaded.maxTemperature;
+  state.adaptiveDisplacement = loaded.adaptiveDisplacement;
+  state.wallStrength = loaded.wallStrength;
+  state.boundaryCondition = static_cast<uint8_t>(loaded.boundaryCondition);
+  for (int i = 1; i <= loaded.atomCount; ++i) state.atomPos[i] = loaded.atomPos[i];
+  return true;
+}
+
 bool LoadConfiguration(const char* path, std::string* error) {
   std::FILE* file = std::fopen(path, "rb");
   if (!file) {
@@ -280,21 +298,7 @@ bool LoadConfiguration(const char* path, std::string* error) {
     *error = "cannot read the configuration file " + std::string(path) + ": " + Reason(why);
     return false;
   }
-  Loaded loaded;  // the state changes only when the whole file is good
-  if (!ParseConfiguration(path, text, &loaded, error)) {
-    *error = "bad configuration file " + *error;
-    return false;
-  }
-  state.atomCount = static_cast<int16_t>(loaded.atomCount);
-  state.boxSize = loaded.boxSize;
-  state.temperature = loaded.temperature;
-  state.timeStep = loaded.timeStep;
-  state.maxTemperature = loaded.maxTemperature;
-  state.adaptiveDisplacement = loaded.adaptiveDisplacement;
-  state.wallStrength = loaded.wallStrength;
-  state.boundaryCondition = static_cast<uint8_t>(loaded.boundaryCondition);
-  for (int i = 1; i <= loaded.atomCount; ++i) state.atomPos[i] = loaded.atomPos[i];
-  return true;
+  return ParseConfiguration(path, text, error);
 }
 
 void ReadConfiguration() {

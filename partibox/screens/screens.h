@@ -59,6 +59,9 @@ bool WriteConfiguration(const char* path, std::string* error);
 // Reads a configuration file into the state; false with the reason in *error
 // (state may be partly changed then).
 bool LoadConfiguration(const char* path, std::string* error);
+// Reads configuration text (called name in messages) into the state; false
+// with the reason in *error, the state untouched then.
+bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error);
 
 // ---- configuration moves and measurements ----
 // Moves every atom by dx right and dy up the screen, wrapping around the cell.

@@ -219,7 +219,7 @@ TEST_F(EnsemboxMoves, TransferRules) {
       {"one box, N = 1: insertion proceeds", 1, 1, 0, 2, {0.6f, 0.9f, 0.9f}, 3, 2, 0},
       {"one box, N = 1000: insertion refused", 1, 1000, 0, 2, {0.6f}, 1, 1000, 0},
       {"one box, N = 1000: deletion possible", 1, 1000, 0, 1, {0.4f, 0.5f}, 2, 999, 0},
-      {"one box, N = 0: nothing to delete", 1, 0, 0, -5, {0.4f, 0.0f}, 1, 0, 0},
+      {"one box, N = 0: nothing to delete", 1, 0, 0, -5, {0.4f, 0.0f, 0.0f}, 1, 0, 0},
       {"one box, N = 0: insertion", 1, 0, 0, 0, {0.6f, 0.5f, 0.5f}, 3, 1, 0},
       {"one box, beta mu 2, N = 5: exponent 2 - ln 6 > 0", 1, 5, 0, 2, {0.6f, 0.9f, 0.9f}, 3, 6, 0},
       {"one box, beta mu 1.5, N = 5: exponent < 0 draws", 1, 5, 0, 1.5f, {0.6f, 0.9f, 0.9f, 0.8f}, 4, 5, 0},

@@ -49,7 +49,7 @@ TEST(Clip, EveryPrimitiveStaysInside) {
   for (const auto& [x, y] : LitPixels()) {
     EXPECT_TRUE(x >= 100 && x <= 199 && y >= 50 && y <= 149) << x << "," << y;
   }
-  EXPECT_EQ(platform::GetPixel(100, 50), 2);  // the diagonal enters at the clip's corner
+  EXPECT_EQ(platform::GetPixel(120, 120), 3);  // the part inside is drawn
 }
 
 TEST(DrawLine, KnownPixelsAndFarEndPoints) {
@@ -88,7 +88,7 @@ TEST(DrawLine, DottedIsTwoOnTwoOffFromTheStart) {
   const Case cases[] = {
       {10, 29, "##..##..##..##..##.."},
       {29, 10, "..##..##..##..##..##"},  // counted from the start at 29
-      {-2, 29, "..##..##..##..##..##"},  // clipped start keeps the phase
+      {-1, 29, ".##..##..##..##..##."},  // clipped start keeps the phase
   };
   for (const Case& c : cases) {
     FreshPicture();

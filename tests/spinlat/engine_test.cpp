@@ -14,7 +14,7 @@ using spinlat_test::SetUpLattice;
 
 float Acceptance(int s, int sum) { return state.acceptance[s + 1][sum + 6]; }
 
-TEST(Acceptance, KnownValuesAndSymmetry) {
+TEST(SpinlatAcceptance, KnownValuesAndSymmetry) {
   SetUpLattice(10, 2, 1.666803f, 0.0f);
   struct Case {
     int s, sum;
@@ -47,7 +47,7 @@ TEST(Acceptance, KnownValuesAndSymmetry) {
 // Many attempts at a hot lattice, checked after every batch: periodic ghosts
 // copy the opposite edge, fixed ghosts never change, and the screen shows
 // every interior cell in the colour of its spin.
-TEST(Attempts, GhostCopiesAndPictureFollowFlips) {
+TEST(SpinlatAttempts, GhostCopiesAndPictureFollowFlips) {
   for (int code = 0; code <= 2; ++code) {
     for (int edge : {3, 7}) {
       SCOPED_TRACE(testing::Message() << "code " << code << " edge " << edge);
@@ -95,7 +95,7 @@ TEST(Attempts, GhostCopiesAndPictureFollowFlips) {
 }
 
 // Same seed, same trajectory: a checksum of the lattice after a fixed run.
-TEST(Attempts, FixedSeedTrajectory) {
+TEST(SpinlatAttempts, FixedSeedTrajectory) {
   auto checksum = [] {
     SetUpLattice(32, 2, 2.2691853f, 0.0f);
     spinlat::SeedRandom(777);
@@ -170,7 +170,7 @@ Averages Measure(int edge, float temperature, int equilibrationSweeps, int sweep
   return {energy / sweeps, magnetisation / sweeps};
 }
 
-TEST(Physics, MatchesExactSolution) {
+TEST(SpinlatPhysics, MatchesExactSolution) {
   struct Case {
     float temperature;
     double energyTolerance;
@@ -185,7 +185,7 @@ TEST(Physics, MatchesExactSolution) {
   }
 }
 
-TEST(Physics, EnergyNearCriticalPoint) {
+TEST(SpinlatPhysics, EnergyNearCriticalPoint) {
   const Averages result = Measure(64, 2.2691853f, 1000, 6000, 99);
   EXPECT_NEAR(result.energy / -std::sqrt(2.0), 1.0, 0.03);
 }

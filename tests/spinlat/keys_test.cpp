@@ -16,7 +16,7 @@ void Press(const std::string& keys) {
   for (char k : keys) spinlat::HandleKey(k);
 }
 
-TEST(Keys, TemperatureAndField) {
+TEST(SpinlatKeys, TemperatureAndField) {
   struct Case {
     std::string keys;
     float t0, h0;
@@ -58,7 +58,7 @@ TEST(Keys, TemperatureAndField) {
   EXPECT_NEAR(state.acceptance[2][10], std::exp(-2.0 * (4 - state.field) / 1.0), 1e-6);
 }
 
-TEST(Keys, LatticeKeys) {
+TEST(SpinlatKeys, LatticeKeys) {
   struct Case {
     char key;
     int code;
@@ -89,7 +89,7 @@ TEST(Keys, LatticeKeys) {
   }
 }
 
-TEST(Keys, FreezeAndExit) {
+TEST(SpinlatKeys, FreezeAndExit) {
   SetUpLattice(10, 2, 1.0f, 0.0f);
   spinlat_test::FillRandomInterior();
   const auto before = state;
@@ -113,7 +113,7 @@ TEST(Keys, FreezeAndExit) {
 }
 
 // An extended key reaches the main loop as 0 and then its scan code.
-TEST(Keys, ExtendedKeysThroughMainLoop) {
+TEST(SpinlatKeys, ExtendedKeysThroughMainLoop) {
   struct Case {
     const char* key;
     float field;
@@ -159,7 +159,7 @@ std::vector<uint8_t> ExpectedPanel(const char* t, const char* h, const std::vect
   return Panel();
 }
 
-TEST(Keys, PanelAndLegend) {
+TEST(SpinlatKeys, PanelAndLegend) {
   const std::vector<const char*> head = {"t T - +", "change temperature", "h H", "change magn. field", "c",
                                          "critical point"};
   const std::vector<const char*> tail = {"f", "flip all spins", "s", "flip seed (small)", "S",

@@ -20,7 +20,7 @@ void PushKeys(const std::string& keys) {
   for (char k : keys) platform::PushKey(static_cast<unsigned char>(k));
 }
 
-TEST(Operations, FlipAllTwiceRestoresWithGhosts) {
+TEST(SpinlatOperations, FlipAllTwiceRestoresWithGhosts) {
   SetUpLattice(20, 2, 2.0f, 0.0f);
   spinlat_test::FillRandomInterior();
   const auto before = state;
@@ -37,7 +37,7 @@ TEST(Operations, FlipAllTwiceRestoresWithGhosts) {
   }
 }
 
-TEST(Operations, SeedSquares) {
+TEST(SpinlatOperations, SeedSquares) {
   struct Case {
     int edge;
     bool large;
@@ -68,7 +68,7 @@ TEST(Operations, SeedSquares) {
   EXPECT_EQ(Spin(0, 3), -1);
 }
 
-TEST(Operations, InvertBoundaryPerCode) {
+TEST(SpinlatOperations, InvertBoundaryPerCode) {
   struct Case {
     int code;
     bool columns, rows;
@@ -106,7 +106,7 @@ int Majority(const spinlat::LatticeState& old, int bx, int by) {
   return sum > 0 ? 1 : -1;
 }
 
-TEST(Operations, RenormaliseByBlockMajority) {
+TEST(SpinlatOperations, RenormaliseByBlockMajority) {
   struct Case {
     int edge;
     std::string keys;  // answers to "once more"; the last ends the prompt
@@ -132,7 +132,7 @@ TEST(Operations, RenormaliseByBlockMajority) {
   }
 }
 
-TEST(Operations, ExpandIntoBlocks) {
+TEST(SpinlatOperations, ExpandIntoBlocks) {
   struct Case {
     int edge;
     std::string keys;
@@ -166,7 +166,7 @@ TEST(Operations, ExpandIntoBlocks) {
   }
 }
 
-TEST(Operations, BlockKeysNeedPeriodicBoundaries) {
+TEST(SpinlatOperations, BlockKeysNeedPeriodicBoundaries) {
   for (int code : {0, 1}) {
     SetUpLattice(81, code, 2.0f, 0.0f);
     PushKeys("x");
@@ -180,7 +180,7 @@ TEST(Operations, BlockKeysNeedPeriodicBoundaries) {
 
 // The key that ends the "once more" prompt is used up and is no command;
 // only the scan code of an extended key goes on to the main loop.
-TEST(Operations, OnceMorePromptEndingKeys) {
+TEST(SpinlatOperations, OnceMorePromptEndingKeys) {
   struct Case {
     std::string steps;  // after r or R
     int edge;

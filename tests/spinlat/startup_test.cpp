@@ -13,7 +13,7 @@ using spinlat_test::RunScript;
 
 constexpr int kUsedUp = platform::headless::kScriptUsedUpCode;
 
-TEST(StartUp, TitleAndFirstQuestion) {
+TEST(SpinlatStartUp, TitleAndFirstQuestion) {
   const auto run = RunScript("");
   EXPECT_EQ(run.code, kUsedUp);
   const int title = FindRow(run.rows, "Metropolis Monte Carlo simulation");
@@ -27,7 +27,7 @@ TEST(StartUp, TitleAndFirstQuestion) {
 }
 
 // Answers that end the dialog early, with what must and must not show.
-TEST(StartUp, LimitsEndTheProgram) {
+TEST(SpinlatStartUp, LimitsEndTheProgram) {
   struct Case {
     std::string script;
     const char* shown;     // message, or nullptr for none
@@ -49,7 +49,7 @@ TEST(StartUp, LimitsEndTheProgram) {
   }
 }
 
-TEST(StartUp, DefaultsAndClamps) {
+TEST(SpinlatStartUp, DefaultsAndClamps) {
   struct Case {
     std::string answers;  // boundary, edge, T, h
     int edge;
@@ -79,7 +79,7 @@ TEST(StartUp, DefaultsAndClamps) {
   }
 }
 
-TEST(StartUp, ProbabilityFillsTheInterior) {
+TEST(SpinlatStartUp, ProbabilityFillsTheInterior) {
   for (const auto& [probability, expected] : {std::pair{"0", -1}, {"1", 1}}) {
     const auto run = RunScript(PeriodicStart("20", "0.25", probability) + "key Esc\n");
     EXPECT_EQ(run.code, 0);
@@ -94,7 +94,7 @@ TEST(StartUp, ProbabilityFillsTheInterior) {
 }
 
 // Rows of the horizontal interface, ghost ring included, checked per row.
-TEST(StartUp, HorizontalInterface) {
+TEST(SpinlatStartUp, HorizontalInterface) {
   struct Case {
     int edge;
     int lastPlusRow;
@@ -120,7 +120,7 @@ TEST(StartUp, HorizontalInterface) {
   }
 }
 
-TEST(StartUp, BoundaryQuestionsPerCode) {
+TEST(SpinlatStartUp, BoundaryQuestionsPerCode) {
   const char* kSides[] = {"top row spins", "bottom row spins", "left column spins", "right column spins"};
   struct Case {
     const char* boundary;
@@ -148,7 +148,7 @@ TEST(StartUp, BoundaryQuestionsPerCode) {
   }
 }
 
-TEST(StartUp, BoundaryAnswersFillTheSides) {
+TEST(SpinlatStartUp, BoundaryAnswersFillTheSides) {
   // Walls: top +, bottom -, left random (other keys ignored, lower case r
   // taken), right: a declined cancel asks again, then +.
   const auto run = RunScript("line 0\nline 78\nline\nline\nline\ntype x+\ntype -\ntype r\ntype c\ntype n\ntype +\n");
@@ -176,7 +176,7 @@ TEST(StartUp, BoundaryAnswersFillTheSides) {
   EXPECT_EQ(FindRow(cancelled.rows, "bottom row"), -1);
 }
 
-TEST(StartUp, ColoursAndFirstPicture) {
+TEST(SpinlatStartUp, ColoursAndFirstPicture) {
   const auto run = RunScript("line 2\nline 10\nline 0.25\nline\nline 1\nline 4\nline 2\n");
   EXPECT_EQ(run.code, kUsedUp);  // the main loop ran until the script was used up
   EXPECT_EQ(state.plusColour, 4);

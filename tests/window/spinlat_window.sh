@@ -4,7 +4,7 @@
 # Argument 1: the build directory.
 set -euo pipefail
 build=${1:?usage: spinlat_window.sh BUILD_DIR}
-program="$build/spinlat/spinlat"
+program="$(cd "$build" && pwd)/spinlat/spinlat"
 [[ -x "$program" ]] || { echo "missing $program" >&2; exit 1; }
 work=$(mktemp -d)
 pids=()
@@ -14,13 +14,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private display.
-display=":$((200 + RANDOM % 700))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# A private display; Xvfb picks a free number itself.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -1 "$work/display")"
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 
 export SDL_AUDIODRIVER=dummy
 (cd "$work" && exec timeout 120 "$program") >"$work/out.txt" 2>"$work/err.txt" &

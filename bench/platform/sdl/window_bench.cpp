@@ -1,0 +1,60 @@
+// Costs of the virtual PC in a real SDL window (needs a display, e.g. Xvfb):
+// an idle poll, and how often a program that draws all the time is presented.
+#include <benchmark/benchmark.h>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+namespace {
+
+bool OpenWindow(benchmark::State& state) {
+  if (platform::OpenScreen("platform_sdl_bench")) return true;
+  state.SkipWithError("no display for a window");
+  return false;
+}
+
+void BM_KeyPressedIdleWindow(benchmark::State& state) {
+  if (!OpenWindow(state)) return;
+  platform::SetMode(platform::Mode::graphics);
+  for (int i = 0; i < 100; ++i) platform::KeyPressed();  // the first present is behind us
+  for (auto _ : state) benchmark::DoNotOptimize(platform::KeyPressed());
+}
+BENCHMARK(BM_KeyPressedIdleWindow);
+
+// Draws a pixel and polls, as fast as it can, for one second of wall time.
+void BM_PresentRateDrawingFlatOut(benchmark::State& state) {
+  if (!OpenWindow(state)) return;
+  platform::SetMode(platform::Mode::graphics);
+  double rate = 0, pollNs = 0;
+  for (auto _ : state) {
+    const long long before = platform::internal::PresentCount();
+    const double start = platform::MonotonicSeconds();
+    long long polls = 0;
+    while (platform::MonotonicSeconds() - start < 1.0) {
+      platform::PutPixel(static_cast<int>(polls % 640), static_cast<int>(polls / 640 % 480),
+                         static_cast<int>(polls % 15 + 1));
+      platform::KeyPressed();
+      ++polls;
+    }
+    const double elapsed = platform::MonotonicSeconds() - start;
+    rate = (platform::internal::PresentCount() - before) / elapsed;
+    pollNs = elapsed * 1e9 / polls;
+  }
+  state.counters["presents_per_second"] = rate;
+  state.counters["ns_per_draw_and_poll"] = pollNs;
+}
+BENCHMARK(BM_PresentRateDrawingFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// What one present costs: the frame converted, uploaded, scaled and shown.
+void BM_PresentOneFrame(benchmark::State& state) {
+  if (!OpenWindow(state)) return;
+  static uint8_t frame[platform::kScreenWidth * platform::kScreenHeight];
+  uint32_t palette[platform::kColourCount];
+  for (int i = 0; i < platform::kColourCount; ++i) palette[i] = platform::PaletteRgb(i);
+  for (auto _ : state) platform::backend::Present(frame, palette);
+}
+BENCHMARK(BM_PresentOneFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

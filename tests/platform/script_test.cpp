@@ -1,0 +1,199 @@
+// The headless device's script: parsing, timing of steps, clock, mouse,
+// screenshots and text dumps, and the end of a used-up script.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tests/platform/support.h"
+
+using platform_test::RunScripted;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempDir(const std::string& name) {
+  const std::string dir = testing::TempDir() + "platform_" + name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Waits with KeyPressed until a key comes; the number of polls made.
+long long PollsUntilKey() {
+  while (!platform::KeyPressed()) {
+  }
+  return platform::headless::PollCount();
+}
+
+// A scene on both screens: text in colours, then a picture.
+void DrawScene() {
+  platform::SetTextColour(10);
+  platform::WriteText("T = 0.500 \xE1 \xE5 \xE6 \xEE \x7F \x04\n");
+  char buffer[16];
+  platform::ReadLine(buffer, sizeof buffer);
+  platform::SetMode(platform::Mode::graphics);
+  platform::DrawCircle(320, 240, 100, 12);
+  platform::DrawEllipse(10, 10, 200, 90, 3);
+  platform::FillBar(400, 50, 500, 80, 6);
+  platform::DrawLine(0, 479, 639, 0, 15, true);
+  platform::DrawText(20, 400, buffer, 14, 2);
+  platform::ReadKey();
+}
+
+}  // namespace
+
+TEST(Script, MalformedLinesAreNamed) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"line a\njump 3", "line 2: unknown step 'jump'"},
+      {"# c\n\nwait x", "line 3: wait needs"},
+      {"wait -1", "line 1: wait needs"},
+      {"sleep 1e9", "line 1: sleep needs"},
+      {"key Up Sideways", "line 1: key: unknown key name 'Sideways'"},
+      {"key", "line 1: key needs"},
+      {"type", "line 1: type needs text"},
+      {"mouse 640 10", "line 1: mouse needs"},
+      {"mouse 10", "line 1: mouse needs"},
+      {"press middle", "line 1: press needs left or right"},
+      {"screenshot", "line 1: screenshot needs a file name"},
+      {"start 25:00:00.00", "line 1: start needs"},
+      {"start 9:30:0", "line 1: start needs"},
+      {"line x\nstart 09:30:00.00", "line 2: start must come before the first step"},
+      {"tick 0", "line 1: tick needs"},
+      {"close now", "line 1: close takes nothing"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(platform::headless::LoadScript(c.script, &error)) << c.script;
+    EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.script << " gave: " << error;
+  }
+  std::string error;
+  EXPECT_TRUE(platform::headless::LoadScript(
+      "  # indented comment\r\nstart 09:30\ntick 0.01\ntype  two blanks\nkey space\nwait 0\n", &error))
+      << error;
+}
+
+TEST(Script, UsedUpScriptEndsWithItsCode) {
+  testing::internal::CaptureStderr();
+  const int code = RunScripted("line 1\nwait 3", [] {
+    char buffer[8];
+    platform::ReadLine(buffer, sizeof buffer);
+    for (;;) platform::KeyPressed();  // a running simulation
+  });
+  EXPECT_EQ(code, platform::headless::kScriptUsedUpCode);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("script used up"), std::string::npos);
+  EXPECT_TRUE(platform::headless::ScriptUsedUp());
+}
+
+TEST(Script, StepsRunAtPolls) {
+  // wait N lets N polls pass; the key step runs at the poll after them.
+  long long polls = 0;
+  RunScripted("wait 5\nkey a", [&] { polls = PollsUntilKey(); });
+  EXPECT_EQ(polls, 7);
+
+  // Steps after a key step wait until the program has taken the keys.
+  std::vector<long long> seen;
+  RunScripted("key a\nkey b", [&] {
+    seen.push_back(PollsUntilKey());
+    for (int i = 0; i < 3; ++i) platform::KeyPressed();  // a key waits: no step runs
+    platform::ReadKey();
+    seen.push_back(PollsUntilKey());
+  });
+  EXPECT_EQ(seen, (std::vector<long long>{1, 6}));
+
+  // A text longer than the queue is fed as the program reads it.
+  std::string read;
+  const std::string longText(3 * platform::kKeyQueueCapacity, 'k');
+  RunScripted("type " + longText, [&] {
+    while (read.size() < longText.size()) read += static_cast<char>(platform::ReadKey());
+  });
+  EXPECT_EQ(read, longText);
+}
+
+TEST(Script, VirtualClock) {
+  std::vector<platform::TimeOfDay> times;
+  double seconds = 0;
+  RunScripted("start 23:59:59.90\ntick 0.01\nwait 4\nsleep 60\nwait 1", [&] {
+    for (int i = 0; i < 7; ++i) {
+      platform::KeyPressed();
+      times.push_back(platform::GetTimeOfDay());
+    }
+    seconds = platform::MonotonicSeconds();
+  });
+  ASSERT_EQ(times.size(), 7u);
+  auto text = [](const platform::TimeOfDay& t) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second, t.hundredths);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(text(times[0]), "23:59:59.91");
+  EXPECT_EQ(text(times[4]), "23:59:59.95");
+  EXPECT_EQ(text(times[5]), "00:00:59.96");  // the sleep runs at the poll after the wait
+  EXPECT_NEAR(seconds, 60.07, 1e-9);
+}
+
+TEST(Script, MouseMovesAndButtons) {
+  std::vector<platform::MouseState> states;
+  RunScripted("mouse 100 200\npress left\nwait 1\nmouse 639 479\nrelease left\npress right", [&] {
+    for (int i = 0; i < 3; ++i) states.push_back(platform::ReadMouse());
+  });
+  ASSERT_EQ(states.size(), 3u);
+  EXPECT_EQ(states[0].x, 100);
+  EXPECT_EQ(states[0].y, 200);
+  EXPECT_TRUE(states[0].left);
+  EXPECT_TRUE(states[1].left);
+  EXPECT_EQ(states[2].x, 639);
+  EXPECT_EQ(states[2].y, 479);
+  EXPECT_FALSE(states[2].left);
+  EXPECT_TRUE(states[2].right);
+}
+
+TEST(Script, ScreenshotsAndDumpsAreDeterministic) {
+  const std::string dir = TempDir("shots");
+  platform::headless::SetOutputDir(dir);
+  const std::string script =
+      "start 09:30:00.00\ntext text.txt\nscreenshot text.png\nline hello\nwait 2\n"
+      "screenshot picture.png\nkey Enter";
+  EXPECT_EQ(RunScripted(script, DrawScene), platform_test::kReturned);
+  const std::string first = ReadFile(dir + "/picture.png");
+  const std::string textShot = ReadFile(dir + "/text.png");
+  ASSERT_GT(first.size(), 24u);
+  EXPECT_EQ(first.substr(1, 3), "PNG");
+  // Width and height in the header, big-endian.
+  EXPECT_EQ(first.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+  EXPECT_TRUE(first != textShot);
+  EXPECT_EQ(ReadFile(dir + "/text.txt"),
+            "T = 0.500 \u00DF \u03C3 \u00B5 \u03B5 \u0394 \u2666\n" + std::string(29, '\n'));
+
+  uint8_t picture[platform::kScreenWidth * platform::kScreenHeight];
+  platform::internal::RenderVisible(picture);
+  // Guards the picture itself: any change of font or primitives shows here.
+  EXPECT_EQ(platform_test::Fnv1a(picture, sizeof picture), 0xfa80cb5d7bb0aa29ull);
+
+  EXPECT_EQ(RunScripted(script, DrawScene), platform_test::kReturned);
+  EXPECT_TRUE(ReadFile(dir + "/picture.png") == first);
+  EXPECT_TRUE(ReadFile(dir + "/text.png") == textShot);
+  platform::headless::SetOutputDir("");
+}
+
+TEST(Script, UnwritableScreenshotEndsTheRun) {
+  testing::internal::CaptureStderr();
+  const int code = RunScripted("wait 1\nscreenshot /nonexistent-dir/x.png", [] {
+    for (;;) platform::KeyPressed();
+  });
+  EXPECT_EQ(code, platform::headless::kScriptErrorCode);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("script line 2"), std::string::npos);
+}

@@ -1,0 +1,145 @@
+# Helpers for tests that drive a program in a real window under Xvfb with
+# xdotool. Source this file; every helper fails the test (exit 1) with a
+# message when something does not come in time. Xvfb and the programs started
+# here are always stopped when the test ends.
+#
+#   window_start_display                 Xvfb on a free display; exports DISPLAY
+#   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
+#                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
+#   window_find TITLE                    waits for the window; sets WINDOW_ID
+#   window_type TEXT                     types TEXT into the window (keyboard layout of X)
+#   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
+#   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
+#   window_png_size FILE                 echoes "WIDTH HEIGHT" of a PNG
+#   window_close                         the window's close button (WM_DELETE_WINDOW)
+#   window_wait_exit [SECONDS]           waits for the program's end; sets WINDOW_EXIT
+#   window_wait_for_text FILE TEXT [S]   waits until FILE contains TEXT
+#   window_fail MESSAGE                  ends the test as failed
+
+WINDOW_XVFB_PID=""
+WINDOW_PID=""
+WINDOW_ID=""
+WINDOW_EXIT=""
+WINDOW_TIMEOUT=${WINDOW_TIMEOUT:-20}
+
+window_fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+window_cleanup() {
+  if [[ -n "$WINDOW_PID" ]] && kill -0 "$WINDOW_PID" 2>/dev/null; then
+    kill "$WINDOW_PID" 2>/dev/null
+    wait "$WINDOW_PID" 2>/dev/null
+  fi
+  if [[ -n "$WINDOW_XVFB_PID" ]]; then
+    kill "$WINDOW_XVFB_PID" 2>/dev/null
+    wait "$WINDOW_XVFB_PID" 2>/dev/null
+  fi
+  WINDOW_PID=""
+  WINDOW_XVFB_PID=""
+}
+trap window_cleanup EXIT
+
+window_start_display() {
+  command -v Xvfb >/dev/null || window_fail "Xvfb is not installed (scripts/setup --test)"
+  command -v xdotool >/dev/null || window_fail "xdotool is not installed (scripts/setup --test)"
+  local n
+  for ((n = 90 + RANDOM % 100; n < 400; ++n)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    WINDOW_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local tries
+    for ((tries = 0; tries < 100; ++tries)); do
+      if ! kill -0 "$WINDOW_XVFB_PID" 2>/dev/null; then break; fi
+      if xdpyinfo >/dev/null 2>&1 || xdotool getdisplaygeometry >/dev/null 2>&1; then return 0; fi
+      sleep 0.1
+    done
+    kill "$WINDOW_XVFB_PID" 2>/dev/null
+    wait "$WINDOW_XVFB_PID" 2>/dev/null
+    WINDOW_XVFB_PID=""
+  done
+  window_fail "no Xvfb display could be started"
+}
+
+window_start_program() {
+  local dir=$1 binary=$2
+  shift 2
+  [[ -x "$binary" ]] || window_fail "no program $binary (build it first)"
+  (cd "$dir" && exec "$binary" "$@" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
+  WINDOW_PID=$!
+}
+
+window_find() {
+  local title=$1
+  WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+  [[ -n "$WINDOW_ID" ]] || window_fail "no window named $title"
+  # Without a window manager the keyboard focus has to be given by hand.
+  xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
+  xdotool mousemove --window "$WINDOW_ID" 10 10
+}
+
+window_type() {
+  xdotool windowfocus "$WINDOW_ID" 2>/dev/null
+  xdotool type --delay 25 -- "$1"
+}
+
+window_keys() {
+  xdotool windowfocus "$WINDOW_ID" 2>/dev/null
+  xdotool key --delay 25 "$@"
+}
+
+window_screenshot() {
+  local dir=$1 before after tries
+  before=$(ls "$dir"/screen-*.png 2>/dev/null | wc -l)
+  window_keys Print
+  for ((tries = 0; tries < 10 * WINDOW_TIMEOUT; ++tries)); do
+    after=$(ls "$dir"/screen-*.png 2>/dev/null | wc -l)
+    if ((after > before)); then
+      sleep 0.2  # let the writer finish the file
+      ls -t "$dir"/screen-*.png | head -n 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  window_fail "Print Screen wrote no screen-*.png in $dir"
+}
+
+window_png_size() {
+  local header
+  header=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+  [[ ${#header} -eq 16 ]] || window_fail "$1 is no PNG"
+  echo "$((16#${header:0:8})) $((16#${header:8:8}))"
+}
+
+window_close() {
+  local closer=${WINDOW_CLOSER:-}
+  [[ -x "$closer" ]] || window_fail "no window_close helper (set WINDOW_CLOSER)"
+  "$closer" "$WINDOW_ID" || window_fail "the close message could not be sent"
+}
+
+window_wait_exit() {
+  local seconds=${1:-$WINDOW_TIMEOUT} tries
+  for ((tries = 0; tries < 10 * seconds; ++tries)); do
+    if ! kill -0 "$WINDOW_PID" 2>/dev/null; then
+      wait "$WINDOW_PID"
+      WINDOW_EXIT=$?
+      WINDOW_PID=""
+      return 0
+    fi
+    sleep 0.1
+  done
+  window_fail "the program did not end within $seconds s"
+}
+
+window_wait_for_text() {
+  local file=$1 text=$2 seconds=${3:-$WINDOW_TIMEOUT} tries
+  for ((tries = 0; tries < 10 * seconds; ++tries)); do
+    grep -qF -- "$text" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "--- $file:" >&2
+  cat "$file" >&2
+  window_fail "no '$text' in $file after $seconds s"
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The virtual PC in a real window: typed answers echo on the text screen and
+# stdout, Print Screen saves the picture, a key ends the program with 0, and
+# the close button ends it in order too. Argument 1: the build directory.
+set -uo pipefail
+build=$(cd "${1:?usage: platform_window.sh BUILD_DIR}" && pwd)
+source "$(dirname "$0")/lib/window.bash"
+
+demo=$build/tools/window_demo
+export WINDOW_CLOSER=$build/tools/window_close
+work=$(mktemp -d)
+trap 'window_cleanup; rm -rf "$work"' EXIT
+
+window_start_display
+
+# Answer, graphics, screenshot, a key.
+window_start_program "$work" "$demo"
+window_find window_demo
+window_wait_for_text "$work/stdout.txt" "window demo of the virtual PC"
+window_type 'Ab+=?x'
+window_keys BackSpace Return
+window_wait_for_text "$work/stdout.txt" "answer: [Ab+=?]"
+shot=$(window_screenshot "$work")
+size=$(window_png_size "$shot")
+[[ "$size" == "640 480" ]] || window_fail "screenshot is $size, not 640 480"
+window_keys Up
+window_wait_exit
+[[ "$WINDOW_EXIT" == 0 ]] || window_fail "exit code $WINDOW_EXIT after a key"
+grep -qF "key 0" "$work/stdout.txt" || window_fail "Up did not arrive as an extended key"
+grep -q "^window demo of the virtual PC$" "$work/stdout.txt" || window_fail "stdout lost the title"
+
+# The close button while the program waits for its answer.
+rm -f "$work"/stdout.txt
+window_start_program "$work" "$demo"
+window_find window_demo
+window_wait_for_text "$work/stdout.txt" "window demo"
+if [[ -x "$WINDOW_CLOSER" ]]; then
+  window_close
+  window_wait_exit
+  [[ "$WINDOW_EXIT" == 0 ]] || window_fail "exit code $WINDOW_EXIT after the close button"
+  grep -qF "your answer?" "$work/stdout.txt" || window_fail "the unfinished line was lost on close"
+else
+  echo "note: no window_close helper (Xlib missing); close button not checked" >&2
+  window_keys Escape Return Return
+  window_wait_exit
+fi
+echo "platform window test passed"
