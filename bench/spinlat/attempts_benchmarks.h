@@ -41,7 +41,8 @@ inline void PrepareLattice() {
     promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
     spinlat::ApplyParameters();
     spinlat::DrawLattice();
-    const long batches = static_cast<long>(kEquilibrationSweeps) * kEdge * kEdge / spinlat::kBatchAttempts;
+    const long batches =
+        static_cast<long>(kEquilibrationSweeps) * kEdge * kEdge / spinlat::kBatchAttempts;
     for (long i = 0; i < batches; ++i) spinlat::AttemptBatch();
     prepared = true;
   }
@@ -68,11 +69,13 @@ inline void BM_AttemptsDrawnWithPoll(benchmark::State& bench) {
     spinlat::AttemptBatch();
     if (promptio::KeyPressed()) benchmark::DoNotOptimize(promptio::ReadKey());
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bench.SetItemsProcessed(bench.iterations() * spinlat::kBatchAttempts);
-  bench.counters["frames"] = static_cast<double>(platform::internal::PresentCount() - presentsBefore) / seconds;
+  bench.counters["frames"] =
+      static_cast<double>(platform::internal::PresentCount() - presentsBefore) / seconds;
 }
-BENCHMARK(BM_AttemptsDrawnWithPoll)->MinTime(1.0);
+BENCHMARK(BM_AttemptsDrawnWithPoll)->MinTime(1.0)->UseRealTime();  // presents wait for the display
 
 inline void BM_AttemptsDrawn(benchmark::State& bench) {
   PrepareLattice();

@@ -29,7 +29,8 @@ void ComputeGeometry() {
   if (state.aspectX == 0 || state.aspectY == 0) state.aspectX = state.aspectY = 1;  // square pixels
   const int edge = state.edge;
   state.cellHeight = static_cast<float>(static_cast<long double>(promptio::GetMaxY()) / (edge + 2));
-  state.cellWidth = static_cast<float>(static_cast<long double>(state.aspectY) * state.cellHeight / state.aspectX);
+  state.cellWidth = static_cast<float>(static_cast<long double>(state.aspectY) * state.cellHeight /
+                                       state.aspectX);
   state.barWidth = static_cast<int16_t>(std::trunc(state.cellWidth));
   state.barHeight = static_cast<int16_t>(std::trunc(state.cellHeight));
   for (int i = 0; i <= edge + 1; ++i) {

@@ -20,7 +20,7 @@ constexpr int kDefaultPeriodicEdge = 81;
 constexpr long double kDefaultTemperature = 1.666803L;
 constexpr long double kMinTemperature = 0.25L;  // lower clamp of the start-up answer
 constexpr long double kMaxTemperature = 100000.0L;
-constexpr long double kMaxStartField = 4.0L;  // |h| clamp of the start-up answer
+constexpr long double kMaxStartField = 4.0L;            // |h| clamp of the start-up answer
 constexpr long double kTemperatureFactor = 1.0473972L;  // one t/T key press
 constexpr long double kFieldStep = 0.01L;               // one h/H key press
 constexpr long double kFieldKeyLimit = 2.499L;          // h/H stop beyond this |h|
@@ -56,8 +56,8 @@ struct LatticeState {
   float plusProbability;
   int16_t plusColour;
   int16_t minusColour;
-  int16_t fixedColumns;  // 1 when ghost columns hold fixed boundary spins
-  int16_t fixedRows;     // 1 when ghost rows hold fixed boundary spins
+  int16_t fixedColumns;     // 1 when ghost columns hold fixed boundary spins
+  int16_t fixedRows;        // 1 when ghost rows hold fixed boundary spins
   float acceptance[3][13];  // [s + 1][neighbour sum + 6], exp(-dE / T)
   float cellWidth;          // pixels per cell across
   float cellHeight;         // pixels per cell down
@@ -90,8 +90,8 @@ void Randomize();
 
 inline uint64_t NextRandom() {
   state.random.counter += 0xa0761d6478bd642fULL;
-  const unsigned __int128 product =
-      static_cast<unsigned __int128>(state.random.counter) * (state.random.counter ^ 0xe7037ed1a0b428dbULL);
+  const unsigned __int128 product = static_cast<unsigned __int128>(state.random.counter) *
+                                    (state.random.counter ^ 0xe7037ed1a0b428dbULL);
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
 }
 // Maps 32 uniform bits onto 0..n-1.
@@ -99,7 +99,9 @@ inline int ScaleToRange(uint32_t bits, int n) {
   return static_cast<int>((static_cast<uint64_t>(bits) * static_cast<uint64_t>(n)) >> 32);
 }
 // Uniform integer in 0..n-1.
-inline int RandomInteger(int n) { return ScaleToRange(static_cast<uint32_t>(NextRandom() >> 32), n); }
+inline int RandomInteger(int n) {
+  return ScaleToRange(static_cast<uint32_t>(NextRandom() >> 32), n);
+}
 // Uniform real in [0, 1), in steps of 2^-32.
 inline double RandomReal() { return static_cast<double>(NextRandom() >> 32) * 0x1p-32; }
 

@@ -102,8 +102,9 @@ void StartUp() {
       "  0=walls  1=periodic in x  2=periodic  3=horizontal interface", kDefaultBoundary);
   if (boundary < 0 || boundary > 3) platform::EndProgram(0);
 
-  const int32_t edge = promptio::ReadInteger(
-      "simulation square edge (max. 248)", boundary == kPeriodic ? kDefaultPeriodicEdge : kDefaultEdge);
+  const int32_t edge =
+      promptio::ReadInteger("simulation square edge (max. 248)",
+                            boundary == kPeriodic ? kDefaultPeriodicEdge : kDefaultEdge);
   if (edge > kMaxEdge) {
     char line[64];
     std::snprintf(line, sizeof line, "sorry, maximum is %d", kMaxEdge);
@@ -149,9 +150,10 @@ void StartUp() {
     }
   }
 
-  state.plusColour = static_cast<int16_t>(promptio::ReadInteger("color of spin +1 (0=black 1=blue)", kPlusColour));
-  state.minusColour =
-      static_cast<int16_t>(promptio::ReadInteger("color of spin -1 (15=white 14=yellow)", kMinusColour));
+  state.plusColour =
+      static_cast<int16_t>(promptio::ReadInteger("color of spin +1 (0=black 1=blue)", kPlusColour));
+  state.minusColour = static_cast<int16_t>(
+      promptio::ReadInteger("color of spin -1 (15=white 14=yellow)", kMinusColour));
 
   state.graphDriver = 0;
   promptio::InitGraph(state.graphDriver, state.graphMode, "");

@@ -20,7 +20,8 @@ TEST(SpinlatAcceptance, KnownValuesAndSymmetry) {
     int s, sum;
     double expected;
   } cases[] = {{1, 4, 0.0082330}, {1, 2, 0.090736}, {-1, -4, 0.0082330}, {-1, -2, 0.090736}};
-  for (const auto& c : cases) EXPECT_NEAR(Acceptance(c.s, c.sum), c.expected, 5e-7) << c.s << " " << c.sum;
+  for (const auto& c : cases)
+    EXPECT_NEAR(Acceptance(c.s, c.sum), c.expected, 5e-7) << c.s << " " << c.sum;
   for (int sum = -6; sum <= 6; ++sum) {
     EXPECT_EQ(Acceptance(1, sum), Acceptance(-1, -sum)) << sum;
     EXPECT_EQ(Acceptance(0, sum), 1.0f);
@@ -103,13 +104,15 @@ TEST(SpinlatAttempts, FixedSeedTrajectory) {
     for (int i = 0; i < 3000; ++i) spinlat::AttemptBatch();
     uint64_t sum = 1469598103934665603ULL;
     for (int x = -1; x <= 32; ++x) {
-      for (int y = -1; y <= 32; ++y) sum = (sum ^ static_cast<uint8_t>(Spin(x, y))) * 1099511628211ULL;
+      for (int y = -1; y <= 32; ++y)
+        sum = (sum ^ static_cast<uint8_t>(Spin(x, y))) * 1099511628211ULL;
     }
     return sum;
   };
   const uint64_t first = checksum();
   EXPECT_EQ(first, checksum());
-  EXPECT_EQ(first, 9400076609117141591ULL);  // changes only when the generator or the attempt changes
+  EXPECT_EQ(first,
+            9400076609117141591ULL);  // changes only when the generator or the attempt changes
 }
 
 // ---- physics ----
@@ -175,8 +178,9 @@ TEST(SpinlatPhysics, MatchesExactSolution) {
     float temperature;
     double energyTolerance;
     double magnetisationTolerance;
-  } cases[] = {{2.0f, 0.004, 0.004},
-               {3.0f, 0.004, 0.06}};  // above the critical point |m| of 64 x 64 spins is about 0.04, not 0
+  } cases[] = {
+      {2.0f, 0.004, 0.004},
+      {3.0f, 0.004, 0.06}};  // above the critical point |m| of 64 x 64 spins is about 0.04, not 0
   for (const auto& c : cases) {
     SCOPED_TRACE(c.temperature);
     const Averages result = Measure(64, c.temperature, 500, 4000, 2024);

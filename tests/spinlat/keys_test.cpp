@@ -66,9 +66,9 @@ TEST(SpinlatKeys, LatticeKeys) {
     int edge;
     int ghost;  // spin(-1, 0) afterwards
   } cases[] = {
-      {'f', 2, 729, 27, -1}, {'s', 2, 49, 27, 1},  {'S', 2, 225, 27, 1},    {'F', 2, 0, 27, 1},
-      {'i', 0, 0, 27, -1},   {'I', 0, 0, 27, -1},  {'i', 2, 0, 27, 1},      {'r', 2, 0, 9, 1},
-      {'R', 2, 0, 81, 1},    {'r', 0, 0, 27, 1},   {'R', 1, 0, 27, 1},
+      {'f', 2, 729, 27, -1}, {'s', 2, 49, 27, 1}, {'S', 2, 225, 27, 1}, {'F', 2, 0, 27, 1},
+      {'i', 0, 0, 27, -1},   {'I', 0, 0, 27, -1}, {'i', 2, 0, 27, 1},   {'r', 2, 0, 9, 1},
+      {'R', 2, 0, 81, 1},    {'r', 0, 0, 27, 1},  {'R', 1, 0, 27, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << " code " << c.code);
@@ -121,8 +121,8 @@ TEST(SpinlatKeys, ExtendedKeysThroughMainLoop) {
   } cases[] = {{"Up", 0.01f, 0}, {"Delete", 0.0f, 41 * 41}, {"Down", 0.0f, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    const auto run = spinlat_test::RunScript(spinlat_test::PeriodicStart("81", "0.25", "1") + "key " + c.key +
-                                             "\nkey Esc\n");
+    const auto run = spinlat_test::RunScript(spinlat_test::PeriodicStart("81", "0.25", "1") +
+                                             "key " + c.key + "\nkey Esc\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_FLOAT_EQ(state.field, c.field);
     int minus = 0;
@@ -137,12 +137,14 @@ TEST(SpinlatKeys, ExtendedKeysThroughMainLoop) {
 std::vector<uint8_t> Panel() {
   std::vector<uint8_t> pixels;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = state.legendX; x < platform::kScreenWidth; ++x) pixels.push_back(platform::GetPixel(x, y));
+    for (int x = state.legendX; x < platform::kScreenWidth; ++x)
+      pixels.push_back(platform::GetPixel(x, y));
   }
   return pixels;
 }
 
-std::vector<uint8_t> ExpectedPanel(const char* t, const char* h, const std::vector<const char*>& legend) {
+std::vector<uint8_t> ExpectedPanel(const char* t, const char* h,
+                                   const std::vector<const char*>& legend) {
   promptio::ClearViewPort();
   promptio::SetColor(15);
   promptio::SetTextStyle(0, 0, 2);
@@ -160,10 +162,13 @@ std::vector<uint8_t> ExpectedPanel(const char* t, const char* h, const std::vect
 }
 
 TEST(SpinlatKeys, PanelAndLegend) {
-  const std::vector<const char*> head = {"t T - +", "change temperature", "h H", "change magn. field", "c",
-                                         "critical point"};
-  const std::vector<const char*> tail = {"f", "flip all spins", "s", "flip seed (small)", "S",
-                                         "flip seed (large)", "SPACE", "freeze/go", "ESC", "exit"};
+  const std::vector<const char*> head = {
+      "t T - +", "change temperature", "h H", "change magn. field", "c", "critical point"};
+  const std::vector<const char*> tail = {"f",     "flip all spins",
+                                         "s",     "flip seed (small)",
+                                         "S",     "flip seed (large)",
+                                         "SPACE", "freeze/go",
+                                         "ESC",   "exit"};
   struct Case {
     int code;
     std::vector<const char*> middle;

@@ -33,7 +33,8 @@ TEST(SpinlatOperations, FlipAllTwiceRestoresWithGhosts) {
   EXPECT_EQ(spinlat_test::CellColour(4, 5), Spin(4, 5) == 1 ? 1 : 14);
   spinlat::FlipAllSpins();
   for (int x = -1; x <= 20; ++x) {
-    for (int y = -1; y <= 20; ++y) ASSERT_EQ(Spin(x, y), before.spin[x + 1][y + 1]) << x << "," << y;
+    for (int y = -1; y <= 20; ++y)
+      ASSERT_EQ(Spin(x, y), before.spin[x + 1][y + 1]) << x << "," << y;
   }
 }
 
@@ -111,7 +112,8 @@ TEST(SpinlatOperations, RenormaliseByBlockMajority) {
     int edge;
     std::string keys;  // answers to "once more"; the last ends the prompt
     int finalEdge;
-  } cases[] = {{81, "x", 27}, {81, "rx", 9}, {81, "rrx", 3}, {81, "rrrx", 3}, {80, "x", 26}, {9, "x", 3}};
+  } cases[] = {{81, "x", 27},   {81, "rx", 9}, {81, "rrx", 3},
+               {81, "rrrx", 3}, {80, "x", 26}, {9, "x", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.edge << " " << c.keys);
     SetUpLattice(c.edge, 2, 2.0f, 0.0f);
@@ -123,7 +125,8 @@ TEST(SpinlatOperations, RenormaliseByBlockMajority) {
     EXPECT_FALSE(platform::KeyPressed());  // every answer used up
     if (c.keys == "x") {
       for (int x = 0; x < c.finalEdge; ++x) {
-        for (int y = 0; y < c.finalEdge; ++y) ASSERT_EQ(Spin(x, y), Majority(before, x, y)) << x << "," << y;
+        for (int y = 0; y < c.finalEdge; ++y)
+          ASSERT_EQ(Spin(x, y), Majority(before, x, y)) << x << "," << y;
       }
     }
     EXPECT_EQ(Spin(-1, 1), Spin(c.finalEdge - 1, 1));
@@ -187,13 +190,14 @@ TEST(SpinlatOperations, OnceMorePromptEndingKeys) {
     float field;
     int plusSpins;  // of the final lattice (all +1 unless f acted)
   } cases[] = {
-      {"type r\ntype x\n", 9, 0.0f, 81},         {"type f\n", 27, 0.0f, 729},
-      {"key Esc\ntype H\n", 27, 0.01f, 729},              {"type R\n", 27, 0.0f, 729},
-      {"key Up\n", 27, 0.01f, 729},              {"type H\n", 27, 0.0f, 729},
+      {"type r\ntype x\n", 9, 0.0f, 81},     {"type f\n", 27, 0.0f, 729},
+      {"key Esc\ntype H\n", 27, 0.01f, 729}, {"type R\n", 27, 0.0f, 729},
+      {"key Up\n", 27, 0.01f, 729},          {"type H\n", 27, 0.0f, 729},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.steps);
-    const std::string script = spinlat_test::PeriodicStart("81", "0.25", "1") + "type r\n" + c.steps + "key Esc\n";
+    const std::string script =
+        spinlat_test::PeriodicStart("81", "0.25", "1") + "type r\n" + c.steps + "key Esc\n";
     const auto run = spinlat_test::RunScript(script);
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(state.edge, c.edge);
@@ -204,7 +208,8 @@ TEST(SpinlatOperations, OnceMorePromptEndingKeys) {
     }
     EXPECT_EQ(plus, c.plusSpins);
   }
-  const auto expand = spinlat_test::RunScript(spinlat_test::PeriodicStart("81", "0.25", "1") + "type R\ntype r\nkey Esc\n");
+  const auto expand = spinlat_test::RunScript(spinlat_test::PeriodicStart("81", "0.25", "1") +
+                                              "type R\ntype r\nkey Esc\n");
   EXPECT_EQ(expand.code, 0);
   EXPECT_EQ(state.edge, 243);
 }

@@ -22,7 +22,8 @@ TEST(SpinlatStartUp, TitleAndFirstQuestion) {
   EXPECT_EQ(run.rows[title + 4], "  H = - SUM  s_i s_j + h SUM s_i");
   EXPECT_EQ(run.rows[title + 5], "       <i,j>              i");
   EXPECT_EQ(run.rows[title + 9], "select boundary conditions:");
-  EXPECT_EQ(run.rows[title + 10].rfind("  0=walls  1=periodic in x  2=periodic  3=horizontal interface = 2", 0),
+  EXPECT_EQ(run.rows[title + 10].rfind(
+                "  0=walls  1=periodic in x  2=periodic  3=horizontal interface = 2", 0),
             0u);
 }
 
@@ -101,8 +102,8 @@ TEST(SpinlatStartUp, HorizontalInterface) {
   } cases[] = {{78, 38}, {81, 39}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.edge);
-    const auto run =
-        RunScript("line 3\nline " + std::to_string(c.edge) + "\nline 0.25\nline\nline\nline\nkey Esc\n");
+    const auto run = RunScript("line 3\nline " + std::to_string(c.edge) +
+                               "\nline 0.25\nline\nline\nline\nkey Esc\n");
     EXPECT_EQ(run.code, 0);
     EXPECT_EQ(FindRow(run.rows, "probability"), -1);
     EXPECT_EQ(state.boundaryCode, 0);
@@ -121,7 +122,8 @@ TEST(SpinlatStartUp, HorizontalInterface) {
 }
 
 TEST(SpinlatStartUp, BoundaryQuestionsPerCode) {
-  const char* kSides[] = {"top row spins", "bottom row spins", "left column spins", "right column spins"};
+  const char* kSides[] = {"top row spins", "bottom row spins", "left column spins",
+                          "right column spins"};
   struct Case {
     const char* boundary;
     int questions;
@@ -151,7 +153,8 @@ TEST(SpinlatStartUp, BoundaryQuestionsPerCode) {
 TEST(SpinlatStartUp, BoundaryAnswersFillTheSides) {
   // Walls: top +, bottom -, left random (other keys ignored, lower case r
   // taken), right: a declined cancel asks again, then +.
-  const auto run = RunScript("line 0\nline 78\nline\nline\nline\ntype x+\ntype -\ntype r\ntype c\ntype n\ntype +\n");
+  const auto run = RunScript(
+      "line 0\nline 78\nline\nline\nline\ntype x+\ntype -\ntype r\ntype c\ntype n\ntype +\n");
   EXPECT_EQ(run.code, kUsedUp);
   EXPECT_GE(FindRow(run.rows, "top row spins (+/-/Random/Cancel) ? +"), 0);
   const int cancel = FindRow(run.rows, "right column spins (+/-/Random/Cancel) ? C");
@@ -184,6 +187,16 @@ TEST(SpinlatStartUp, ColoursAndFirstPicture) {
   EXPECT_EQ(platform::CurrentMode(), platform::Mode::graphics);
   EXPECT_EQ(spinlat_test::CellColour(3, 3), 4);
   EXPECT_EQ(platform::GetPixel(1, 1), 0);  // periodic ghost cells are not shown
+}
+
+// A window close ends the program with code 0 from the dialog and from the run.
+TEST(SpinlatStartUp, WindowCloseEndsOrderly) {
+  for (const std::string& script :
+       {std::string("line 2\nclose\n"), PeriodicStart("10", "2", "0.5") + "close\n"}) {
+    SCOPED_TRACE(script);
+    EXPECT_EQ(RunScript(script).code, 0);
+    EXPECT_EQ(platform::CurrentMode(), platform::Mode::text);
+  }
 }
 
 }  // namespace
