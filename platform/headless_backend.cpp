@@ -107,7 +107,9 @@ bool KeysOfText(const std::string& text, std::vector<int>* keys, std::string* ba
       }
       codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     }
-    const int code = length == 0 ? -1 : internal::CodeFromUnicode(codePoint);
+    const int code = length == 0        ? -1
+                     : codePoint == '\t' ? kKeyTab
+                                         : internal::CodeFromUnicode(codePoint);
     if (code < 0) {
       if (length == 0) {
         *bad = "a byte that is not UTF-8";

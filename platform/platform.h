@@ -35,6 +35,8 @@ struct ProgramExit {
   int code;
 };
 [[noreturn]] void EndProgram(int code);
+// Exit code of a program that needed a screen and could not open one.
+constexpr int kNoScreenExitCode = 1;
 
 // ---- life -----------------------------------------------------------------
 // Opens the screen (window or device). False (with one line on stderr) when
@@ -64,7 +66,7 @@ void PutPixel(int x, int y, int colour);
 void DrawLine(int x1, int y1, int x2, int y2, int colour, bool dotted = false);
 void DrawRectangle(int x1, int y1, int x2, int y2, int colour);
 void FillBar(int x1, int y1, int x2, int y2, int colour);  // both corners included
-// Circle of radius r; xRadius/yRadius lets a caller correct for aspect.
+// Circle outline of the given radius in pixels (the pixels are square).
 void DrawCircle(int cx, int cy, int radius, int colour);
 // Ellipse outline inscribed in the bounding box (corners included).
 void DrawEllipse(int x1, int y1, int x2, int y2, int colour);
@@ -100,7 +102,8 @@ void ClearKeys();
 
 // A close of the window is a request to quit. ReadKey runs the quit handler
 // the first time it sees one (by default it ends the program with code 0);
-// a second close while the handler runs ends the program at once.
+// a second close while the handler runs, or before ReadKey has taken the
+// first, ends the program at once with code 0.
 using QuitHandler = void (*)();
 void SetQuitHandler(QuitHandler handler);  // nullptr restores the default
 bool QuitPending();
@@ -111,7 +114,9 @@ struct MouseState {
   int x, y;        // screen pixels, 0..639 and 0..479
   bool left, right;
 };
-MouseState ReadMouse();  // also a poll: events are taken in, the picture shown
+// Also a poll: events are taken in, the picture shown. A button pressed since
+// the last read shows as down once, even if it is up again by now.
+MouseState ReadMouse();
 void ShowMouseCursor(bool visible);
 
 // ---- clock --------------------------------------------------------------------

@@ -1,5 +1,9 @@
-// runner SCRIPT PROGRAM [OUTDIR]: runs partibox, spinlat or ensembox on the
-// scripted headless device and ends with the program's exit code.
+// runner [--report] SCRIPT PROGRAM [OUTDIR]: runs partibox, spinlat or ensembox
+// on the scripted headless device and ends with the program's exit code.
+// --report adds one stderr line after the run: polls, whether the script was
+// used up, peak resident memory and any real of the state that is not finite.
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "spinlat/spinlat.h"
+#include "tools/state_report.h"
 
 namespace {
 
@@ -21,15 +26,31 @@ constexpr int kUsageCode = 2;  // bad usage or a bad script
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: runner SCRIPT PROGRAM [OUTDIR]\n"
+               "usage: runner [--report] SCRIPT PROGRAM [OUTDIR]\n"
                "  PROGRAM is partibox, spinlat or ensembox; screenshots and text dumps\n"
                "  named in SCRIPT land in OUTDIR (default: the current directory)\n");
   return kUsageCode;
 }
 
+// The --report line for a run that ended with code.
+int Report(const std::string& program, int code) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const std::string findings = state_report::CheckProgram(program);
+  std::fprintf(stderr, "runner report: exit %d polls %lld used-up %d peak-rss-kb %ld state %s\n", code,
+               platform::headless::PollCount(), platform::headless::ScriptUsedUp() ? 1 : 0,
+               usage.ru_maxrss, findings.empty() ? "finite" : findings[0] == ' ' ? ("finite" + findings).c_str() : ("NOT-FINITE " + findings).c_str());
+  return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool report = false;
+  if (argc > 1 && std::string(argv[1]) == "--report") {
+    report = true;
+    --argc, ++argv;
+  }
   if (argc < 3 || argc > 4) return Usage();
   const std::string scriptPath = argv[1], program = argv[2];
   int (*run)() = nullptr;
@@ -66,9 +87,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runner: %s: %s\n", scriptPath.c_str(), error.c_str());
     return kUsageCode;
   }
+  int code = 0;
   try {
-    return run();
+    code = run();
   } catch (const platform::ProgramExit& exit) {
-    return exit.code;
+    code = exit.code;
   }
+  return report ? Report(program, code) : code;
 }

@@ -1,5 +1,5 @@
 // A small program of the virtual PC for the window tests: a text screen with
-// a question, then a picture, then any key ends it with code 0.
+// a question, then a picture that reports mouse clicks; a key ends it with 0.
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -27,7 +27,17 @@ int Run() {
   platform::DrawEllipse(100, 220, 540, 300, 14);
   platform::DrawLine(0, 320, platform::kMaxX, 320, 10, true);
   platform::DrawText(16, 360, answer, 15, 2);
-  platform::DrawText(16, 400, "press a key to end", 7, 1);
+  platform::DrawText(16, 400, "click to see where, press a key to end", 7, 1);
+  bool wasDown = false;
+  while (!platform::KeyPressed()) {
+    const platform::MouseState mouse = platform::ReadMouse();
+    if (mouse.left && !wasDown) {
+      std::printf("click %d %d\n", mouse.x, mouse.y);
+      std::fflush(stdout);
+    }
+    wasDown = mouse.left;
+    platform::PutPixel(mouse.x, mouse.y, 12);
+  }
   const int key = platform::ReadKey();
   if (key == 0) platform::ReadKey();
   std::printf("key %d\n", key);

@@ -17,7 +17,6 @@ VirtualPc pc;
 
 namespace {
 
-constexpr int kNoScreenExitCode = 1;
 
 void PresentNow(double now) {
   pc.dirty = false;
@@ -95,7 +94,10 @@ void PollOnce() {
   if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
 }
 
+// A press shows in the next ReadMouse even when the button is up again by then.
 void SetMouse(int x, int y, bool left, bool right) {
+  pc.leftLatched |= left && !pc.mouse.left;
+  pc.rightLatched |= right && !pc.mouse.right;
   pc.mouse.x = x < 0 ? 0 : (x > kMaxX ? kMaxX : x);
   pc.mouse.y = y < 0 ? 0 : (y > kMaxY ? kMaxY : y);
   pc.mouse.left = left;
@@ -134,6 +136,7 @@ void ResetPlatform() {
   pc.presentCount = 0;
   pc.mode = Mode::text;
   pc.mouse = MouseState{0, 0, false, false};
+  pc.leftLatched = pc.rightLatched = false;
   pc.cursorVisible = true;
   ResetClip();
   std::memset(pc.pixels, 0, sizeof pc.pixels);
@@ -247,7 +250,11 @@ void RequestQuit() {
 
 MouseState ReadMouse() {
   internal::PollOnce();
-  return pc.mouse;
+  MouseState state = pc.mouse;
+  state.left |= pc.leftLatched;
+  state.right |= pc.rightLatched;
+  pc.leftLatched = pc.rightLatched = false;
+  return state;
 }
 
 void ShowMouseCursor(bool visible) {

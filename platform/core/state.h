@@ -31,6 +31,7 @@ struct VirtualPc {
   QuitHandler quitHandler;
 
   MouseState mouse;
+  bool leftLatched, rightLatched;  // pressed since the last ReadMouse
   bool cursorVisible;
 
   int clipX1, clipY1, clipX2, clipY2;

@@ -9,18 +9,19 @@
 using platform_test::RunScripted;
 
 TEST(KeyQueue, FullQueueRefusesLoudlyAndKeepsOrder) {
-  RunScripted("", [] {
+  const int code = RunScripted("wait 1000", [] {
     for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i) ASSERT_TRUE(platform::PushKey(i % 200 + 1));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::internal::PushExtendedKey(platform::scan::kUp));  // needs two places
     EXPECT_TRUE(platform::PushKey('z'));
     EXPECT_FALSE(platform::PushKey('!'));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("key queue full"), std::string::npos);
     EXPECT_FALSE(platform::PushKey(256));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("key queue full"), std::string::npos);
     for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i) ASSERT_EQ(platform::ReadKey(), i % 200 + 1);
     EXPECT_EQ(platform::ReadKey(), 'z');
     EXPECT_FALSE(platform::KeyPressed());
   });
+  EXPECT_EQ(code, platform_test::kReturned);
 }
 
 TEST(KeyQueue, NamedKeysGiveTheirCodes) {

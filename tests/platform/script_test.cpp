@@ -159,6 +159,15 @@ TEST(Script, MouseMovesAndButtons) {
   EXPECT_EQ(states[2].y, 479);
   EXPECT_FALSE(states[2].left);
   EXPECT_TRUE(states[2].right);
+
+  // A click quicker than the program's reads still shows once.
+  states.clear();
+  RunScripted("mouse 7 8\npress left\nrelease left\nwait 5", [&] {
+    for (int i = 0; i < 2; ++i) states.push_back(platform::ReadMouse());
+  });
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_TRUE(states[0].left);
+  EXPECT_FALSE(states[1].left);
 }
 
 TEST(Script, ScreenshotsAndDumpsAreDeterministic) {

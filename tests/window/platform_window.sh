@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The virtual PC in a real window: typed answers echo on the text screen and
-# stdout, Print Screen saves the picture, a key ends the program with 0, and
-# the close button ends it in order too. Argument 1: the build directory.
+# stdout, Print Screen saves the picture, the mouse maps into screen pixels in
+# a resized window, a key ends the program with 0, and the close button ends
+# it in order too. Argument 1: the build directory.
 set -uo pipefail
 build=$(cd "${1:?usage: platform_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
@@ -23,9 +24,16 @@ window_wait_for_text "$work/stdout.txt" "answer: [Ab+=?]"
 shot=$(window_screenshot "$work")
 size=$(window_png_size "$shot")
 [[ "$size" == "640 480" ]] || window_fail "screenshot is $size, not 640 480"
+# Resized to 960 x 480, the picture stands 1:1 between two 160-pixel bars.
+xdotool windowsize --sync "$WINDOW_ID" 960 480 2>/dev/null || xdotool windowsize "$WINDOW_ID" 960 480
+sleep 0.3
+xdotool mousemove --window "$WINDOW_ID" 480 240 click 1
+window_wait_for_text "$work/stdout.txt" "click 320 240"
+xdotool mousemove --window "$WINDOW_ID" 5 470 click 1
+window_wait_for_text "$work/stdout.txt" "click 0 470"
 window_keys Up
 window_wait_exit
-[[ "$WINDOW_EXIT" == 0 ]] || window_fail "exit code $WINDOW_EXIT after a key"
+[[ "$WINDOW_EXIT" == 0 ]] || { cat "$work/stderr.txt" >&2; window_fail "exit code $WINDOW_EXIT after a key"; }
 grep -qF "key 0" "$work/stdout.txt" || window_fail "Up did not arrive as an extended key"
 grep -q "^window demo of the virtual PC$" "$work/stdout.txt" || window_fail "stdout lost the title"
 

@@ -1,21 +1,16 @@
-// Fuzz target: the number syntax of prompted answers (reals and integers).
-#include <cmath>
+// Fuzz target: the number syntax of typed answers (reals and integers).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "promptio/promptio.h"
+#include "tools/fuzz/checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  long double real = 0;
-  const bool isReal = promptio::ParseReal(text, &real);
-  if (isReal && !std::isfinite(real)) std::abort();  // an accepted real is always finite
-  int32_t integer = 0;
-  const bool isInteger = promptio::ParseInteger(text, &integer);
-  // A decimal integer is a real of the same value.
-  if (isInteger && text.find('$') == std::string::npos) {
-    if (!isReal || real != static_cast<long double>(integer)) std::abort();
+  const std::string why = fuzz_checks::CheckNumber(std::string(reinterpret_cast<const char*>(data), size));
+  if (!why.empty()) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", why.c_str());
+    std::abort();
   }
   return 0;
 }

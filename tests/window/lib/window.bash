@@ -67,7 +67,10 @@ window_start_program() {
   local dir=$1 binary=$2
   shift 2
   [[ -x "$binary" ]] || window_fail "no program $binary (build it first)"
-  (cd "$dir" && exec "$binary" "$@" >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
+  # In a sanitizer build the system's display libraries (D-Bus, GL drivers) leak
+  # a little at exit; leaks of our own code are caught by the headless tests.
+  (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} exec "$binary" "$@" \
+    >"$dir/stdout.txt" 2>"$dir/stderr.txt") &
   WINDOW_PID=$!
 }
 
