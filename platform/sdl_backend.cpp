@@ -296,8 +296,20 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
   if (win.window == nullptr) return;
   uint32_t colours[kColourCount];
   for (int i = 0; i < kColourCount; ++i) colours[i] = 0xFF000000u | palette[i];
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) win.argb[i] = colours[indices[i] & 15];
-  SDL_UpdateTexture(win.texture, nullptr, win.argb, kScreenWidth * 4);
+  // Convert straight into the texture's memory: one pass, no extra copy.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(win.texture, nullptr, &pixels, &pitch) == 0) {
+    for (int y = 0; y < kScreenHeight; ++y) {
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+      const uint8_t* from = indices + y * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[from[x] & 15];
+    }
+    SDL_UnlockTexture(win.texture);
+  } else {
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) win.argb[i] = colours[indices[i] & 15];
+    SDL_UpdateTexture(win.texture, nullptr, win.argb, kScreenWidth * 4);
+  }
   SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
   SDL_RenderClear(win.renderer);
   SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);

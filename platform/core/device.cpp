@@ -20,7 +20,10 @@ namespace {
 
 void PresentNow(double now) {
   pc.dirty = false;
-  pc.lastPresent = now;
+  // Keep to the ideal frame times, so a clock that moves in coarse steps
+  // still gives 60 frames a second on average; a late frame starts afresh.
+  const double ideal = pc.lastPresent + kFrameSeconds;
+  pc.lastPresent = (now - ideal < kFrameSeconds) ? ideal : now;
   ++pc.presentCount;
   if (!pc.framesWanted) return;
   RenderVisible(pc.frame);
