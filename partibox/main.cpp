@@ -1,3 +1,8 @@
 #include "partibox/partibox.h"
+#include "platform/platform.h"
 
-int main() { return partibox::Run(); }
+int main() {
+  const int code = partibox::Run();
+  platform::CloseScreen();
+  return code;
+}

@@ -19,10 +19,10 @@ char LastKey = 0;
 
 namespace {
 
-constexpr int kMaxPromptLength = 79;   // longer prompts are cut
-constexpr int kAnswerCapacity = 80;    // 79 characters of an answer line are used
-constexpr int kValueWidth = 12;        // width of the shown current value of ReadReal
-constexpr int kMaxExponent = 4999;     // exponents of this magnitude or more are refused
+constexpr int kMaxPromptLength = 79;  // longer prompts are cut
+constexpr int kAnswerCapacity = 80;   // 79 characters of an answer line are used
+constexpr int kValueWidth = 12;       // width of the shown current value of ReadReal
+constexpr int kMaxExponent = 4999;    // exponents of this magnitude or more are refused
 constexpr int kConfirmColour = 13, kRealColour = 10, kIntegerColour = 14, kAnswerColour = 15;
 
 // Exact decimal digits of a finite, non-zero |x|: value = d0.d1d2... x 10^exponent.
@@ -55,12 +55,14 @@ Decimal ExactDecimal(long double magnitude) {
 Decimal RoundDecimal(const Decimal& d, int keep) {
   Decimal r{std::string(), d.exponent};
   if (keep < 0) return r;
-  bool up = static_cast<size_t>(keep) < d.digits.size() && d.digits[static_cast<size_t>(keep)] >= '5';
+  bool up =
+      static_cast<size_t>(keep) < d.digits.size() && d.digits[static_cast<size_t>(keep)] >= '5';
   r.digits = d.digits.substr(0, static_cast<size_t>(keep));
   r.digits.resize(static_cast<size_t>(keep), '0');
   if (up) {
     int i = keep - 1;
-    while (i >= 0 && r.digits[static_cast<size_t>(i)] == '9') r.digits[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && r.digits[static_cast<size_t>(i)] == '9')
+      r.digits[static_cast<size_t>(i--)] = '0';
     if (i >= 0) {
       ++r.digits[static_cast<size_t>(i)];
     } else {
@@ -74,7 +76,8 @@ Decimal RoundDecimal(const Decimal& d, int keep) {
 }
 
 std::string PadRight(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.append(static_cast<size_t>(width) - text.size(), ' ');
+  if (static_cast<int>(text.size()) < width)
+    text.append(static_cast<size_t>(width) - text.size(), ' ');
   return text;
 }
 

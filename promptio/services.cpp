@@ -15,7 +15,7 @@ constexpr int kGrOk = 0;
 constexpr int kGrNotDetected = -2;
 
 struct GraphicsSettings {
-  int originX = 0, originY = 0;                       // viewport corner, screen pixels
+  int originX = 0, originY = 0;  // viewport corner, screen pixels
   int viewX2 = platform::kMaxX, viewY2 = platform::kMaxY;
   bool clip = true;
   int colour = 15;

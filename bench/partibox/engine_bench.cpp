@@ -37,8 +37,8 @@ bool SetUpGas(int n, bool draw, bool md) {
     const double scale = std::sqrt(2.0 * state.temperature);
     for (int i = 1; i <= n; ++i) {
       for (float* v : {&state.atomVel[i].x, &state.atomVel[i].y}) {
-        *v = static_cast<float>((Random01() - Random01() + Random01() - Random01() + Random01() -
-                                 Random01()) * scale);
+        *v = static_cast<float>(
+            (Random01() - Random01() + Random01() - Random01() + Random01() - Random01()) * scale);
       }
     }
   }
@@ -87,10 +87,16 @@ void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench); }
 void DynamicsGas(benchmark::State& bench) { RunSteps<true>(bench); }
 
 // Arguments: atoms, drawing on (1) or quiet mode (0).
-BENCHMARK(MonteCarloGas)->ArgNames({"atoms", "draw"})->ArgsProduct({{200, 1000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(DynamicsGas)->ArgNames({"atoms", "draw"})->ArgsProduct({{200, 1000}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MonteCarloGas)
+    ->ArgNames({"atoms", "draw"})
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(DynamicsGas)
+    ->ArgNames({"atoms", "draw"})
+    ->ArgsProduct({{200, 1000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

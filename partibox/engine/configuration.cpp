@@ -38,7 +38,7 @@ void PlaceCrystal(int condition) {
   if (condition == 4) s.atomCount = static_cast<int16_t>(s.atomCount - 1);
   if (condition == 5) s.atomCount = static_cast<int16_t>(s.atomCount + 1);
 
-  const float a = drop ? 1.35f : 1.13f;  // lattice constant
+  const float a = drop ? 1.35f : 1.13f;           // lattice constant
   const float b = static_cast<float>(0.866 * a);  // row spacing
   const double side = s.boxSize;
   int k = 0;

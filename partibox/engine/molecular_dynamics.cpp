@@ -12,7 +12,10 @@ namespace partibox {
 
 namespace {
 
-constexpr double maxForce = 1000;           // larger components stop the step
+constexpr double maxForce = 1000;  // larger components stop the step
+// Faster components stop the step: below it the kinetic sums of a whole block
+// stay within a single (length units per time unit).
+constexpr double maxSpeed = 0x1p50;
 constexpr double emergencyDisplacement = 0.15;  // length units per step
 constexpr double jumpDisplacement = 0.12;
 constexpr double maxAdaptiveTimeStep = 0.1;
@@ -37,14 +40,12 @@ void ExternalForces(int n, float side) {
   const WallEntry& yHigh = s.wallTable[yHighWall];
   for (int i = 1; i <= n; ++i) {
     float x = s.atomPos[i].x, y = s.atomPos[i].y;
-    s.atomForce[i].y = static_cast<float>(double(yLow.force(y)) -
-                                          yHigh.force(static_cast<float>(double(side) - y)) -
-                                          s.gravity);
-    s.atomForce[i].x =
-        s.boundaryCondition == 0
-            ? static_cast<float>(double(xLow.force(x)) -
-                                 xHigh.force(static_cast<float>(double(side) - x)))
-            : 0.0f;
+    s.atomForce[i].y = static_cast<float>(
+        double(yLow.force(y)) - yHigh.force(static_cast<float>(double(side) - y)) - s.gravity);
+    s.atomForce[i].x = s.boundaryCondition == 0
+                           ? static_cast<float>(double(xLow.force(x)) -
+                                                xHigh.force(static_cast<float>(double(side) - x)))
+                           : 0.0f;
   }
 }
 
@@ -57,9 +58,12 @@ inline float NearestImage(float d, double half, double side) {
   return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
 }
 
-// Separations and force factors of atom i with the atoms i+1..n.
+// Separations and force factors of atom i with the atoms i+1..n. The loop
+// vectorises; on processors with AVX2 a wider copy of it runs (same results:
+// no fused multiply-add, every operation rounded as in the plain loop).
 template <bool periodicX, bool periodicY>
-void FillPairRow(PairRow& row, int i, int n, double half, double side) {
+__attribute__((target_clones("avx2", "default"))) void FillPairRow(PairRow& row, int i, int n,
+                                                                   double half, double side) {
   const Vec2* pos = state.atomPos;
   const float xi = pos[i].x, yi = pos[i].y;
   for (int j = i + 1; j <= n; ++j) {
@@ -157,9 +161,15 @@ void MolecularDynamicsStep() {
   const float side = s.boxSize;
   ExternalForces(n, side);
   switch (s.boundaryCondition) {
-    case 0: PairForces<false, false>(n, side); break;
-    case 1: PairForces<true, false>(n, side); break;
-    default: PairForces<true, true>(n, side); break;
+    case 0:
+      PairForces<false, false>(n, side);
+      break;
+    case 1:
+      PairForces<true, false>(n, side);
+      break;
+    default:
+      PairForces<true, true>(n, side);
+      break;
   }
 
   const double dt = s.timeStep;
@@ -170,13 +180,22 @@ void MolecularDynamicsStep() {
       return;
     }
     Vec2& v = s.atomVel[i];
-    v.x = static_cast<float>(v.x + dt * s.atomForce[i].x);
-    v.y = static_cast<float>(v.y + dt * s.atomForce[i].y);
+    const float vx = static_cast<float>(v.x + dt * s.atomForce[i].x);
+    const float vy = static_cast<float>(v.y + dt * s.atomForce[i].y);
+    const float px = static_cast<float>(s.atomPos[i].x + dt * vx);
+    const float py = static_cast<float>(s.atomPos[i].y + dt * vy);
+    // A speed or place beyond all bounds is an atom out of the box: stored, it
+    // would spoil every later step.
+    if (!(std::fabs(vx) < maxSpeed) || !(std::fabs(vy) < maxSpeed) || !std::isfinite(px) ||
+        !std::isfinite(py)) {
+      ReportFailure(false);
+      return;
+    }
+    v = {vx, vy};
     double q = double(v.x) * v.x + double(v.y) * v.y;
     sum += q;
     if (q > largest) largest = q;
-    s.atomPos[i].x = static_cast<float>(s.atomPos[i].x + dt * v.x);
-    s.atomPos[i].y = static_cast<float>(s.atomPos[i].y + dt * v.y);
+    s.atomPos[i] = {px, py};
     if (!s.quietMode) RedrawMovedAtom(i);
   }
 
@@ -184,8 +203,14 @@ void MolecularDynamicsStep() {
   double kinetic = sum / 2;
   s.kineticTemperature = static_cast<float>(kinetic / n);
   if (s.nvtMode) {
-    double factor = std::exp((double(s.temperature) - s.kineticTemperature) * s.timeStep /
-                             s.thermostatTime);
+    double factor =
+        std::exp((double(s.temperature) - s.kineticTemperature) * s.timeStep / s.thermostatTime);
+    // A factor that would carry the fastest atom beyond the bound (or none at
+    // all: a zero time constant at equal temperatures) is a failure, not a step.
+    if (!(factor * std::sqrt(largest) < maxSpeed)) {
+      ReportFailure(false);
+      return;
+    }
     for (int i = 1; i <= n; ++i) {
       s.atomVel[i].x = static_cast<float>(s.atomVel[i].x * factor);
       s.atomVel[i].y = static_cast<float>(s.atomVel[i].y * factor);

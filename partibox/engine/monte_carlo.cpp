@@ -16,8 +16,12 @@ float trialPairEnergy[maxAtoms + 1];
 float oldPairEnergy[maxAtoms + 1];
 
 // Fills both scratch rows for atoms 1..n; entry i (the mover itself) is not used.
+// The loop vectorises; on processors with AVX2 a wider copy of it runs (same
+// results: no fused multiply-add, every operation rounded as in the plain loop).
 template <int boundary>
-void PairEnergies(int n, float tx, float ty, float x, float y, float halfBox) {
+__attribute__((target_clones("avx2", "default"))) void PairEnergies(int n, float tx, float ty,
+                                                                    float x, float y,
+                                                                    float halfBox) {
   const Vec2* pos = state.atomPos;
   for (int j = 1; j <= n; ++j) {
     float sNew, sOld;
@@ -73,10 +77,14 @@ float WrapTrial(float t, float side) {
 
 float SweepDisplacement() {
   switch (state.displacementMode) {
-    case 0: return 0.5f;
-    case 1: return 1.0f;
-    case 2: return static_cast<float>(double(state.boxSize) / 2);
-    default: return state.adaptiveDisplacement;
+    case 0:
+      return 0.5f;
+    case 1:
+      return 1.0f;
+    case 2:
+      return static_cast<float>(double(state.boxSize) / 2);
+    default:
+      return state.adaptiveDisplacement;
   }
 }
 
@@ -132,10 +140,10 @@ void MonteCarloSweep() {
 
     float change = 0;
     if (s.boundaryCondition <= 1) {
-      change = static_cast<float>(
-          double(yLow.potential(ty)) - yLow.potential(y) +
-          yHigh.potential(static_cast<float>(double(side) - ty)) -
-          yHigh.potential(static_cast<float>(double(side) - y)) - (double(y) - ty) * s.gravity);
+      change = static_cast<float>(double(yLow.potential(ty)) - yLow.potential(y) +
+                                  yHigh.potential(static_cast<float>(double(side) - ty)) -
+                                  yHigh.potential(static_cast<float>(double(side) - y)) -
+                                  (double(y) - ty) * s.gravity);
     }
     if (s.boundaryCondition == 0) {
       change = static_cast<float>(double(xLow.potential(tx)) + change - xLow.potential(x) +
@@ -143,9 +151,15 @@ void MonteCarloSweep() {
                                   xHigh.potential(static_cast<float>(double(side) - x)));
     }
     switch (s.boundaryCondition) {
-      case 0: PairEnergies<0>(n, tx, ty, x, y, s.halfBox); break;
-      case 1: PairEnergies<1>(n, tx, ty, x, y, s.halfBox); break;
-      default: PairEnergies<2>(n, tx, ty, x, y, s.halfBox); break;
+      case 0:
+        PairEnergies<0>(n, tx, ty, x, y, s.halfBox);
+        break;
+      case 1:
+        PairEnergies<1>(n, tx, ty, x, y, s.halfBox);
+        break;
+      default:
+        PairEnergies<2>(n, tx, ty, x, y, s.halfBox);
+        break;
     }
     change = AddPairChanges(change, i, n);
     s.energyChange = change;
@@ -156,13 +170,16 @@ void MonteCarloSweep() {
       s.atomPos[i] = s.trialPos;
       if (!s.quietMode) RedrawMovedAtom(i);
       if (s.displacementMode == 3) {
-        s.adaptiveDisplacement = static_cast<float>(
-            s.adaptiveDisplacement * (1 + 0.001 * (1 - double(s.targetAcceptance))));
+        s.adaptiveDisplacement = static_cast<float>(s.adaptiveDisplacement *
+                                                    (1 + 0.001 * (1 - double(s.targetAcceptance))));
       }
     } else if (s.displacementMode == 3) {
       s.adaptiveDisplacement =
           static_cast<float>(s.adaptiveDisplacement * (1 - 0.001 * s.targetAcceptance));
     }
+    // An acceptance target far outside 0..1 can grow dr past every bound; the
+    // next sweep would cut it to half the box anyway.
+    if (!std::isfinite(s.adaptiveDisplacement)) s.adaptiveDisplacement = s.halfBox;
     s.blockAverage = static_cast<float>(double(s.blockAverage) + s.demonEnergy);
   }
 }

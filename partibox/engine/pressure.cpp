@@ -33,12 +33,13 @@ void VirialPressure() {
         sq = static_cast<float>(dx * dx + dy * dy);
       } else if (s.boundaryCondition == 1) {
         double dy = double(y) - s.atomPos[j].y;
-        sq = static_cast<float>(
-            double(MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
-            dy * dy);
+        sq = static_cast<float>(double(MinImageSquareInline(
+                                    static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
+                                dy * dy);
       } else {
         sq = static_cast<float>(
-            double(MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
+            double(
+                MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
             MinImageSquareInline(static_cast<float>(double(y) - s.atomPos[j].y), s.halfBox));
       }
       w = static_cast<float>(double(PairForceFactorInline(sq)) * sq + w);

@@ -164,8 +164,10 @@ void ShowStatus(bool withMeasurements) {
                                    : (state.mdMode ? "NVE MD   " : "NVE MC   ");
   ShowValue(mode, 0.0, 14, 0);
 
-  if (double(state.temperature) < minTemperature) state.temperature = static_cast<float>(minTemperature);
+  // The lower bound last: a maximum typed below it must not make T negative
+  // (new MD speeds are the square root of 2T).
   if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
+  if (double(state.temperature) < minTemperature) state.temperature = static_cast<float>(minTemperature);
   if (state.nvtMode) state.demonEnergy = state.temperature;
   state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
   ShowValue(" T=", state.temperature, state.nvtMode ? 15 : 8, 1);

@@ -10,8 +10,13 @@ namespace partibox {
 
 namespace {
 
+// An answer beyond the range of a single would be stored as infinity: asked again.
 void Ask(const char* prompt, float& field) {
-  field = static_cast<float>(promptio::ReadReal(prompt, field));
+  long double answer;
+  do {
+    answer = promptio::ReadReal(prompt, field);
+  } while (!std::isfinite(static_cast<float>(answer)));
+  field = static_cast<float>(answer);
 }
 
 }  // namespace
@@ -27,8 +32,11 @@ void ParameterMenu() {
     Ask("acceptance ratio for automatic MC displacement", state.targetAcceptance);
     Ask("MC displacement (for auto)", state.adaptiveDisplacement);
   }
-  const long double range = promptio::ReadReal("range for counting neighbors (FUNCTION `n')",
-                                               std::sqrt(static_cast<long double>(state.neighbourRange2)));
+  long double range;
+  do {
+    range = promptio::ReadReal("range for counting neighbors (FUNCTION `n')",
+                               std::sqrt(static_cast<long double>(state.neighbourRange2)));
+  } while (!std::isfinite(static_cast<float>(range * range)));
   state.neighbourRange2 = static_cast<float>(range * range);
   if (!state.quietMode) {
     promptio::SetGraphMode(promptio::GetGraphMode());

@@ -21,11 +21,20 @@ struct BuildCase {
 
 TEST(BuildInitialConfiguration, CountsAndTemperatures) {
   const BuildCase cases[] = {
-      {0, 64, 64, 1.0f},    {1, 140, 127, 0.15f}, {2, 200, 169, 0.05f}, {3, 200, 161, 0.05f},
-      {4, 200, 168, 0.05f}, {5, 200, 170, 0.05f}, {2, 1000, 919, 0.05f}, {2, 169, 127, 0.05f},
-      {2, 8, 7, 0.05f},     {2, 7, 1, 0.05f},     {5, 7, 2, 0.05f},
+      {0, 64, 64, 1.0f},
+      {1, 140, 127, 0.15f},
+      {2, 200, 169, 0.05f},
+      {3, 200, 161, 0.05f},
+      {4, 200, 168, 0.05f},
+      {5, 200, 170, 0.05f},
+      {2, 1000, 919, 0.05f},
+      {2, 169, 127, 0.05f},
+      {2, 8, 7, 0.05f},
+      {2, 7, 1, 0.05f},
+      {5, 7, 2, 0.05f},
       // A defect that would leave no atom is left out.
-      {3, 7, 1, 0.05f},     {4, 3, 1, 0.05f},
+      {3, 7, 1, 0.05f},
+      {4, 3, 1, 0.05f},
   };
   for (const BuildCase& c : cases) {
     SetUpCell(0, 40, {});
@@ -149,11 +158,9 @@ struct PanelCase {
 
 TEST(ReportFailure, TextPanelInQuietModeAndItsKeys) {
   const PanelCase cases[] = {
-      {"key Enter", true},
-      {"key x 5 Space Enter", true},  // other keys are ignored
-      {"key F9 Enter", true},         // so is an extended key (F9's code is 'C')
-      {"key c", false},
-      {"key C", false},
+      {"key Enter", true},    {"key x 5 Space Enter", true},  // other keys are ignored
+      {"key F9 Enter", true},  // so is an extended key (F9's code is 'C')
+      {"key c", false},       {"key C", false},
   };
   for (const PanelCase& c : cases) {
     SetUpCell(2, 10, {{5, 5}});

@@ -42,7 +42,7 @@ TEST(Laws, KnownValues) {
     const double tolerance = std::fabs(c.expected) * 1e-6 + 1e-6;
     EXPECT_NEAR(c.law(c.argument), c.expected, tolerance) << c.name;
   }
-    // The quoted -0.18778 is rounded to five digits.
+  // The quoted -0.18778 is rounded to five digits.
   EXPECT_NEAR(AttractiveWallPotential(std::pow(1.75f, 0.25f)), -0.18778 * state.wallStrength,
               0.000005 * state.wallStrength);
 }
@@ -81,7 +81,12 @@ TEST(VirialPressure, TwoDimensionalVirial) {
       {"two atoms at distance 1", 2, 10, {{5, 5}, {6, 5}}, false, 1, 0.04},
       {"two atoms across the periodic side", 2, 10, {{0.4f, 5}, {9.4f, 5}}, false, 1, 0.04},
       // In the slit the y walls push too: 4 terms of 5 x RepulsiveWallForce(5).
-      {"two atoms across the slit's side", 1, 10, {{0.4f, 5}, {9.4f, 5}}, false, 1,
+      {"two atoms across the slit's side",
+       1,
+       10,
+       {{0.4f, 5}, {9.4f, 5}},
+       false,
+       1,
        (2 + (4 + 4 * 5 * 16.493361 / 390625) / 2) / 100},
       // Four walls at distance 1, each 16.493361: W = 65.973446.
       {"one atom in a hard-wall cell", 0, 2, {{1, 1}}, false, 1, (1 + 32.986723) / 4},

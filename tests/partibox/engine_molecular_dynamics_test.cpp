@@ -50,8 +50,8 @@ struct GuardCase {
   const char* name;
   int bc;
   float gravity;
-  float gap;     // distance of atoms 2 and 3; atom 1 is far from both
-  int stopsAt;   // first atom left as it was (0: the step runs through)
+  float gap;    // distance of atoms 2 and 3; atom 1 is far from both
+  int stopsAt;  // first atom left as it was (0: the step runs through)
 };
 
 TEST(MolecularDynamics, ForceGuard) {

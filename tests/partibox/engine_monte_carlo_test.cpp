@@ -82,8 +82,8 @@ struct ModeCase {
 
 TEST(MonteCarlo, DisplacementModes) {
   const ModeCase cases[] = {
-      {0, 3, 0.5f}, {1, 3, 1.0f}, {2, 3, 10}, {3, 3, 3}, {4, 3, 3},
-      {3, 50, 10}, {4, 50, 10},  // cut to half the box first
+      {0, 3, 0.5f}, {1, 3, 1.0f}, {2, 3, 10},  {3, 3, 3},
+      {4, 3, 3},    {3, 50, 10},  {4, 50, 10},  // cut to half the box first
   };
   for (const ModeCase& c : cases) {
     SetUpLoneAtom(0, true, 1, 0);

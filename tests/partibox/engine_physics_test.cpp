@@ -29,8 +29,8 @@ void SetUpLattice(int bc, float side, float spacing, float temperature) {
 void DrawVelocities(double temperature) {
   const double scale = std::sqrt(2 * temperature);
   auto component = [scale] {
-    return static_cast<float>((Random01() - Random01() + Random01() - Random01() + Random01() -
-                               Random01()) * scale);
+    return static_cast<float>(
+        (Random01() - Random01() + Random01() - Random01() + Random01() - Random01()) * scale);
   };
   for (int i = 1; i <= state.atomCount; ++i) {
     state.atomVel[i].x = component();
@@ -112,6 +112,17 @@ TEST(Physics, DemonTemperatureFollowsTheCanonicalStart) {
   state.displacementMode = 3;
   state.adaptiveDisplacement = 0.3f;
   MonteCarloSweeps(1500);
+  // Start NVE from a configuration at the canonical mean energy: a small cell
+  // started from a chance fluctuation would settle at another temperature.
+  double meanEnergy = 0;
+  for (int k = 0; k < 1000; ++k) {
+    MonteCarloSweeps(1);
+    meanEnergy += PotentialEnergy() / 1000;
+  }
+  for (int k = 0; k < 5000 && std::fabs(PotentialEnergy() - meanEnergy) > 0.2; ++k)
+    MonteCarloSweeps(1);
+  ASSERT_NEAR(PotentialEnergy(), meanEnergy, 0.2);
+  state.displacementMode = 4;  // a fixed displacement keeps detailed balance exact
   state.nvtMode = false;
   state.demonEnergy = temperature;
   std::vector<double> demon;
@@ -122,7 +133,8 @@ TEST(Physics, DemonTemperatureFollowsTheCanonicalStart) {
     demon.push_back(state.blockAverage / state.atomCount);
   }
   const Estimate td = BlockEstimate(demon);
-  EXPECT_NEAR(td.mean, temperature, std::max(3.5 * td.error, 0.08 * temperature))
+  // Finite-size effects of 64 atoms are a few per cent.
+  EXPECT_NEAR(td.mean, temperature, std::max(3.5 * td.error, 0.06 * temperature))
       << td.mean << " +- " << td.error;
 }
 

@@ -1,6 +1,7 @@
 // Fixed-seed trajectories: the last bits of every position after a few hundred
 // steps, for each method and boundary condition. A change here means the
-// arithmetic (its order or its rounding to single) has changed.
+// arithmetic (its order or its rounding to single) has changed; the values are
+// those of an unoptimised (-O0) build, which every build must reproduce.
 #include <cstdint>
 #include <cstring>
 
@@ -34,8 +35,8 @@ struct TrajectoryCase {
 TEST(Trajectory, FixedSeedChecksums) {
   const TrajectoryCase cases[] = {
       {0, false, true, 981822983498355610ull},   {1, false, false, 2884202209577916961ull},
-      {2, false, true, 13201502963811139013ull}, {0, true, false, 2434552711649045773ull},
-      {1, true, true, 8403889428804077058ull},   {2, true, true, 3377107244982600092ull},
+      {2, false, true, 13201502963811139013ull}, {0, true, false, 16754823259519101352ull},
+      {1, true, true, 12241948229224887743ull},  {2, true, true, 15175496930026406913ull},
   };
   for (const TrajectoryCase& c : cases) {
     SetUpCell(c.bc, 0, {});
@@ -53,7 +54,8 @@ TEST(Trajectory, FixedSeedChecksums) {
     state.mdMode = c.md;
     state.timeStep = 0.002f;
     for (int i = 1; i <= state.atomCount; ++i) {
-      state.atomVel[i] = {static_cast<float>(Random01() - 0.5), static_cast<float>(Random01() - 0.5)};
+      state.atomVel[i] = {static_cast<float>(Random01() - 0.5),
+                          static_cast<float>(Random01() - 0.5)};
     }
     for (int k = 0; k < 300; ++k) {
       if (c.md) {

@@ -186,13 +186,13 @@ struct BlockCase {
 
 TEST(NextStepsPerBlock, FactorClampAndRounding) {
   const BlockCase cases[] = {
-      {1, 1, 1.99, 1},       // factor 0.5 gives 0.5, rounded to 0, raised to 1
-      {5, 1, 1.99, 2},       // 2.5 goes to the even neighbour
-      {3, 1, 1.99, 2},       // 1.5 too
-      {7, 1, 5, 4},          // at most halved: 3.5 -> 4
-      {100, 1, 0, 200},      // at most doubled
-      {100, 1, 0.49, 200},   // a block shorter than half the interval doubles
-      {100, 1, 2.5, 50},     // one longer than twice halves
+      {1, 1, 1.99, 1},      // factor 0.5 gives 0.5, rounded to 0, raised to 1
+      {5, 1, 1.99, 2},      // 2.5 goes to the even neighbour
+      {3, 1, 1.99, 2},      // 1.5 too
+      {7, 1, 5, 4},         // at most halved: 3.5 -> 4
+      {100, 1, 0, 200},     // at most doubled
+      {100, 1, 0.49, 200},  // a block shorter than half the interval doubles
+      {100, 1, 2.5, 50},    // one longer than twice halves
       {100, 1, 0.99, 100},
       {10, 1, -86399, 5},    // past midnight: the time is negative, the factor 0.5
       {20000, 1, 0, 32767},  // the 16-bit count does not wrap

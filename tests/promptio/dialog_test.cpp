@@ -95,7 +95,7 @@ TEST_F(Dialog, ConfirmAnswersAndTheCancelPath) {
       {"key y", false, true, 'Y', {"q ? (Y/N/C) Y"}},
       {"key n", false, false, 'N', {"q ? (Y/N/C) N"}},
       {"key x 1 Space Y", false, true, 'Y', {"q ? (Y/N/C) Y"}},  // other keys ignored
-      {"key F9 n", false, false, 'N', {"q ? (Y/N/C) N"}},  // F9's scan code is no C
+      {"key F9 n", false, false, 'N', {"q ? (Y/N/C) N"}},        // F9's scan code is no C
       {"key C y", true, false, 'Y', {"q ? (Y/N/C) C", "really cancel ? (Y/N/C) Y"}},
       {"key c N", false, false, 'N', {"q ? (Y/N/C) C", "really cancel ? (Y/N/C) N"}},
       {"key c c n",

@@ -26,13 +26,13 @@ TEST(FormatReal, WidthTwelveTable) {
       {1e-150L, " 1.000E-0150"},
       {-1e300L, "-1.000E+0300"},
       {0.0099999999L, " 1.00000E-02"},  // the mantissa rounds up to the next exponent
-      {0.01f, " 1.00000E-02"},           // a single 0.01 lies just below 0.01
+      {0.01f, " 1.00000E-02"},          // a single 0.01 lies just below 0.01
       {2.593743f, "   2.5937431"},
-      {5.0L / 256, "   0.0195313"},    // an exact half rounds away from zero
+      {5.0L / 256, "   0.0195313"},  // an exact half rounds away from zero
       {-5.0L / 256, "  -0.0195313"},
-      {123456.5L, " 1.23457E+05"},     // also in exponent notation
+      {123456.5L, " 1.23457E+05"},      // also in exponent notation
       {999.99999999L, "1000        "},  // fixed point rounds into a fourth digit
-      {9.999996e99L, " 1.000E+0100"},  // rounding into a three-digit exponent
+      {9.999996e99L, " 1.000E+0100"},   // rounding into a three-digit exponent
   };
   for (const FormatCase& c : cases) {
     EXPECT_EQ(promptio::FormatReal(c.x, 12), c.text) << "x = " << static_cast<double>(c.x);
@@ -74,10 +74,10 @@ TEST(ParseReal, SyntaxTable) {
       {"--1", false, 0},
       {"1,5", false, 0},
       {"$10", false, 0},
-      {"1e4998", false, 0},   // overflows the extended range
-      {"1e4999", false, 0},   // exponent too large
+      {"1e4998", false, 0},  // overflows the extended range
+      {"1e4999", false, 0},  // exponent too large
       {"0e4998", true, 0},
-      {"1e-4998", true, 0},   // underflows to zero: still a number
+      {"1e-4998", true, 0},  // underflows to zero: still a number
       {"1e4932", true, 1e4932L},
       {"1e0000000000000000003", true, 1000},
   };
