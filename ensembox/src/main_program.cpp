@@ -129,10 +129,7 @@ void MainProgram() {
 
 int Run() {
   ResetState();
-  if (!platform::OpenScreen("ensembox")) {
-    std::fprintf(stderr, "ensembox: no screen to draw on; the program cannot run\n");
-    return 1;
-  }
+  if (!platform::OpenScreen("ensembox")) return 1;  // the platform has said why
   int code = 0;
   try {
     MainProgram();

@@ -179,10 +179,7 @@ void ExitProgram() {
 
 int Run() {
   ResetState();
-  if (!platform::OpenScreen("spinlat")) {
-    std::fprintf(stderr, "spinlat: no screen could be opened; nothing to show\n");
-    return 1;
-  }
+  if (!platform::OpenScreen("spinlat")) return 1;  // the platform has said why
   if (platform::CurrentMode() != platform::Mode::text) promptio::CloseGraph();
   platform::SetQuitHandler(&QuitFromWindow);
   int code = 0;
