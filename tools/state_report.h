@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "ensembox/src/state.h"
@@ -66,7 +67,7 @@ inline std::string CheckPartibox() {
 inline std::string CheckSpinlat() {
   const spinlat::LatticeState& s = spinlat::state;
   Findings f;
-  f.Check("edge", s.edge >= 3 && s.edge <= spinlat::kMaxEdge);
+  f.Check("edge", s.edge == 0 || (s.edge >= 3 && s.edge <= spinlat::kMaxEdge));  // 0: ended before the lattice
   f.Real("temperature", s.temperature);
   f.Real("field", s.field);
   f.Real("plusProbability", s.plusProbability);
@@ -109,7 +110,11 @@ inline std::string CheckEnsembox() {
     for (int i = 0; i < n; ++i) {
       const float x = s.position[b][i][0], y = s.position[b][i][1], h = s.halfSide[b];
       f.Real("position", x), f.Real("position", y);
-      f.Check("position", std::fabs(x) <= h * 1.0001f + 1e-4f && std::fabs(y) <= h * 1.0001f + 1e-4f);
+      if (!(std::fabs(x) <= h * 1.0001f + 1e-4f && std::fabs(y) <= h * 1.0001f + 1e-4f) && f.text.find("outside") == std::string::npos) {
+        char where[160];
+        std::snprintf(where, sizeof where, "position-outside-box(box %d particle %d: %g %g, half side %g, dr %g, dV %g)", b, i, x, y, h, double(s.maxDisplacement), double(s.maxAreaChange));
+        f.Add(where);
+      }
     }
   }
   return f.text;

@@ -4,6 +4,14 @@
 
 #include "partibox/engine/state.h"
 
+// A pair loop with a wider AVX2 copy next to the plain one; clang does not
+// clone templates for several targets and builds the plain loop only.
+#if defined(__GNUC__) && !defined(__clang__)
+#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PARTIBOX_AVX2_CLONES
+#endif
+
 namespace partibox {
 
 // Uniform random real on [0, 1) from the program's one generator.

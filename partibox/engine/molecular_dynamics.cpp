@@ -62,8 +62,7 @@ inline float NearestImage(float d, double half, double side) {
 // vectorises; on processors with AVX2 a wider copy of it runs (same results:
 // no fused multiply-add, every operation rounded as in the plain loop).
 template <bool periodicX, bool periodicY>
-__attribute__((target_clones("avx2", "default"))) void FillPairRow(PairRow& row, int i, int n,
-                                                                   double half, double side) {
+PARTIBOX_AVX2_CLONES void FillPairRow(PairRow& row, int i, int n, double half, double side) {
   const Vec2* pos = state.atomPos;
   const float xi = pos[i].x, yi = pos[i].y;
   for (int j = i + 1; j <= n; ++j) {

@@ -19,33 +19,11 @@ float oldPairEnergy[maxAtoms + 1];
 // The loop vectorises; on processors with AVX2 a wider copy of it runs (same
 // results: no fused multiply-add, every operation rounded as in the plain loop).
 template <int boundary>
-__attribute__((target_clones("avx2", "default"))) void PairEnergies(int n, float tx, float ty,
-                                                                    float x, float y,
-                                                                    float halfBox) {
+PARTIBOX_AVX2_CLONES void PairEnergies(int n, float tx, float ty, float x, float y, float halfBox) {
   const Vec2* pos = state.atomPos;
   for (int j = 1; j <= n; ++j) {
-    float sNew, sOld;
-    if constexpr (boundary == 0) {
-      double dxn = double(tx) - pos[j].x, dyn = double(ty) - pos[j].y;
-      double dxo = double(x) - pos[j].x, dyo = double(y) - pos[j].y;
-      sNew = static_cast<float>(dxn * dxn + dyn * dyn);
-      sOld = static_cast<float>(dxo * dxo + dyo * dyo);
-    } else if constexpr (boundary == 1) {
-      double dyn = double(ty) - pos[j].y, dyo = double(y) - pos[j].y;
-      sNew = static_cast<float>(
-          double(MinImageSquareInline(static_cast<float>(double(tx) - pos[j].x), halfBox)) +
-          dyn * dyn);
-      sOld = static_cast<float>(
-          double(MinImageSquareInline(static_cast<float>(double(x) - pos[j].x), halfBox)) +
-          dyo * dyo);
-    } else {
-      sNew = static_cast<float>(
-          double(MinImageSquareInline(static_cast<float>(double(tx) - pos[j].x), halfBox)) +
-          MinImageSquareInline(static_cast<float>(double(ty) - pos[j].y), halfBox));
-      sOld = static_cast<float>(
-          double(MinImageSquareInline(static_cast<float>(double(x) - pos[j].x), halfBox)) +
-          MinImageSquareInline(static_cast<float>(double(y) - pos[j].y), halfBox));
-    }
+    const float sNew = SeparationSquareInline(boundary, tx, ty, pos[j].x, pos[j].y, halfBox);
+    const float sOld = SeparationSquareInline(boundary, x, y, pos[j].x, pos[j].y, halfBox);
     trialPairEnergy[j] = PairPotentialInline(sNew);
     oldPairEnergy[j] = PairPotentialInline(sOld);
   }

@@ -27,21 +27,8 @@ void VirialPressure() {
       w = static_cast<float>(double(xLow.force(x)) * x + w + double(farX) * xHigh.force(farX));
     }
     for (int j = i + 1; j <= n; ++j) {
-      float sq;
-      if (s.boundaryCondition == 0) {
-        double dx = double(x) - s.atomPos[j].x, dy = double(y) - s.atomPos[j].y;
-        sq = static_cast<float>(dx * dx + dy * dy);
-      } else if (s.boundaryCondition == 1) {
-        double dy = double(y) - s.atomPos[j].y;
-        sq = static_cast<float>(double(MinImageSquareInline(
-                                    static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
-                                dy * dy);
-      } else {
-        sq = static_cast<float>(
-            double(
-                MinImageSquareInline(static_cast<float>(double(x) - s.atomPos[j].x), s.halfBox)) +
-            MinImageSquareInline(static_cast<float>(double(y) - s.atomPos[j].y), s.halfBox));
-      }
+      const float sq = SeparationSquareInline(s.boundaryCondition, x, y, s.atomPos[j].x,
+                                              s.atomPos[j].y, s.halfBox);
       w = static_cast<float>(double(PairForceFactorInline(sq)) * sq + w);
     }
     s.pressure = w;

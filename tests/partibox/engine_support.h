@@ -12,6 +12,7 @@
 #include "partibox/engine/state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/common/run_script.h"
 
 namespace engine_test {
 
@@ -80,15 +81,7 @@ void ExpectPanels(int panels, F f, const char* name) {
   EXPECT_EQ(platform::ReadKey(), 'z') << name << ": more or fewer panels than " << panels;
 }
 
-// One row of the text screen, trailing blanks cut.
-inline std::string TextRow(int row) {
-  std::string text;
-  for (int column = 0; column < platform::kTextColumns; ++column) {
-    const char c = platform::TextCharAt(column, row);
-    text += c == '\0' ? ' ' : c;
-  }
-  return text.erase(text.find_last_not_of(' ') + 1);
-}
+using test_common::TextRow;
 
 inline double KineticEnergy() {
   double k = 0;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -21,35 +20,16 @@
 #include "partibox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/common/run_script.h"
 
 namespace screens_test {
 
 // Every test runs in a fresh scratch directory, where partibox.dup lands.
-class ScratchDir : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/partibox_screens_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    platform::SetStdoutEcho(false);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
-  std::filesystem::path old_;
-};
+using ScratchDir = test_common::ScratchDir;
+using test_common::TextRows;
 
 inline int RunScript(const std::string& script) {
-  std::string error;
-  EXPECT_TRUE(platform::headless::LoadScript(script, &error)) << error << "\n" << script;
-  platform::SetStdoutEcho(false);
-  return partibox::Run();
+  return test_common::RunScript(script, partibox::Run);
 }
 
 constexpr const char* startTime = "start 09:30:00.00\n";
@@ -104,20 +84,6 @@ inline std::string ReadFile(const std::string& path) {
 
 inline std::unique_ptr<partibox::SimulationState> Snapshot() {
   return std::make_unique<partibox::SimulationState>(partibox::state);
-}
-
-inline std::vector<std::string> TextRows() {
-  std::vector<std::string> rows;
-  for (int row = 0; row < platform::kTextRows; ++row) {
-    std::string line;
-    for (int column = 0; column < platform::kTextColumns; ++column) {
-      const char c = platform::TextCharAt(column, row);
-      line += c == '\0' ? ' ' : c;
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    rows.push_back(line);
-  }
-  return rows;
 }
 
 inline bool TextScreenHas(const std::string& text) {

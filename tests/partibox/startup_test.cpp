@@ -1,8 +1,6 @@
 // partibox's start-up dialog and main loop through the scripted device.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,42 +10,18 @@
 #include "partibox/partibox.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "tests/common/run_script.h"
 
 namespace {
 
 using partibox::state;
 
-class Startup : public ::testing::Test {
+class Startup : public test_common::ScratchDir {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/partibox_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-    platform::SetStdoutEcho(false);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
   int Run(const std::string& script) {
-    std::string error;
-    EXPECT_TRUE(platform::headless::LoadScript(script, &error)) << error;
-    platform::SetStdoutEcho(echo_);
-    return partibox::Run();
+    return test_common::RunScript(script, partibox::Run, echo_);
   }
-  static std::string Row(int row) {
-    std::string text;
-    for (int column = 0; column < platform::kTextColumns; ++column) {
-      const char c = platform::TextCharAt(column, row);
-      text += c == '\0' ? ' ' : c;
-    }
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
-  std::string dir_;
-  std::filesystem::path old_;
+  static std::string Row(int row) { return test_common::TextRow(row); }
   bool echo_ = false;
 };
 

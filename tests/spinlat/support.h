@@ -12,6 +12,7 @@
 #include "promptio/services.h"
 #include "spinlat/spinlat.h"
 #include "spinlat/src/lattice.h"
+#include "tests/common/run_script.h"
 
 namespace spinlat_test {
 
@@ -20,19 +21,7 @@ struct RunResult {
   std::vector<std::string> rows;  // the text screen when the run ended
 };
 
-inline std::vector<std::string> TextRows() {
-  std::vector<std::string> rows;
-  for (int row = 0; row < platform::kTextRows; ++row) {
-    std::string line;
-    for (int column = 0; column < platform::kTextColumns; ++column) {
-      const char c = platform::TextCharAt(column, row);
-      line += c == '\0' ? ' ' : c;
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    rows.push_back(line);
-  }
-  return rows;
-}
+using test_common::TextRows;
 
 // Row index of the first line containing text, or -1.
 inline int FindRow(const std::vector<std::string>& rows, const std::string& text) {
@@ -43,11 +32,8 @@ inline int FindRow(const std::vector<std::string>& rows, const std::string& text
 }
 
 inline RunResult RunScript(const std::string& script) {
-  std::string error;
-  EXPECT_TRUE(platform::headless::LoadScript(script, &error)) << error;
-  platform::SetStdoutEcho(false);
   RunResult result;
-  result.code = spinlat::Run();
+  result.code = test_common::RunScript(script, spinlat::Run);
   result.rows = TextRows();
   return result;
 }

@@ -3,54 +3,27 @@
 # right-click to start, switch the potential, type a pressure at the prompt,
 # Enter for the plot, Esc back to the particles, Esc to end with code 0.
 # Argument 1: the build directory.
-set -euo pipefail
-build=${1:?usage: ensembox_window.sh BUILD_DIR}
-program="$(cd "$build" && pwd)/ensembox/ensembox"
-[[ -x "$program" ]] || { echo "missing $program" >&2; exit 1; }
+set -uo pipefail
+build=$(cd "${1:?usage: ensembox_window.sh BUILD_DIR}" && pwd)
+source "$(dirname "$0")/lib/window.bash"
+
 work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'window_cleanup; rm -rf "$work"' EXIT
 
-fail() {
-  echo "ensembox window test: $*" >&2
-  for f in "$work"/*.out "$work"/*.err; do [[ -f "$f" ]] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-
-# A private display.
-display=":$((200 + RANDOM % 700))"
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not start"
+window_start_display
 export SDL_AUDIODRIVER=dummy
-
-(cd "$work" && exec timeout 120 "$program") >"$work/run.out" 2>"$work/run.err" &
-program_pid=$!
-pids+=("$program_pid")
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^ensembox' 2>/dev/null | head -1 || true)
-  [[ -n "$window" ]] && break
-  sleep 0.1
-done
-[[ -n "$window" ]] || fail "no ensembox window appeared"
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window" || true
+window_start_program "$work" "$build/ensembox/ensembox"
+window_find ensembox
 sleep 0.5
 
 # The picture may be scaled to the window: map 640 x 480 screen pixels onto it.
-geometry=$(xdotool getwindowgeometry --shell "$window")
+geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID")
 width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
 height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-alive() { kill -0 "$program_pid" 2>/dev/null || fail "ensembox ended early"; }
+alive() { kill -0 "$WINDOW_PID" 2>/dev/null || window_fail "ensembox ended early"; }
 point() {  # screen pixel x y of the program
   alive
-  xdotool mousemove --window "$window" $(($1 * width / 640)) $(($2 * height / 480))
+  xdotool mousemove --window "$WINDOW_ID" $(($1 * width / 640)) $(($2 * height / 480))
   sleep 0.15
 }
 click() {  # x y [button]
@@ -62,7 +35,7 @@ click() {  # x y [button]
 }
 press() {
   alive
-  xdotool key --delay 80 "$@"
+  window_keys "$@"
   sleep 0.3
 }
 
@@ -88,7 +61,6 @@ press Escape   # back to the particles
 sleep 0.5
 alive          # the first Esc did not end the program: the plot was open
 press Escape   # ends the program
-code=0
-wait "$program_pid" || code=$?
-[[ $code -eq 0 ]] || fail "ensembox exited with $code"
+window_wait_exit
+[[ "$WINDOW_EXIT" == 0 ]] || window_fail "ensembox exited with $WINDOW_EXIT"
 echo "ensembox window test passed"

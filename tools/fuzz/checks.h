@@ -63,8 +63,9 @@ inline std::string CheckField(const std::string& input) {
   const bool ok = ensembox::ConvertField(answer, &value);
   if (ok && (!std::isfinite(value) || !std::isfinite(static_cast<float>(value)))) return "accepted a value beyond a single";
   char field[ensembox::kFieldWidth + 1];
-  std::strncpy(field, answer, ensembox::kFieldWidth);
-  field[ensembox::kFieldWidth] = 0;
+  const size_t kept = length < size_t(ensembox::kFieldWidth) ? length : size_t(ensembox::kFieldWidth);
+  std::memcpy(field, answer, kept);
+  field[kept] = 0;
   double fieldValue = 0;
   const bool fieldOk = ensembox::ConvertField(field, &fieldValue);
   if (fieldOk != ok || (ok && fieldValue != value)) return "characters past the field changed the result";

@@ -14,15 +14,21 @@
 #   window_close                         the window's close button (WM_DELETE_WINDOW)
 #   window_wait_exit [SECONDS]           waits for the program's end; sets WINDOW_EXIT
 #   window_wait_for_text FILE TEXT [S]   waits until FILE contains TEXT
-#   window_fail MESSAGE                  ends the test as failed
+#   window_fail MESSAGE                  ends the test as failed, after the tail
+#                                        of the last program's stdout and stderr
 
 WINDOW_XVFB_PID=""
 WINDOW_PID=""
 WINDOW_ID=""
 WINDOW_EXIT=""
+WINDOW_DIR=""
 WINDOW_TIMEOUT=${WINDOW_TIMEOUT:-20}
 
 window_fail() {
+  local f
+  for f in "$WINDOW_DIR/stdout.txt" "$WINDOW_DIR/stderr.txt"; do
+    [[ -n "$WINDOW_DIR" && -s "$f" ]] && { echo "--- $f (last lines):" >&2; tail -n 20 "$f" >&2; }
+  done
   echo "FAIL: $*" >&2
   exit 1
 }
@@ -67,6 +73,7 @@ window_start_program() {
   local dir=$1 binary=$2
   shift 2
   [[ -x "$binary" ]] || window_fail "no program $binary (build it first)"
+  WINDOW_DIR=$dir
   # In a sanitizer build the system's display libraries (D-Bus, GL drivers) leak
   # a little at exit; leaks of our own code are caught by the headless tests.
   (cd "$dir" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0} exec "$binary" "$@" \
