@@ -1,6 +1,8 @@
 // One Monte Carlo sweep: a trial move per atom, judged by Metropolis in NVT or
 // by the Creutz demon in NVE, with the automatic displacement adjustment.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
@@ -67,7 +69,12 @@ float SweepDisplacement() {
 }
 
 bool Accepted(float change) {
-  if (!state.nvtMode) return change < state.demonEnergy;
+  if (!state.nvtMode) {
+    // A demon cannot take more energy than a single holds: such a move (an
+    // overlap pulled apart) is refused, so the demon stays finite.
+    return change < state.demonEnergy &&
+           std::isfinite(static_cast<float>(double(state.demonEnergy) - change));
+  }
   double xi = Random01();
   if (!(state.temperature > 0)) return change <= 0;
   return std::log(xi) < -double(change) / state.temperature;
@@ -158,7 +165,9 @@ void MonteCarloSweep() {
     // An acceptance target far outside 0..1 can grow dr past every bound; the
     // next sweep would cut it to half the box anyway.
     if (!std::isfinite(s.adaptiveDisplacement)) s.adaptiveDisplacement = s.halfBox;
-    s.blockAverage = static_cast<float>(double(s.blockAverage) + s.demonEnergy);
+    // The block sum stops at the largest single rather than running to infinity.
+    s.blockAverage = static_cast<float>(
+        std::min(double(s.blockAverage) + s.demonEnergy, double(std::numeric_limits<float>::max())));
   }
 }
 

@@ -74,6 +74,20 @@ TEST(MonteCarlo, DemonAndSystemShareAConstantEnergy) {
   EXPECT_GT(state.blockAverage, 0);
 }
 
+// Two atoms almost on one spot free more energy than a single holds when
+// pulled apart: the demon
+// refuses such a move and stays finite, and so does the block sum.
+TEST(MonteCarlo, DemonRefusesEnergyBeyondASingle) {
+  SetUpCell(2, 10, {{5, 5}, {5.00001f, 5}, {5.3f, 5}});
+  state.nvtMode = false;
+  state.demonEnergy = 1;
+  for (int k = 0; k < 200; ++k) {
+    MonteCarloSweep();
+    ASSERT_TRUE(std::isfinite(state.demonEnergy));
+    ASSERT_TRUE(std::isfinite(state.blockAverage));
+  }
+}
+
 struct ModeCase {
   int mode;
   float adaptive;
