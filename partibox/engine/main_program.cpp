@@ -21,7 +21,7 @@ constexpr int counterColour = 9;
 
 // What each initial condition brings; sizeFactor scales the default box side.
 struct StartDefaults {
-  float sizeFactor;
+  long double sizeFactor;
   uint8_t displacementMode;
   float displacement;
   float timeStep;
@@ -30,9 +30,9 @@ struct StartDefaults {
   int16_t atomCount;
   bool pressureOn;
 };
-constexpr StartDefaults gasDefaults{1.0f, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
-constexpr StartDefaults dropDefaults{0.9f, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
-constexpr StartDefaults crystalDefaults{0.8f, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+constexpr StartDefaults gasDefaults{1.0L, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
+constexpr StartDefaults dropDefaults{0.9L, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
+constexpr StartDefaults crystalDefaults{0.8L, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
 
 // A window close once graphics runs asks the exit question.
 void QuitRequested() { ExitProgram(); }
@@ -95,7 +95,7 @@ void ApplyDefaults(const StartDefaults& d) {
 }
 
 // The atom count, box side and wall density of a new configuration.
-void AskCellQuestions(float sizeFactor) {
+void AskCellQuestions(long double sizeFactor) {
   SimulationState& s = state;
   int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
   if (count > maxAtoms || count < 1) platform::EndProgram(0);

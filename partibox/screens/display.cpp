@@ -164,10 +164,9 @@ void ShowStatus(bool withMeasurements) {
                                    : (state.mdMode ? "NVE MD   " : "NVE MC   ");
   ShowValue(mode, 0.0, 14, 0);
 
-  // The lower bound last: a maximum typed below it must not make T negative
-  // (new MD speeds are the square root of 2T).
-  if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
+  // The maximum last: a maximum of 0 or below typed in the menu takes T with it.
   if (double(state.temperature) < minTemperature) state.temperature = static_cast<float>(minTemperature);
+  if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
   if (state.nvtMode) state.demonEnergy = state.temperature;
   state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
   ShowValue(" T=", state.temperature, state.nvtMode ? 15 : 8, 1);

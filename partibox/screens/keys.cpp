@@ -1,4 +1,5 @@
 // The hot keys of the running program and quiet mode.
+#include <algorithm>
 #include <cmath>
 
 #include "partibox/engine/engine.h"
@@ -38,7 +39,8 @@ void LeaveQuietMode() {
 
 // m, M: Monte Carlo <-> molecular dynamics; MD starts from fresh velocities.
 void ToggleMethod() {
-  const double s = std::sqrt(2.0 * double(state.temperature));
+  // A temperature of 0 or below (a menu maximum) gives atoms at rest.
+  const double s = std::sqrt(std::max(0.0, 2.0 * double(state.temperature)));
   state.mdMode = !state.mdMode;
   if (state.mdMode) {
     for (int i = 1; i <= state.atomCount; ++i) {

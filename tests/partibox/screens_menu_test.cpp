@@ -52,6 +52,12 @@ TEST_F(ScratchDir, AnswersAreStoredAndABadOneIsAskedAgain) {
   EXPECT_FLOAT_EQ(state.maxTemperature, 0.5f);
   EXPECT_FLOAT_EQ(state.thermostatTime, 3.0f);
   EXPECT_FLOAT_EQ(state.temperature, 0.5f);
+
+  // A maximum of 0 or below takes T with it, past the lower bound; new MD
+  // velocities then stay finite (atoms at rest).
+  RunScript(GasStart(0) + "key m\nkey =\nline\nline -1\nline\nline\nkey m\nkey m\n");
+  EXPECT_FLOAT_EQ(state.temperature, -1.0f);
+  EXPECT_TRUE(std::isfinite(state.atomVel[1].x) && std::isfinite(state.atomVel[1].y));
 }
 
 }  // namespace

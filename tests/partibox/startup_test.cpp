@@ -1,6 +1,7 @@
 // partibox's start-up dialog and main loop through the scripted device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -35,6 +36,7 @@ struct DefaultsCase {
   float maxTemperature, timeStep, adaptiveTimeStep, displacement, wallStrength;
   int displacementMode;
   bool pressureOn;
+  const char* shownBox = nullptr;
 };
 
 TEST_F(Startup, DefaultsOfEachInitialCondition) {
@@ -46,15 +48,19 @@ TEST_F(Startup, DefaultsOfEachInitialCondition) {
       {"gas, periodic: no wall question", "key n\nline 2\nline\nline\nline 0\n", 19.5959f, 64,
        2.593743f, 0.01f, 0.01f, 1.0f, 0, 1, true},
       {"liquid drop", "key y\nline 1\nline 0\nline\nline\nline\nline 0\n", 26.9845f, 127, 0.3f,
-       0.05f, 0.05f, 0.5f, 6.2831853f, 3, false},
+       0.05f, 0.05f, 0.5f, 6.2831853f, 3, false, "initial box size L =  26.9844781 ===>"},
       {"crystal", "key y\nline 2\nline 0\nline\nline\nline\nline 0\n", 28.5128f, 169, 0.16f, 0.1f,
-       0.05f, 0.1f, 6.2831853f, 3, false},
+       0.05f, 0.1f, 6.2831853f, 3, false, "initial box size L =  28.5128129 ===>"},
       {"gas, chosen values", "key n\nline 0\nline 10\nline 7.5\nline 1\nline 0\n", 7.5f, 10,
        2.593743f, 0.01f, 0.01f, 1.0f, 3.1415927f, 1, true},
   };
   for (const DefaultsCase& c : cases) {
     EXPECT_EQ(Run(c.answers), usedUp) << c.name;
     EXPECT_NEAR(state.boxSize, c.boxSize, 1e-4) << c.name;
+    if (c.shownBox) {  // the default as the question shows it, to its last digit
+      const auto rows = test_common::TextRows();
+      EXPECT_NE(std::find(rows.begin(), rows.end(), std::string(c.shownBox)), rows.end()) << c.name;
+    }
     EXPECT_EQ(state.startBoxSize, state.boxSize) << c.name;
     EXPECT_EQ(state.atomCount, c.atoms) << c.name;
     EXPECT_EQ(state.maxTemperature, c.maxTemperature) << c.name;

@@ -42,7 +42,7 @@ TEST_F(Extremes, StateStaysFinite) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(screens_test::RunScript(screens_test::GasStart(0, 30) + c.steps + exitSteps), 0);
     EXPECT_EQ(state_report::CheckPartibox(), "");
-    EXPECT_GE(double(state.temperature), 0.000951337 * 0.999);
+    EXPECT_LE(state.temperature, state.maxTemperature);  // the maximum is the last bound applied
     EXPECT_LE(double(state.adaptiveDisplacement), double(state.halfBox));
   }
 }
