@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -21,11 +22,27 @@ constexpr double kPumpSeconds = 0.005;  // events are taken in at most this ofte
 constexpr int kDecorationHeight = 32;   // pixels kept free for the title bar when sizing
 constexpr int kMinimumWidth = kScreenWidth / 2, kMinimumHeight = kScreenHeight / 2;
 constexpr int kLongestWaitMs = 100;
+constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
+constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
+
+// Where the picture stands in the window, in window pixels.
+struct Placement {
+  int x, y, w, h;
+};
 
 struct Window {
   SDL_Window* window;
-  SDL_Renderer* renderer;
+  SDL_Renderer* renderer;  // only when the window surface cannot be had
   SDL_Texture* texture;
+  SDL_Surface* surface;    // the window's own pixels; SDL owns it
+  int surfaceW, surfaceH;
+  Placement picture;
+  bool redrawAll;          // bars and every row on the next present
+  uint32_t colours[kColourCount];
+  uint16_t columnOf[kLargestSide];    // picture column -> screen column
+  int rowStart[kScreenHeight + 1];    // screen row -> first picture row
+  SDL_Rect bands[kMostBands];
+  uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the surface shows
   bool fullscreen;
   bool left, right;
   int mouseX, mouseY;
@@ -160,6 +177,37 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) PushKey(key.sym - SDLK_a + 1);
 }
 
+// The largest 4:3 picture that fits a w x h window, centred.
+Placement PictureIn(int w, int h) {
+  Placement p;
+  if (w * 3 <= h * 4) {
+    p.w = w, p.h = w * 3 / 4;
+  } else {
+    p.h = h, p.w = h * 4 / 3;
+  }
+  if (p.w > kLargestSide) p.w = kLargestSide, p.h = kLargestSide * 3 / 4;
+  if (p.w < 1) p.w = 1;
+  if (p.h < 1) p.h = 1;
+  p.x = (w - p.w) / 2, p.y = (h - p.h) / 2;
+  return p;
+}
+
+int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
+
+// Window pixels to screen pixels; the renderer maps them itself.
+void SetMouseFromWindow(int x, int y) {
+  if (win.surface != nullptr || win.renderer == nullptr) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
+    const Placement p = PictureIn(w, h);
+    x = Clamp(static_cast<int>((static_cast<long long>(x) - p.x) * kScreenWidth / p.w), 0, kScreenWidth - 1);
+    y = Clamp(static_cast<int>((static_cast<long long>(y) - p.y) * kScreenHeight / p.h), 0, kScreenHeight - 1);
+  }
+  win.mouseX = x;
+  win.mouseY = y;
+  internal::SetMouse(win.mouseX, win.mouseY, win.left, win.right);
+}
+
 void OnEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -167,6 +215,7 @@ void OnEvent(const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       MarkDirty();  // exposed, resized, restored: show the picture again
+      win.redrawAll = true;
       break;
     case SDL_KEYDOWN:
       OnKeyDown(event.key);
@@ -175,18 +224,14 @@ void OnEvent(const SDL_Event& event) {
       PushText(event.text.text);
       break;
     case SDL_MOUSEMOTION:
-      win.mouseX = event.motion.x;
-      win.mouseY = event.motion.y;
-      internal::SetMouse(win.mouseX, win.mouseY, win.left, win.right);
+      SetMouseFromWindow(event.motion.x, event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = event.type == SDL_MOUSEBUTTONDOWN;
       if (event.button.button == SDL_BUTTON_LEFT) win.left = down;
       if (event.button.button == SDL_BUTTON_RIGHT) win.right = down;
-      win.mouseX = event.button.x;
-      win.mouseY = event.button.y;
-      internal::SetMouse(win.mouseX, win.mouseY, win.left, win.right);
+      SetMouseFromWindow(event.button.x, event.button.y);
       break;
     }
     default:
@@ -210,6 +255,7 @@ void Release() {
   if (win.window != nullptr) SDL_DestroyWindow(win.window);
   win.texture = nullptr;
   win.renderer = nullptr;
+  win.surface = nullptr;
   win.window = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   SDL_Quit();
@@ -235,6 +281,8 @@ bool Open(const char* title) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window surface straight through the display server, not through a GL texture.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const std::string drivers = DriverChoice();
   if (drivers.empty()) {
     std::fprintf(stderr,
@@ -257,6 +305,10 @@ bool Open(const char* title) {
   win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (win.window != nullptr) {
+    SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+    if (surface != nullptr && surface->format->BytesPerPixel == 4) win.surface = surface;
+  }
+  if (win.window != nullptr && win.surface == nullptr) {
     win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
     if (win.renderer == nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
   }
@@ -264,13 +316,14 @@ bool Open(const char* title) {
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
   }
-  if (win.texture == nullptr) {
+  if (win.surface == nullptr && win.texture == nullptr) {
     std::fprintf(stderr, "%s: cannot open a window (%s)\n", title, SDL_GetError());
     Release();
     return false;
   }
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
-  SDL_RenderSetLogicalSize(win.renderer, kScreenWidth, kScreenHeight);  // scale and letterbox
+  if (win.renderer != nullptr) SDL_RenderSetLogicalSize(win.renderer, kScreenWidth, kScreenHeight);
+  win.redrawAll = true;
   SDL_StartTextInput();
   return true;
 }
@@ -292,8 +345,100 @@ void PumpEvents(double waitSeconds) {
   while (SDL_PollEvent(&event) != 0) OnEvent(event);
 }
 
+namespace {
+
+// Column and row maps for a new surface size (nearest neighbour).
+void PlacePicture(SDL_Surface* surface) {
+  win.surface = surface;
+  win.surfaceW = surface->w;
+  win.surfaceH = surface->h;
+  win.picture = PictureIn(surface->w, surface->h);
+  const Placement& p = win.picture;
+  for (int x = 0; x < p.w; ++x) win.columnOf[x] = static_cast<uint16_t>(x * kScreenWidth / p.w);
+  for (int r = 0; r <= kScreenHeight; ++r) win.rowStart[r] = (r * p.h + kScreenHeight - 1) / kScreenHeight;
+  win.redrawAll = true;
+}
+
+// Screen rows [first, end) into the surface, and remembered as shown.
+void ConvertRows(SDL_Surface* surface, const uint8_t* indices, int first, int end) {
+  const Placement& p = win.picture;
+  uint8_t* pixels = static_cast<uint8_t*>(surface->pixels);
+  for (int r = first; r < end; ++r) {
+    const uint8_t* from = indices + r * kScreenWidth;
+    const int top = win.rowStart[r], bottom = win.rowStart[r + 1];
+    if (top == bottom) continue;
+    uint32_t* row = reinterpret_cast<uint32_t*>(pixels + (p.y + top) * surface->pitch) + p.x;
+    if (p.w == kScreenWidth) {
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = win.colours[from[x] & 15];
+    } else {
+      for (int x = 0; x < p.w; ++x) row[x] = win.colours[from[win.columnOf[x]] & 15];
+    }
+    for (int y = top + 1; y < bottom; ++y) {
+      std::memcpy(reinterpret_cast<uint32_t*>(pixels + (p.y + y) * surface->pitch) + p.x, row, p.w * 4);
+    }
+  }
+  std::memcpy(win.shown + first * kScreenWidth, indices + first * kScreenWidth, (end - first) * kScreenWidth);
+}
+
+// Only the rows that changed since the last present are converted and sent.
+void PresentToSurface(const uint8_t* indices, const uint32_t* palette) {
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+  if (surface == nullptr) {
+    win.redrawAll = true;
+    return;
+  }
+  if (surface != win.surface || surface->w != win.surfaceW || surface->h != win.surfaceH) PlacePicture(surface);
+  for (int i = 0; i < kColourCount; ++i) {
+    const uint32_t c = palette[i];
+    const uint32_t mapped = SDL_MapRGB(surface->format, (c >> 16) & 255, (c >> 8) & 255, c & 255);
+    if (mapped != win.colours[i]) win.redrawAll = true;
+    win.colours[i] = mapped;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (win.redrawAll) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    ConvertRows(surface, indices, 0, kScreenHeight);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (SDL_UpdateWindowSurface(win.window) == 0) win.redrawAll = false;
+    return;
+  }
+  const Placement& p = win.picture;
+  int bands = 0;
+  auto same = [&](int r) {
+    return std::memcmp(indices + r * kScreenWidth, win.shown + r * kScreenWidth, kScreenWidth) == 0;
+  };
+  for (int r = 0; r < kScreenHeight;) {
+    if (same(r)) {
+      ++r;
+      continue;
+    }
+    const int first = r;
+    int end = ++r;
+    // The last band takes in every later change, with the rows between.
+    while (r < kScreenHeight) {
+      if (!same(r)) {
+        end = ++r;
+      } else if (bands == kMostBands - 1) {
+        ++r;
+      } else {
+        break;
+      }
+    }
+    ConvertRows(surface, indices, first, end);
+    win.bands[bands++] = SDL_Rect{p.x, p.y + win.rowStart[first], p.w, win.rowStart[end] - win.rowStart[first]};
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (bands > 0 && SDL_UpdateWindowSurfaceRects(win.window, win.bands, bands) != 0) win.redrawAll = true;
+}
+
+}  // namespace
+
 void Present(const uint8_t* indices, const uint32_t* palette) {
   if (win.window == nullptr) return;
+  if (win.surface != nullptr) {
+    PresentToSurface(indices, palette);
+    return;
+  }
   uint32_t colours[kColourCount];
   for (int i = 0; i < kColourCount; ++i) colours[i] = 0xFF000000u | palette[i];
   // Convert straight into the texture's memory: one pass, no extra copy.

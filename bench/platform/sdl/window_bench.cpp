@@ -55,6 +55,21 @@ void BM_PresentOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentOneFrame)->Unit(benchmark::kMicrosecond);
 
+// The same, with every pixel changed since the previous present.
+void BM_PresentChangedFrame(benchmark::State& state) {
+  if (!OpenWindow(state)) return;
+  static uint8_t frames[2][platform::kScreenWidth * platform::kScreenHeight];
+  for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i) {
+    frames[0][i] = static_cast<uint8_t>(i % 16);
+    frames[1][i] = static_cast<uint8_t>((i + 1) % 16);
+  }
+  uint32_t palette[platform::kColourCount];
+  for (int i = 0; i < platform::kColourCount; ++i) palette[i] = platform::PaletteRgb(i);
+  int n = 0;
+  for (auto _ : state) platform::backend::Present(frames[n++ & 1], palette);
+}
+BENCHMARK(BM_PresentChangedFrame)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
