@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ensembox/ensembox.h"
+#include "tests/common/run_script.h"
 #include "tests/ensembox/fixture.h"
 
 namespace ensembox {
@@ -23,9 +24,7 @@ const std::string kFinish = "press right\nwait 2\nrelease right\nwait 2\n";
 
 // Runs the whole program on a script that ends with Esc; returns its exit code.
 int RunScript(const std::string& script) {
-  std::string error;
-  EXPECT_TRUE(platform::headless::LoadScript(script + "key Esc\n", &error)) << error;
-  return Run();
+  return test_common::RunScript(script + "key Esc\n", Run, true);
 }
 
 TEST(EnsemboxMouseSetUp, SizingPlacementsAndRefusals) {

@@ -7,6 +7,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
+#include "tests/common/run_script.h"
 
 namespace {
 
@@ -21,14 +22,7 @@ class Dialog : public ::testing::Test {
     platform::ClearTextScreen();
     platform::SetTextColour(7);
   }
-  static std::string Row(int row) {
-    std::string text;
-    for (int column = 0; column < platform::kTextColumns; ++column) {
-      char c = platform::TextCharAt(column, row);
-      text += c == '\0' ? ' ' : c;
-    }
-    return text.erase(text.find_last_not_of(' ') + 1);
-  }
+  static std::string Row(int row) { return test_common::TextRow(row); }
   // Colours of the columns first..last of a row, as one per character.
   static std::string Colours(int row, int first, int last) {
     std::string colours;
