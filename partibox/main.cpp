@@ -1,8 +1,11 @@
-#include "partibox/partibox.h"
+#include "platform/options.h"
 #include "platform/platform.h"
+#include "partibox/partibox.h"
 
-int main() {
-  const int code = partibox::Run();
-  platform::CloseScreen();
-  return code;
+int main(int argc, char** argv) {
+  platform::CommandLine options;
+  bool helpOnly = false;
+  if (!platform::ParseCommandLine(argc, argv, &options, &helpOnly)) return platform::kUsageExitCode;
+  if (helpOnly) return 0;
+  return platform::RunProgram([&options]() { return partibox::Run(options); });
 }

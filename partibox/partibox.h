@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/options.h"
+
 namespace partibox {
 
 // Runs the program on the screen that is linked in; returns its exit code.
-int Run();
+int Run(const platform::CommandLine& options = {});
 
 }  // namespace partibox

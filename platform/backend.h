@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/platform.h"
 
@@ -17,6 +18,13 @@ void Close();
 void PumpEvents(double waitSeconds);
 // Turns the 640 x 480 indices into pixels with the 16-entry palette.
 void Present(const uint8_t* indices, const uint32_t* palette);
+// Sleeps until the backend clock reaches time, taking in events meanwhile
+// (the headless device moves its virtual clock there at once).
+void WaitUntil(double time);
+// Shows a new window title (the headless device only keeps it).
+void SetTitle(const char* title);
+// Runs the program's body; the window runs it beside its own video thread.
+int Host(const std::function<int()>& body);
 // Monotonic seconds; cheap, called on every poll.
 double Now();
 TimeOfDay LocalTime();

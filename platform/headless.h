@@ -22,6 +22,10 @@ bool WriteScreenshot(const std::string& path);
 bool WriteTextDump(const std::string& path);
 // Number of polls the program has made since LoadScript.
 long long PollCount();
+// Seconds on the virtual clock since LoadScript.
+double VirtualSeconds();
+// The title a window would show now.
+const std::string& Title();
 // True once every event of the script has been delivered.
 bool ScriptUsedUp();
 

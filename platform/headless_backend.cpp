@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 
@@ -24,7 +25,7 @@ constexpr long long kDefaultStart = 12LL * 3600 * kNanosPerSecond;  // 12:00:00.
 constexpr long long kDefaultTick = kNanosPerSecond / 1000;          // 0.001 s per poll
 constexpr double kLongestSleep = 1.0e6;                             // seconds in one step
 
-enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close };
+enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close, pace, chord };
 
 struct Step {
   StepKind kind;
@@ -33,6 +34,8 @@ struct Step {
   long long count;         // polls to wait, or nanoseconds to sleep / per tick
   int x, y;                // mouse position
   bool left;               // which button
+  int pace;                // pace level, or -1 for the program's own
+  PaceChord chord;
   std::string file;
 };
 
@@ -48,9 +51,10 @@ struct Device {
   bool left, right;
   int mouseX, mouseY;
   std::string outputDir;
+  std::string title;       // the window title a real window would show
 };
 
-Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, false, false, 0, 0, ""};
+Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, false, false, 0, 0, "", ""};
 
 // ---- parsing ----------------------------------------------------------------
 
@@ -75,6 +79,18 @@ constexpr NamedKey kNamedKeys[] = {
     {"f8", -1, scan::kF8},           {"f9", -1, scan::kF9},
     {"f10", -1, scan::kF10},         {"f11", -1, scan::kF11},
     {"f12", -1, scan::kF12},
+};
+
+// The pace chords, which the platform takes before the program sees a key.
+struct NamedChord {
+  const char* name;
+  PaceChord chord;
+};
+constexpr NamedChord kNamedChords[] = {
+    {"ctrl+up", PaceChord::faster},
+    {"ctrl+down", PaceChord::slower},
+    {"ctrl+end", PaceChord::fullSpeed},
+    {"ctrl+home", PaceChord::programDefault},
 };
 
 std::string Lower(const std::string& text) {
@@ -223,6 +239,20 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
     step.kind = StepKind::keys;
     if (!KeysOfText(rest, &step.keys, &bad)) return "line: " + bad + " has no key code";
     step.keys.push_back(kKeyEnter);
+  } else if (command == "pace") {
+    step.kind = StepKind::pace;
+    if (args.size() == 1 && args[0] == "default") {
+      step.pace = -1;
+    } else if (args.size() != 1 || !ParsePace(args[0], &step.pace)) {
+      return "pace needs a power of two from 1 to 16777216, max or default";
+    }
+  } else if (command == "key" && args.size() == 1 && Lower(args[0]).rfind("ctrl+", 0) == 0) {
+    step.kind = StepKind::chord;
+    bool found = false;
+    for (const NamedChord& chord : kNamedChords) {
+      if (Lower(args[0]) == chord.name) step.chord = chord.chord, found = true;
+    }
+    if (!found) return "key: unknown chord '" + args[0] + "' (ctrl+up, ctrl+down, ctrl+end, ctrl+home)";
   } else if (command == "key") {
     if (args.empty()) return "key needs key names";
     step.kind = StepKind::keys;
@@ -373,6 +403,16 @@ void RunStep(const Step& step) {
     case StepKind::close:
       RequestQuit();
       break;
+    case StepKind::pace:
+      if (step.pace < 0) {
+        ApplyPaceChord(PaceChord::programDefault);
+      } else {
+        SetPace(step.pace);
+      }
+      break;
+    case StepKind::chord:
+      ApplyPaceChord(step.chord);
+      break;
   }
   internal::SetMouse(device.mouseX, device.mouseY, device.left, device.right);
 }
@@ -433,6 +473,8 @@ bool LoadScript(const std::string& text, std::string* error) {
   device.left = device.right = false;
   device.mouseX = device.mouseY = 0;
   internal::SetMouse(0, 0, false, false);
+  // Scripts run at full speed unless they set a pace themselves.
+  SetPace(kFullSpeed);
   if (!failure.empty()) {
     if (error != nullptr) *error = failure;
     return false;
@@ -455,6 +497,10 @@ bool WriteTextDump(const std::string& path) {
 
 long long PollCount() { return device.polls; }
 
+double VirtualSeconds() { return static_cast<double>(device.clockNanos) / kNanosPerSecond; }
+
+const std::string& Title() { return device.title; }
+
 bool ScriptUsedUp() { return device.next >= device.steps.size() && device.keysPushed == 0; }
 
 }  // namespace platform::headless
@@ -476,6 +522,16 @@ void PumpEvents(double) {
 }
 
 void Present(const uint8_t*, const uint32_t*) {}
+
+// The virtual clock moves on to the end of the wait; the wait is no poll.
+void WaitUntil(double time) {
+  const long long nanos = std::llround(time * headless::kNanosPerSecond);
+  if (nanos > device.clockNanos) device.clockNanos = nanos;
+}
+
+void SetTitle(const char* title) { device.title = title; }
+
+int Host(const std::function<int()>& body) { return body(); }
 
 double Now() { return static_cast<double>(device.clockNanos) / headless::kNanosPerSecond; }
 

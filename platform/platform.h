@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 
@@ -126,6 +127,36 @@ struct TimeOfDay {
 TimeOfDay GetTimeOfDay();
 // Seconds since an arbitrary start, for pacing (virtual on the headless device).
 double MonotonicSeconds();
+
+// ---- pace -------------------------------------------------------------------
+// The pace is how many polls (looks for a key, mouse reads) a program may make
+// per shown frame; once a frame's allowance is used, the poll sleeps until the
+// next frame. Level n allows 2^n polls; kFullSpeed has no limit.
+constexpr int kSlowestPace = 0;
+constexpr int kFastestPace = 24;
+constexpr int kFullSpeed = kFastestPace + 1;
+// The program's own pace, which Ctrl+Home returns to. The running pace follows
+// it unless a pace was set with SetPace (command line, script).
+void SetProgramPace(int level);
+// Sets the running pace (clamped to kSlowestPace..kFullSpeed).
+void SetPace(int level);
+int Pace();
+int ProgramPace();
+// The chords Ctrl+Up, Ctrl+Down, Ctrl+End and Ctrl+Home, as the backends see them.
+enum class PaceChord : uint8_t { faster, slower, fullSpeed, programDefault };
+void ApplyPaceChord(PaceChord chord);
+// Polls per frame of a level, or 0 for full speed.
+long long PollsPerFrame(int level);
+// "pace 64 steps per frame" or "full speed".
+const char* PaceWords(int level);
+// The window title: the program's name and the pace, or the name and a note
+// that says what to do (nullptr: the pace again).
+void SetTitleNote(const char* note);
+const char* WindowTitle();
+
+// Runs a program's body where the backend wants it (the SDL window keeps its
+// video work on the main thread) and closes the screen after it; its exit code.
+int RunProgram(const std::function<int()>& body);
 
 // Marks the picture as changed; primitives do it themselves.
 void MarkDirty();

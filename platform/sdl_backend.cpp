@@ -160,6 +160,16 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) SaveScreenshot();
     return;
   }
+  // The pace chords belong to the platform; the program never sees them.
+  if (ctrl && !alt) {
+    switch (key.scancode) {
+      case SDL_SCANCODE_UP: ApplyPaceChord(PaceChord::faster); return;
+      case SDL_SCANCODE_DOWN: ApplyPaceChord(PaceChord::slower); return;
+      case SDL_SCANCODE_END: ApplyPaceChord(PaceChord::fullSpeed); return;
+      case SDL_SCANCODE_HOME: ApplyPaceChord(PaceChord::programDefault); return;
+      default: break;
+    }
+  }
   switch (key.sym) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER: PushKey(kKeyEnter); return;
@@ -460,6 +470,16 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
   SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
   SDL_RenderPresent(win.renderer);
 }
+
+void WaitUntil(double time) {
+  for (double left = time - Now(); left > 0; left = time - Now()) PumpEvents(left);
+}
+
+void SetTitle(const char* title) {
+  if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
+}
+
+int Host(const std::function<int()>& body) { return body(); }
 
 double Now() {
   timespec now;

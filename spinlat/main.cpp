@@ -1,3 +1,11 @@
+#include "platform/options.h"
+#include "platform/platform.h"
 #include "spinlat/spinlat.h"
 
-int main() { return spinlat::Run(); }
+int main(int argc, char** argv) {
+  platform::CommandLine options;
+  bool helpOnly = false;
+  if (!platform::ParseCommandLine(argc, argv, &options, &helpOnly)) return platform::kUsageExitCode;
+  if (helpOnly) return 0;
+  return platform::RunProgram([&options]() { return spinlat::Run(options); });
+}

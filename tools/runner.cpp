@@ -1,5 +1,7 @@
-// runner [--report] SCRIPT PROGRAM [OUTDIR]: runs partibox, spinlat or ensembox
-// on the scripted headless device and ends with the program's exit code.
+// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]:
+// runs partibox, spinlat or ensembox on the scripted headless device (at full
+// speed unless --pace or the script says otherwise) and ends with the
+// program's exit code.
 // --report adds one stderr line after the run: polls, whether the script was
 // used up, peak resident memory and any real of the state that is not finite.
 #include <sys/resource.h>
@@ -12,10 +14,12 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ensembox/ensembox.h"
 #include "partibox/partibox.h"
 #include "platform/headless.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "spinlat/spinlat.h"
 #include "tools/state_report.h"
@@ -26,7 +30,7 @@ constexpr int kUsageCode = 2;  // bad usage or a bad script
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: runner [--report] SCRIPT PROGRAM [OUTDIR]\n"
+               "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]\n"
                "  PROGRAM is partibox, spinlat or ensembox; screenshots and text dumps\n"
                "  named in SCRIPT land in OUTDIR (default: the current directory)\n");
   return kUsageCode;
@@ -51,9 +55,21 @@ int main(int argc, char** argv) {
     report = true;
     --argc, ++argv;
   }
+  // The program's own options come before the script, as on its command line.
+  int optionEnd = 1;
+  while (optionEnd + 1 < argc && std::string(argv[optionEnd]).rfind("--", 0) == 0) optionEnd += 2;
+  platform::CommandLine options;
+  char runnerName[] = "runner";
+  std::vector<char*> programArgs{runnerName};
+  programArgs.insert(programArgs.end(), argv + 1, argv + optionEnd);
+  if (!platform::ParseCommandLine(static_cast<int>(programArgs.size()), programArgs.data(), &options)) {
+    return kUsageCode;
+  }
+  argc -= optionEnd - 1;
+  argv += optionEnd - 1;
   if (argc < 3 || argc > 4) return Usage();
   const std::string scriptPath = argv[1], program = argv[2];
-  int (*run)() = nullptr;
+  int (*run)(const platform::CommandLine&) = nullptr;
   if (program == "partibox") {
     run = partibox::Run;
   } else if (program == "spinlat") {
@@ -87,9 +103,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runner: %s: %s\n", scriptPath.c_str(), error.c_str());
     return kUsageCode;
   }
+  platform::ApplyCommandLinePace(options);
   int code = 0;
   try {
-    code = run();
+    code = run(options);
   } catch (const platform::ProgramExit& exit) {
     code = exit.code;
   }

@@ -4,12 +4,18 @@
 #include "ensembox/ensembox.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 
 namespace ensembox {
 namespace {
 
 constexpr float kGibbsHalfSideLimit = 10.0f;  // key g needs a first box no larger than this
+// Polls per frame the program starts at, as a level: 2^4 iterations a frame
+// move the disks visibly and fill the plot in about ten seconds (see README.md).
+constexpr int kDefaultPace = 4;
+
+platform::CommandLine commandLine;
 
 void AfterParameterChange() {
   ResetAverages();
@@ -121,14 +127,21 @@ void HandleKey(int key) {
 }
 
 void MainProgram() {
-  SeedRandom(static_cast<uint32_t>(TimeOfDayHundredths()));
+  // The seed of the command line, or one from the time of day; told on stdout.
+  const uint32_t seed = commandLine.seedGiven ? static_cast<uint32_t>(commandLine.seed)
+                                              : static_cast<uint32_t>(TimeOfDayHundredths());
+  platform::AnnounceSeed("ensembox", seed);
+  SeedRandom(seed);
   MouseSetUp();
   RestartRun();
   for (;;) MainLoopIteration();
 }
 
-int Run() {
+int Run(const platform::CommandLine& options) {
   ResetState();
+  commandLine = options;
+  platform::SetProgramPace(kDefaultPace);
+  platform::ApplyCommandLinePace(options);
   if (!platform::OpenScreen("ensembox")) return 1;  // the platform has said why
   int code = 0;
   try {

@@ -5,6 +5,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/partibox.h"
 #include "partibox/screens/screens.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
@@ -18,6 +19,11 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int16_t maxStepsPerBlock = 32767;
 constexpr int counterColour = 9;
+// Polls per frame the program starts at, as a level: 2^1 steps a frame lets
+// the gas be watched (see README.md).
+constexpr int defaultPace = 1;
+
+platform::CommandLine commandLine;
 
 // What each initial condition brings; sizeFactor scales the default box side.
 struct StartDefaults {
@@ -37,10 +43,16 @@ constexpr StartDefaults crystalDefaults{0.8L, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, 
 // A window close once graphics runs asks the exit question.
 void QuitRequested() { ExitProgram(); }
 
+// The seed of the command line, or one from the time of day; told on stdout.
 void SeedFromClock() {
-  uint16_t hour, minute, second, hundredths;
-  promptio::GetTime(hour, minute, second, hundredths);
-  SeedRandom(((uint64_t(hour) * 60 + minute) * 60 + second) * 100 + hundredths);
+  uint64_t seed = commandLine.seed;
+  if (!commandLine.seedGiven) {
+    uint16_t hour, minute, second, hundredths;
+    promptio::GetTime(hour, minute, second, hundredths);
+    seed = ((uint64_t(hour) * 60 + minute) * 60 + second) * 100 + hundredths;
+  }
+  platform::AnnounceSeed("partibox", seed);
+  SeedRandom(seed);
 }
 
 void WriteTitle() {
@@ -237,10 +249,13 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
   return static_cast<int16_t>(next);
 }
 
-int Run() {
+int Run(const platform::CommandLine& options) {
   try {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
+    commandLine = options;
+    platform::SetProgramPace(defaultPace);
+    platform::ApplyCommandLinePace(options);
     if (!platform::OpenScreen("partibox")) return 1;
     if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);
     StartUp();

@@ -141,6 +141,8 @@ void ResetPlatform() {
   pc.mouse = MouseState{0, 0, false, false};
   pc.leftLatched = pc.rightLatched = false;
   pc.cursorVisible = true;
+  pc.programName[0] = '\0';
+  ResetPace();
   ResetClip();
   std::memset(pc.pixels, 0, sizeof pc.pixels);
   ResetTextScreen();
@@ -164,8 +166,12 @@ void EndProgram(int code) { throw ProgramExit{code}; }
 
 bool OpenScreen(const char* title) {
   if (pc.open) return true;
-  if (!backend::Open(title != nullptr ? title : "")) return false;
+  if (title == nullptr) title = "";
+  if (!backend::Open(title)) return false;
   pc.open = true;
+  std::snprintf(pc.programName, sizeof pc.programName, "%s", title);
+  pc.title[0] = '\0';
+  internal::ShowTitle();
   pc.pumpInterval = backend::PumpInterval();
   pc.framesWanted = backend::WantsFrames();
   pc.nextPump = 0;
@@ -202,7 +208,7 @@ void SetMode(Mode mode) {
 Mode CurrentMode() { return pc.mode; }
 
 bool KeyPressed() {
-  internal::PollOnce();
+  internal::PacedPoll();
   return pc.keyCount > 0 || pc.quitPending;
 }
 
@@ -252,7 +258,7 @@ void RequestQuit() {
 }
 
 MouseState ReadMouse() {
-  internal::PollOnce();
+  internal::PacedPoll();
   MouseState state = pc.mouse;
   state.left |= pc.leftLatched;
   state.right |= pc.rightLatched;
@@ -267,6 +273,18 @@ void ShowMouseCursor(bool visible) {
 
 TimeOfDay GetTimeOfDay() { return backend::LocalTime(); }
 double MonotonicSeconds() { return backend::Now(); }
+
+int RunProgram(const std::function<int()>& body) {
+  const int code = backend::Host([&body]() {
+    try {
+      return body();
+    } catch (const ProgramExit& exit) {
+      return exit.code;
+    }
+  });
+  CloseScreen();
+  return code;
+}
 
 void MarkDirty() { pc.dirty = true; }
 void Poll() { internal::PollOnce(); }

@@ -10,6 +10,7 @@ namespace platform::internal {
 
 constexpr int kEchoCapacity = 1024;     // codes of a stdout line kept before a forced flush
 constexpr double kFrameSeconds = 1.0 / 60.0;  // shortest time between two presents
+constexpr int kTitleCapacity = 192;            // bytes of a window title, terminator included
 
 struct VirtualPc {
   // Hot fields of every poll first.
@@ -23,6 +24,16 @@ struct VirtualPc {
   double lastPresent;  // backend clock, seconds
   double pumpInterval;
   long long presentCount;
+  long long pacePolls;      // polls made in the current pace frame
+  long long paceAllowance;  // polls allowed per pace frame
+  double paceFrameEnd;      // backend clock, seconds
+
+  int paceLevel;
+  int programPace;
+  bool paceFixed;  // set by SetPace: the program's own pace no longer moves it
+  char programName[64];
+  char titleNote[kTitleCapacity];
+  char title[kTitleCapacity];
 
   Mode mode;
   int keyHead;
@@ -57,6 +68,14 @@ extern const uint32_t kPalette[kColourCount];
 void EnsureOpen();
 // One poll: events taken in when due, the picture shown when due.
 void PollOnce();
+// A poll that counts against the pace (KeyPressed, ReadMouse).
+void PacedPoll();
+// Sleeps to the end of the pace frame once its allowance is used.
+void WaitForPaceFrame();
+// Hands the title (program name and pace, or note) to the backend when it changed.
+void ShowTitle();
+// Full speed, no program pace, no note.
+void ResetPace();
 // Draws the text screen into a 640 x 480 index picture.
 void RenderTextScreen(uint8_t* out);
 // Text screen state back to its start (cleared, colour 7, echo on, nothing buffered).
@@ -64,5 +83,10 @@ void ResetTextScreen();
 // Writes the stdout line and ends it; FlushEchoLine only when it holds text.
 void EndEchoLine();
 void FlushEchoLine();
+
+inline void PacedPoll() {
+  if (++pc.pacePolls > pc.paceAllowance) WaitForPaceFrame();
+  PollOnce();
+}
 
 }  // namespace platform::internal

@@ -1,6 +1,7 @@
 // Start-up dialog, main loop and the ways the program ends.
 #include <cstdio>
 
+#include "platform/options.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
@@ -21,10 +22,26 @@ void SeedRandom(uint64_t seed) {
   state.random.counter = z ^ (z >> 31);
 }
 
+namespace {
+
+// Polls per frame the program starts at, as a level: 2^5 batches a frame make
+// about 10 sweeps a second at the default edge of 81 (see README.md).
+constexpr int kDefaultPace = 5;
+
+platform::CommandLine commandLine;
+
+}  // namespace
+
+// The seed of the command line, or one from the time of day; told on stdout.
 void Randomize() {
-  uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-  promptio::GetTime(hour, minute, second, hundredths);
-  SeedRandom(((uint64_t{hour} * 60 + minute) * 60 + second) * 100 + hundredths);
+  uint64_t seed = commandLine.seed;
+  if (!commandLine.seedGiven) {
+    uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
+    promptio::GetTime(hour, minute, second, hundredths);
+    seed = ((uint64_t{hour} * 60 + minute) * 60 + second) * 100 + hundredths;
+  }
+  platform::AnnounceSeed("spinlat", seed);
+  SeedRandom(seed);
 }
 
 namespace {
@@ -177,8 +194,11 @@ void ExitProgram() {
   platform::EndProgram(0);
 }
 
-int Run() {
+int Run(const platform::CommandLine& options) {
   ResetState();
+  commandLine = options;
+  platform::SetProgramPace(kDefaultPace);
+  platform::ApplyCommandLinePace(options);
   if (!platform::OpenScreen("spinlat")) return 1;  // the platform has said why
   if (platform::CurrentMode() != platform::Mode::text) promptio::CloseGraph();
   platform::SetQuitHandler(&QuitFromWindow);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/headless.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 
 namespace test_common {
@@ -18,11 +19,12 @@ namespace test_common {
 // Loads script into the headless device and runs program (a <prog>::Run);
 // returns its exit code. echo copies the text screen to stdout.
 template <typename Program>
-int RunScript(const std::string& script, Program program, bool echo = false) {
+int RunScript(const std::string& script, Program program, bool echo = false,
+              const platform::CommandLine& options = {}) {
   std::string error;
   EXPECT_TRUE(platform::headless::LoadScript(script, &error)) << error << "\n" << script;
   platform::SetStdoutEcho(echo);
-  return program();
+  return program(options);
 }
 
 // Every test runs in a fresh scratch directory, removed afterwards.
