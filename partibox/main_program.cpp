@@ -254,6 +254,7 @@ int Run(const platform::CommandLine& options) {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
     commandLine = options;
+    SetFailureHandler(ShowFailurePanel);
     platform::SetProgramPace(defaultPace);
     platform::ApplyCommandLinePace(options);
     if (!platform::OpenScreen("partibox")) return 1;

@@ -35,7 +35,13 @@ float MinImageSquare(float dx);
 void MonteCarloSweep();
 // One molecular-dynamics step (plain or thermostatted).
 void MolecularDynamicsStep();
-// The failure panel: continue, NVT Monte Carlo, parameter menu or exit.
+// What the program does on an engine failure (its failure panel); it may change
+// modes and parameters or end the program before it returns.
+using FailureHandler = void (*)(bool tooLongStep);
+// Installs the failure handler; nullptr lets failures pass unshown.
+void SetFailureHandler(FailureHandler handler);
+// Reports a too long time step (true) or an atom out of the box or too large a
+// force (false) to the installed handler.
 void ReportFailure(bool tooLongStep);
 // Places the atoms of an initial condition 0..6 and sets their temperature.
 void BuildInitialConfiguration(int initialCondition);
