@@ -3,18 +3,22 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace partibox {
 
 constexpr double barrierSlope = -1e30;  // energy per length unit outside the cell
+constexpr float maxFiniteSingle = std::numeric_limits<float>::max();
 
-// u(r) = 1/r^8 - 1/r^4 of the squared distance s.
+// u(r) = 1/r^8 - 1/r^4 of the squared distance s. Atoms on one spot (or so
+// close that 1/r^4 is no single) repel infinitely: +inf, never inf - inf.
 inline float PairPotentialInline(float s) {
   float a = static_cast<float>(1.0 / (double(s) * s));
-  return static_cast<float>(double(a) * a - a);
+  const double u = double(a) * a - a;
+  return static_cast<float>(a > maxFiniteSingle ? double(a) : u);
 }
 
-// -u'(r)/r = 8/r^10 - 4/r^6 of the squared distance s.
+// -u'(r)/r = 8/r^10 - 4/r^6 of the squared distance s (+inf at s = 0).
 inline float PairForceFactorInline(float s) {
   float t = static_cast<float>(double(s) * s);
   return static_cast<float>(((8.0 / t) - 4.0) / s / t);

@@ -88,6 +88,22 @@ TEST(MonteCarlo, DemonRefusesEnergyBeyondASingle) {
   }
 }
 
+// Two atoms on one spot (a hand-edited file, a squeezed box): the first move
+// that parts them frees an infinite energy and is accepted in NVT, and no
+// energy change is NaN afterwards.
+TEST(MonteCarlo, CoincidentAtomsPartInNvt) {
+  SetUpCell(2, 10, {{5, 5}, {5, 5}, {7, 5}});
+  state.displacementMode = 0;
+  SeedRandom(3);
+  MonteCarloSweep();
+  EXPECT_FALSE(state.atomPos[1].x == state.atomPos[2].x && state.atomPos[1].y == state.atomPos[2].y);
+  for (int k = 0; k < 200; ++k) {
+    MonteCarloSweep();
+    ASSERT_FALSE(std::isnan(state.energyChange));
+  }
+  EXPECT_LT(PotentialEnergy(), 1e3);
+}
+
 struct ModeCase {
   int mode;
   float adaptive;
