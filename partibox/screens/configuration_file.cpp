@@ -29,13 +29,13 @@ void AppendFormatted(std::string& out, const char* format, double value) {
   out += text;
 }
 
-// Tells the user why the file failed and ends the program.
+// Tells the user why the file failed and ends the program (in a window, at a key).
 [[noreturn]] void FailWith(const std::string& message) {
   promptio::TextColor(12);
   promptio::WriteLn(message.c_str());
   promptio::TextColor(15);
   std::fprintf(stderr, "partibox: %s\n", message.c_str());
-  platform::EndProgram(failureExitCode);
+  platform::EndAfterFailure(failureExitCode);
 }
 
 std::string Reason(int error) { return std::strerror(error); }
