@@ -33,8 +33,16 @@ float MinImageSquare(float dx);
 
 // One trial move for every atom (Metropolis in NVT, Creutz demon in NVE).
 void MonteCarloSweep();
-// One molecular-dynamics step (plain or thermostatted).
+// One molecular-dynamics step (plain or thermostatted; the thermostat keeps
+// the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
+// Fresh MD velocities, variance T per component, without a drift of the whole
+// cell along its periodic axes.
+void DrawVelocities();
+// Removes the mean velocity along every periodic axis (two atoms or more);
+// keepVariance scales what is left by sqrt(N/(N-1)), so that drawn velocities
+// keep the variance they were drawn with.
+void RemoveDrift(bool keepVariance);
 // What the program does on an engine failure (its failure panel); it may change
 // modes and parameters or end the program before it returns.
 using FailureHandler = void (*)(bool tooLongStep);
