@@ -6,7 +6,6 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
-#include "promptio/services.h"
 
 namespace partibox {
 
@@ -241,7 +240,8 @@ void DrawVelocities() {
 void RemoveDrift(bool keepVariance) {
   SimulationState& s = state;
   const int n = s.atomCount;
-  if (n < 2 || s.boundaryCondition == 0) return;  // one atom: its motion is all there is
+  // Walls take momentum themselves; one atom has no motion but its drift.
+  if (n < 2 || s.boundaryCondition == 0) return;
   const bool alongY = s.boundaryCondition == 2;
   double sumX = 0, sumY = 0;
   for (int i = 1; i <= n; ++i) {
