@@ -26,6 +26,9 @@ long long PollCount();
 double VirtualSeconds();
 // The title a window would show now.
 const std::string& Title();
+// Makes the device act as if someone looked at its frames (as a window does)
+// from the next OpenScreen on; LoadScript turns it off again.
+void ShowFrames(bool shown);
 // True once every event of the script has been delivered.
 bool ScriptUsedUp();
 

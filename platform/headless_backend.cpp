@@ -52,9 +52,10 @@ struct Device {
   int mouseX, mouseY;
   std::string outputDir;
   std::string title;       // the window title a real window would show
+  bool framesShown;        // the device acts as if someone looked at its frames
 };
 
-Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, false, false, 0, 0, "", ""};
+Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, false, false, 0, 0, "", "", false};
 
 // ---- parsing ----------------------------------------------------------------
 
@@ -472,6 +473,7 @@ bool LoadScript(const std::string& text, std::string* error) {
   device.polls = 0;
   device.left = device.right = false;
   device.mouseX = device.mouseY = 0;
+  device.framesShown = false;
   internal::SetMouse(0, 0, false, false);
   // Scripts run at full speed unless they set a pace themselves.
   SetPace(kFullSpeed);
@@ -500,6 +502,8 @@ long long PollCount() { return device.polls; }
 double VirtualSeconds() { return static_cast<double>(device.clockNanos) / kNanosPerSecond; }
 
 const std::string& Title() { return device.title; }
+
+void ShowFrames(bool shown) { device.framesShown = shown; }
 
 bool ScriptUsedUp() { return device.next >= device.steps.size() && device.keysPushed == 0; }
 
@@ -544,6 +548,6 @@ TimeOfDay LocalTime() {
 
 void SetCursorVisible(bool) {}
 double PumpInterval() { return 0; }
-bool WantsFrames() { return false; }
+bool WantsFrames() { return device.framesShown; }
 
 }  // namespace platform::backend

@@ -39,6 +39,15 @@ struct ProgramExit {
 // Exit code of a program that needed a screen and could not open one.
 constexpr int kNoScreenExitCode = 1;
 
+// Ends the program with code after a message on the text screen that says
+// what failed. In a window the message stays: a line below it asks for a key,
+// and the program ends at the next key or close. Where nobody looks at frames
+// (the scripted device, the runner) or nothing is open, it ends at once.
+// Nothing more goes to stdout or stderr.
+[[noreturn]] void EndAfterFailure(int code);
+// The line that asks for the key.
+constexpr const char* kEndAfterFailureLine = "press a key to end";
+
 // ---- life -----------------------------------------------------------------
 // Opens the screen (window or device). False (with one line on stderr) when
 // no display can be had. Calling it again while open is harmless.

@@ -19,6 +19,7 @@ using namespace partibox;
 // a few quiet sweeps so that no two atoms overlap; then drawn or quiet.
 bool SetUpGas(int n, bool draw, bool md) {
   state = SimulationState();
+  SetFailureHandler(ShowFailurePanel);  // as the program does
   state.boundaryCondition = 2;
   state.atomCount = static_cast<int16_t>(n);
   state.boxSize = static_cast<float>(std::sqrt(6.0 * n));

@@ -33,9 +33,23 @@ float MinImageSquare(float dx);
 
 // One trial move for every atom (Metropolis in NVT, Creutz demon in NVE).
 void MonteCarloSweep();
-// One molecular-dynamics step (plain or thermostatted).
+// One molecular-dynamics step (plain or thermostatted; the thermostat keeps
+// the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
-// The failure panel: continue, NVT Monte Carlo, parameter menu or exit.
+// Fresh MD velocities, variance T per component, without a drift of the whole
+// cell along its periodic axes.
+void DrawVelocities();
+// Removes the mean velocity along every periodic axis (two atoms or more);
+// keepVariance scales what is left by sqrt(N/(N-1)), so that drawn velocities
+// keep the variance they were drawn with.
+void RemoveDrift(bool keepVariance);
+// What the program does on an engine failure (its failure panel); it may change
+// modes and parameters or end the program before it returns.
+using FailureHandler = void (*)(bool tooLongStep);
+// Installs the failure handler; nullptr lets failures pass unshown.
+void SetFailureHandler(FailureHandler handler);
+// Reports a too long time step (true) or an atom out of the box or too large a
+// force (false) to the installed handler.
 void ReportFailure(bool tooLongStep);
 // Places the atoms of an initial condition 0..6 and sets their temperature.
 void BuildInitialConfiguration(int initialCondition);

@@ -2,19 +2,28 @@
 // routines of engine.h return exactly the same values.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace partibox {
 
 constexpr double barrierSlope = -1e30;  // energy per length unit outside the cell
+constexpr uint32_t maxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
 
-// u(r) = 1/r^8 - 1/r^4 of the squared distance s.
+// u(r) = 1/r^8 - 1/r^4 of the squared distance s. Atoms on one spot (or so
+// close that 1/r^4 is no single) repel infinitely: 1/r^4 held at the largest
+// single makes the result +inf, never inf - inf.
 inline float PairPotentialInline(float s) {
-  float a = static_cast<float>(1.0 / (double(s) * s));
-  return static_cast<float>(double(a) * a - a);
+  const float a = static_cast<float>(1.0 / (double(s) * s));
+  // a is never negative, and the bits of such singles order as the numbers do:
+  // an integer minimum keeps the pair loops free of branches.
+  const float held = std::bit_cast<float>(std::min(std::bit_cast<uint32_t>(a), maxFiniteSingleBits));
+  return static_cast<float>(double(held) * held - held);
 }
 
-// -u'(r)/r = 8/r^10 - 4/r^6 of the squared distance s.
+// -u'(r)/r = 8/r^10 - 4/r^6 of the squared distance s (+inf at s = 0).
 inline float PairForceFactorInline(float s) {
   float t = static_cast<float>(double(s) * s);
   return static_cast<float>(((8.0 / t) - 4.0) / s / t);

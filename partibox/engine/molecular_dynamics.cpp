@@ -1,12 +1,11 @@
 // One molecular-dynamics step (semi-implicit Euler, unit masses) with the
-// time-step control and the friction thermostat; and the failure panel.
+// time-step control and the friction thermostat; failures go to the handler
+// the program installs (its failure panel).
+#include <algorithm>
 #include <cmath>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
-#include "partibox/screens/screens.h"
-#include "platform/platform.h"
-#include "promptio/services.h"
 
 namespace partibox {
 
@@ -19,6 +18,8 @@ constexpr double maxSpeed = 0x1p50;
 constexpr double emergencyDisplacement = 0.15;  // length units per step
 constexpr double jumpDisplacement = 0.12;
 constexpr double maxAdaptiveTimeStep = 0.1;
+
+FailureHandler failureHandler = nullptr;
 
 // Pair separations and force factors of two rows of the pair table (static scratch).
 struct PairRow {
@@ -214,49 +215,52 @@ void MolecularDynamicsStep() {
       s.atomVel[i].x = static_cast<float>(s.atomVel[i].x * factor);
       s.atomVel[i].y = static_cast<float>(s.atomVel[i].y * factor);
     }
+    // One factor for all velocities also pumps the motion of the whole cell,
+    // which nothing else damps along a periodic axis: take it out every step.
+    RemoveDrift(false);
   }
   s.blockAverage = static_cast<float>(s.blockAverage + kinetic);
 }
 
+void DrawVelocities() {
+  SimulationState& s = state;
+  // A temperature of 0 or below (a menu maximum) gives atoms at rest.
+  const double scale = std::sqrt(std::max(0.0, 2.0 * double(s.temperature)));
+  for (int i = 1; i <= s.atomCount; ++i) {
+    float* component[2] = {&s.atomVel[i].x, &s.atomVel[i].y};
+    for (float* v : component) {
+      double sum = 0.0;  // xi1 - xi2 + xi3 - xi4 + xi5 - xi6, drawn in this order
+      for (int k = 0; k < 6; ++k) sum += (k % 2 == 0) ? Random01() : -Random01();
+      *v = static_cast<float>(sum * scale);
+    }
+  }
+  RemoveDrift(true);
+}
+
+void RemoveDrift(bool keepVariance) {
+  SimulationState& s = state;
+  const int n = s.atomCount;
+  // Walls take momentum themselves; one atom has no motion but its drift.
+  if (n < 2 || s.boundaryCondition == 0) return;
+  const bool alongY = s.boundaryCondition == 2;
+  double sumX = 0, sumY = 0;
+  for (int i = 1; i <= n; ++i) {
+    sumX += s.atomVel[i].x;
+    sumY += s.atomVel[i].y;
+  }
+  const double meanX = sumX / n, meanY = alongY ? sumY / n : 0.0;
+  const double factor = keepVariance ? std::sqrt(double(n) / (n - 1)) : 1.0;
+  const double factorY = alongY ? factor : 1.0;
+  for (int i = 1; i <= n; ++i) {
+    s.atomVel[i].x = static_cast<float>((s.atomVel[i].x - meanX) * factor);
+    s.atomVel[i].y = static_cast<float>((s.atomVel[i].y - meanY) * factorY);
+  }
+}
+
+void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
+
 void ReportFailure(bool tooLongStep) {
-  static const char* const lines[] = {"Press ENTER to continue", "Press 'c' to continue by NVT MC",
-                                      "Press '=' to set parms", "Press ESC to exit"};
-  const char* headline =
-      tooLongStep ? "Too long timestep: decreased" : "Atom out of box or too large force";
-  if (state.quietMode) {
-    // Graphics is closed: the same panel on the text screen.
-    promptio::TextColor(14);
-    promptio::WriteLn(headline);
-    for (const char* line : lines) promptio::WriteLn(line);
-    promptio::TextColor(15);
-  } else {
-    SetFullViewport();
-    promptio::SetFillStyle(promptio::SolidFill, 4);
-    promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
-    promptio::SetColor(14);
-    promptio::Bar(0, 0, 639, 100);
-    promptio::OutTextXY(20, 2, headline);
-    for (int k = 0; k < 4; ++k) promptio::OutTextXY(20, 22 + 20 * k, lines[k]);
-  }
-  for (;;) {
-    char key = promptio::ReadKey();
-    if (key == 0) {
-      promptio::ReadKey();  // the scan code of an extended key is no answer
-      continue;
-    }
-    if (key == platform::kKeyEnter) break;
-    if (key == platform::kKeyEscape) ExitProgram();
-    if (key == '=') {
-      ParameterMenu();
-      break;
-    }
-    if (key == 'c' || key == 'C') {
-      state.mdMode = false;
-      state.nvtMode = true;
-      break;
-    }
-  }
-  Redraw();
+  if (failureHandler != nullptr) failureHandler(tooLongStep);
 }
 
 }  // namespace partibox

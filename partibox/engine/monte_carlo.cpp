@@ -42,13 +42,19 @@ float AddPairChanges(float change, int i, int n) {
   return change;
 }
 
-// Brings a trial coordinate that stepped past one side back by one cell side.
+// Brings a trial coordinate that stepped past one side back by one cell side;
+// a step longer than the cell (dr 0.5 or 1 in a small cell) by a remainder.
 // A result that rounds onto the side itself is kept just inside the cell.
 float WrapTrial(float t, float side) {
   if (t < 0) {
     t = static_cast<float>(double(t) + side);
   } else if (t > side) {
     t = static_cast<float>(double(t) - side);
+  }
+  if (t < 0 || t > side) {
+    double r = std::fmod(double(t), double(side));
+    if (r < 0) r += side;
+    t = static_cast<float>(r);
   }
   if (t == side) t = std::nextafter(side, 0.0f);
   if (t == 0) t = std::nextafter(0.0f, 1.0f);

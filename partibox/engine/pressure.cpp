@@ -1,6 +1,8 @@
 // Virial pressure of the present configuration, in two dimensions:
 // P = (N Tp + W / 2) / L^2 with W the sum of r times the push of every pair
 // and of every acting wall.
+#include <cmath>
+
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 
@@ -29,7 +31,9 @@ void VirialPressure() {
     for (int j = i + 1; j <= n; ++j) {
       const float sq = SeparationSquareInline(s.boundaryCondition, x, y, s.atomPos[j].x,
                                               s.atomPos[j].y, s.halfBox);
-      w = static_cast<float>(double(PairForceFactorInline(sq)) * sq + w);
+      // r times the push: 8/r^8 - 4/r^4, infinite (not inf * 0) for atoms on one spot.
+      const double virial = sq > 0 ? double(PairForceFactorInline(sq)) * sq : HUGE_VAL;
+      w = static_cast<float>(virial + w);
     }
     s.pressure = w;
   }

@@ -29,13 +29,13 @@ void AppendFormatted(std::string& out, const char* format, double value) {
   out += text;
 }
 
-// Tells the user why the file failed and ends the program.
+// Tells the user why the file failed and ends the program (in a window, at a key).
 [[noreturn]] void FailWith(const std::string& message) {
   promptio::TextColor(12);
   promptio::WriteLn(message.c_str());
   promptio::TextColor(15);
   std::fprintf(stderr, "partibox: %s\n", message.c_str());
-  platform::EndProgram(failureExitCode);
+  platform::EndAfterFailure(failureExitCode);
 }
 
 std::string Reason(int error) { return std::strerror(error); }
@@ -111,7 +111,7 @@ class Parser {
   }
 
   bool Real(const char* what, float* value) {
-    std::string word;
+    std::string& word = lastWord_;
     if (!Word(what, realTokenLimit, &word)) return false;
     long double v = 0;
     if (!promptio::ParseReal(word, &v)) return Fail(std::string(what) + " is not a number: \"" + word + "\"");
@@ -131,6 +131,8 @@ class Parser {
 
   Reader& reader() { return reader_; }
   const std::string& error() const { return error_; }
+  // The last number read by Real, as the file spells it.
+  const std::string& lastWord() const { return lastWord_; }
 
  private:
   bool Word(const char* what, int limit, std::string* word) {
@@ -141,6 +143,7 @@ class Parser {
   std::string path_;
   Reader reader_;
   std::string error_;
+  std::string lastWord_;
 };
 
 bool ParseFields(const std::string& path, const std::string& text, Loaded* out, std::string* error) {
@@ -168,7 +171,7 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out, 
   for (const RealField& f : reals) {
     if (!p.Real(f.what, f.field)) return fail();
     if (f.field == &out->boxSize && !(out->boxSize > 0.0f)) {
-      p.Fail("the box side L must be positive");
+      p.Fail("the box side L must be positive, not " + p.lastWord());
       return fail();
     }
     r.SkipLine();

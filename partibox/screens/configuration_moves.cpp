@@ -13,17 +13,26 @@ namespace gr = promptio;
 namespace {
 constexpr double maxDensity = 3.0;  // atoms per unit area the box may reach
 constexpr int keyEscape = 27;
+
+// One side off for a shift shorter than the cell; a cell no wider than the
+// shift leaves the rest to a remainder.
+double WrapShifted(double v, double side) {
+  if (v > side) v -= side;
+  if (v < 0.0) v += side;
+  if (v < 0.0 || v > side) {
+    v = std::fmod(v, side);
+    if (v < 0.0) v += side;
+  }
+  return v;
+}
+
 }  // namespace
 
 void ShiftConfiguration(double dx, double dy) {
   const double side = state.boxSize;
   for (int i = 1; i <= state.atomCount; ++i) {
-    double x = double(state.atomPos[i].x) + dx;
-    if (x > side) x -= side;
-    if (x < 0.0) x += side;
-    double y = double(state.atomPos[i].y) - dy;
-    if (y > side) y -= side;
-    if (y < 0.0) y += side;
+    const double x = WrapShifted(double(state.atomPos[i].x) + dx, side);
+    const double y = WrapShifted(double(state.atomPos[i].y) - dy, side);
     state.atomPos[i] = {static_cast<float>(x), static_cast<float>(y)};
   }
   ComputePixelPositions();

@@ -39,18 +39,9 @@ void LeaveQuietMode() {
 
 // m, M: Monte Carlo <-> molecular dynamics; MD starts from fresh velocities.
 void ToggleMethod() {
-  // A temperature of 0 or below (a menu maximum) gives atoms at rest.
-  const double s = std::sqrt(std::max(0.0, 2.0 * double(state.temperature)));
   state.mdMode = !state.mdMode;
   if (state.mdMode) {
-    for (int i = 1; i <= state.atomCount; ++i) {
-      float* component[2] = {&state.atomVel[i].x, &state.atomVel[i].y};
-      for (float* v : component) {
-        double sum = 0.0;  // xi1 - xi2 + xi3 - xi4 + xi5 - xi6, drawn in this order
-        for (int k = 0; k < 6; ++k) sum += (k % 2 == 0) ? Random01() : -Random01();
-        *v = static_cast<float>(sum * s);
-      }
-    }
+    DrawVelocities();
   } else {
     state.demonEnergy = state.temperature;
     DrawAtoms();

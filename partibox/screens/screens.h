@@ -42,6 +42,8 @@ void ShowHelp();
 void ShowHelpLine(const char* text);
 // Text-screen questions for the parameters without a hot key.
 void ParameterMenu();
+// The red failure panel (text lines in quiet mode); waits for Enter, c, = or Esc.
+void ShowFailurePanel(bool tooLongStep);
 
 // ---- exit path and configuration file ----
 // Name of the configuration file, in the current directory.

@@ -164,6 +164,44 @@ StartState startState;
 
 void EndProgram(int code) { throw ProgramExit{code}; }
 
+namespace {
+
+constexpr int kEndLineColour = 7;  // light grey, below the message
+
+// Keeps the text screen until a fresh key or a close. A close ends the wait,
+// not the program, so the program's own exit code stands.
+void HoldTextScreen() {
+  const int colour = pc.textColour;
+  const bool echo = pc.stdoutEcho;
+  internal::FlushEchoLine();
+  SetStdoutEcho(false);
+  if (TextCursorColumn() != 0) WriteChar('\n');
+  SetTextColour(kEndLineColour);
+  WriteText(kEndAfterFailureLine);
+  SetTextColour(colour);
+  SetTitleNote(kEndAfterFailureLine);
+  ClearKeys();  // keys typed ahead would end the wait unseen
+  const bool handlerRunning = pc.quitHandlerRunning;
+  pc.quitHandlerRunning = false;
+  try {
+    while (pc.keyCount == 0 && !pc.quitPending) internal::PollBlocking();
+  } catch (const ProgramExit&) {
+    // a second close within one pump: the end was asked for all the same
+  }
+  pc.quitHandlerRunning = handlerRunning;
+  pc.quitPending = false;
+  ClearKeys();
+  SetStdoutEcho(echo);
+}
+
+}  // namespace
+
+void EndAfterFailure(int code) {
+  // Only the text screen holds such a message; a picture shown instead would hide it.
+  if (pc.open && pc.framesWanted && pc.mode == Mode::text) HoldTextScreen();
+  EndProgram(code);
+}
+
 bool OpenScreen(const char* title) {
   if (pc.open) return true;
   if (title == nullptr) title = "";

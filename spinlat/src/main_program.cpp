@@ -126,11 +126,11 @@ void StartUp() {
     char line[64];
     std::snprintf(line, sizeof line, "sorry, maximum is %d", kMaxEdge);
     promptio::WriteLn(line);
-    platform::EndProgram(0);
+    platform::EndAfterFailure(0);
   }
   if (edge < kMinEdge) {
     promptio::WriteLn("too small lattice");
-    platform::EndProgram(0);
+    platform::EndAfterFailure(0);
   }
   state.edge = static_cast<int16_t>(edge);
   state.lastIndex = static_cast<int16_t>(edge - 1);

@@ -1,5 +1,6 @@
 // Known values of the interaction laws and of the virial pressure.
 #include <cmath>
+#include <limits>
 
 #include "engine_support.h"
 
@@ -56,11 +57,15 @@ TEST(Laws, ExactEvaluationOrder) {
   EXPECT_EQ(PairForceFactor(s), static_cast<float>((8.0 / t - 4) / s / t));
 }
 
-TEST(Laws, ZeroSeparationGivesNoFiniteNumberButNoCrash) {
+TEST(Laws, ZeroSeparationRepelsInfinitelyNeverNaN) {
   SetUpCell(0, 10, {});
-  EXPECT_FALSE(std::isfinite(PairForceFactor(0)));
+  const float inf = std::numeric_limits<float>::infinity();
+  // 0, and separations so small that 1/r^4 is no single.
+  for (float s : {0.0f, 1e-20f, 1e-30f}) {
+    EXPECT_EQ(PairPotential(s), inf) << s;
+    EXPECT_EQ(PairForceFactor(s), inf) << s;
+  }
   EXPECT_FALSE(std::isfinite(RepulsiveWallForce(0)));
-  EXPECT_FALSE(std::isfinite(PairPotential(0)));
 }
 
 struct PressureCase {
@@ -90,6 +95,8 @@ TEST(VirialPressure, TwoDimensionalVirial) {
        (2 + (4 + 4 * 5 * 16.493361 / 390625) / 2) / 100},
       // Four walls at distance 1, each 16.493361: W = 65.973446.
       {"one atom in a hard-wall cell", 0, 2, {{1, 1}}, false, 1, (1 + 32.986723) / 4},
+      // Atoms on one spot push infinitely: P = +inf, not inf * 0.
+      {"two atoms on one spot", 2, 10, {{5, 5}, {5, 5}}, false, 1, HUGE_VAL},
   };
   for (const PressureCase& c : cases) {
     SetUpCell(c.bc, c.side, c.atoms);
@@ -97,6 +104,10 @@ TEST(VirialPressure, TwoDimensionalVirial) {
     state.temperature = c.md ? 99 : c.temperature;
     state.kineticTemperature = c.md ? c.temperature : 99;
     VirialPressure();
+    if (std::isinf(c.expected)) {
+      EXPECT_EQ(state.pressure, c.expected) << c.name;
+      continue;
+    }
     EXPECT_NEAR(state.pressure, c.expected, 1e-6 * std::fabs(c.expected) + 1e-7) << c.name;
   }
 }

@@ -113,5 +113,42 @@ TEST(MolecularDynamics, ThermostatFactor) {
   }
 }
 
+// Key m's draw: no drift along a periodic axis, and still the variance T per
+// component (what the mean took is given back by sqrt(N/(N-1))).
+TEST(DrawVelocities, NoDriftAlongPeriodicAxesAndVarianceT) {
+  const struct {
+    int bc;
+    int atoms;
+    bool restX, restY;  // the whole cell at rest along x, y
+  } cases[] = {{0, 10, false, false}, {1, 10, true, false}, {2, 10, true, true},
+               {2, 1, false, false}};  // one atom: its motion is all there is
+  constexpr int draws = 4000;
+  constexpr float temperature = 2;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bc);
+    SetUpCell(c.bc, 20, {});
+    state.atomCount = static_cast<int16_t>(c.atoms);
+    state.temperature = temperature;
+    SeedRandom(8);
+    double squares = 0;
+    bool restX = true, restY = true;
+    for (int k = 0; k < draws; ++k) {
+      DrawVelocities();
+      double px = 0, py = 0;
+      for (int i = 1; i <= c.atoms; ++i) {
+        const Vec2 v = state.atomVel[i];
+        px += v.x;
+        py += v.y;
+        squares += double(v.x) * v.x + double(v.y) * v.y;
+      }
+      restX = restX && std::fabs(px) < 1e-5;
+      restY = restY && std::fabs(py) < 1e-5;
+    }
+    EXPECT_EQ(restX, c.restX);
+    EXPECT_EQ(restY, c.restY);
+    EXPECT_NEAR(squares / (2.0 * draws * c.atoms), temperature, 0.03 * temperature);
+  }
+}
+
 }  // namespace
 }  // namespace engine_test

@@ -88,6 +88,22 @@ TEST(MonteCarlo, DemonRefusesEnergyBeyondASingle) {
   }
 }
 
+// Two atoms on one spot (a hand-edited file, a squeezed box): the first move
+// that parts them frees an infinite energy and is accepted in NVT, and no
+// energy change is NaN afterwards.
+TEST(MonteCarlo, CoincidentAtomsPartInNvt) {
+  SetUpCell(2, 10, {{5, 5}, {5, 5}, {7, 5}});
+  state.displacementMode = 0;
+  SeedRandom(3);
+  MonteCarloSweep();
+  EXPECT_FALSE(state.atomPos[1].x == state.atomPos[2].x && state.atomPos[1].y == state.atomPos[2].y);
+  for (int k = 0; k < 200; ++k) {
+    MonteCarloSweep();
+    ASSERT_FALSE(std::isnan(state.energyChange));
+  }
+  EXPECT_LT(PotentialEnergy(), 1e3);
+}
+
 struct ModeCase {
   int mode;
   float adaptive;
@@ -139,15 +155,23 @@ TEST(MonteCarlo, AutomaticAdjustmentFactors) {
 }
 
 TEST(MonteCarlo, TrialMovesStayStrictlyInsideThePeriodicCell) {
-  SetUpCell(2, 10, {{5, 5}});
-  state.displacementMode = 2;
-  SeedRandom(5);
-  for (int k = 0; k < 20000; ++k) {
-    MonteCarloSweep();
-    ASSERT_GT(state.atomPos[1].x, 0);
-    ASSERT_LT(state.atomPos[1].x, 10);
-    ASSERT_GT(state.atomPos[1].y, 0);
-    ASSERT_LT(state.atomPos[1].y, 10);
+  // Mode 2 (L/2), and dr 1 or 0.5 in cells narrower than the step.
+  const struct {
+    float side;
+    uint8_t mode;
+  } cases[] = {{10, 2}, {0.6f, 1}, {0.3f, 0}, {0.45f, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.side);
+    SetUpCell(2, c.side, {{c.side / 2, c.side / 2}});
+    state.displacementMode = c.mode;
+    SeedRandom(5);
+    for (int k = 0; k < 20000; ++k) {
+      MonteCarloSweep();
+      ASSERT_GT(state.atomPos[1].x, 0);
+      ASSERT_LT(state.atomPos[1].x, c.side);
+      ASSERT_GT(state.atomPos[1].y, 0);
+      ASSERT_LT(state.atomPos[1].y, c.side);
+    }
   }
 }
 

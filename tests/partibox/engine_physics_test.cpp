@@ -1,5 +1,6 @@
 // Physics with fixed seeds: energy conservation, ensemble agreement, the demon
 // temperature and the ideal-gas limit. Each run takes well under a few seconds.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -25,19 +26,6 @@ void SetUpLattice(int bc, float side, float spacing, float temperature) {
   state.thermostatTime = 1;
 }
 
-// Velocities with variance T per component, the way the m key draws them.
-void DrawVelocities(double temperature) {
-  const double scale = std::sqrt(2 * temperature);
-  auto component = [scale] {
-    return static_cast<float>(
-        (Random01() - Random01() + Random01() - Random01() + Random01() - Random01()) * scale);
-  };
-  for (int i = 1; i <= state.atomCount; ++i) {
-    state.atomVel[i].x = component();
-    state.atomVel[i].y = component();
-  }
-}
-
 void MonteCarloSweeps(int count, std::vector<double>* pressures = nullptr) {
   for (int k = 0; k < count; ++k) {
     MonteCarloSweep();
@@ -55,7 +43,7 @@ TEST(Physics, MicrocanonicalDynamicsKeepsTheTotalEnergy) {
   state.mdMode = true;
   state.nvtMode = false;
   state.timeStep = 0.002f;
-  DrawVelocities(0.5);
+  DrawVelocities();
   // Velocities lead by half a step; compare energies averaged over windows.
   auto windowEnergy = [] {
     double e = 0;
@@ -87,7 +75,7 @@ TEST(Physics, MonteCarloAndDynamicsAgreeOnThePressure) {
   SeedRandom(3);
   state.mdMode = true;
   state.timeStep = 0.005f;
-  DrawVelocities(temperature);
+  DrawVelocities();
   std::vector<double> md;
   for (int k = 0; k < 64000; ++k) {
     MolecularDynamicsStep();
@@ -103,6 +91,84 @@ TEST(Physics, MonteCarloAndDynamicsAgreeOnThePressure) {
       << "MC " << monteCarlo.mean << " +- " << monteCarlo.error << ", MD " << dynamics.mean
       << " +- " << dynamics.error;
   EXPECT_GT(monteCarlo.mean, 64 * temperature / (side * side) * 0.5);  // a real, dense fluid
+}
+
+// Share of the kinetic energy that is motion of the whole cell.
+double DriftShare() {
+  double px = 0, py = 0;
+  for (int i = 1; i <= state.atomCount; ++i) {
+    px += state.atomVel[i].x;
+    py += state.atomVel[i].y;
+  }
+  return (px * px + py * py) / (2.0 * state.atomCount) / KineticEnergy();
+}
+
+// 100 atoms on a 10 x 10 square lattice filling a periodic cell of side 14.
+void SetUpPeriodicHundred(float temperature) {
+  SetUpCell(2, 14, {});
+  state.atomCount = 100;
+  for (int i = 0; i < 100; ++i) {
+    state.atomPos[i + 1] = {static_cast<float>(0.7 + (i % 10) * 1.4),
+                            static_cast<float>(0.7 + (i / 10) * 1.4)};
+  }
+  state.temperature = temperature;
+  state.thermostatTime = 1;
+}
+
+// NVT MD of the hundred atoms at T = 1 (dt 0.01, thermostat time 1) over
+// t = 2000 from drawn velocities, every vx raised by push: the largest share
+// of the drift in the kinetic energy, and U/N from t = 100 on.
+double ThermostattedRun(float push, std::vector<double>* energies) {
+  SetUpPeriodicHundred(1);
+  SeedRandom(7);
+  state.mdMode = true;
+  state.timeStep = 0.01f;
+  DrawVelocities();
+  for (int i = 1; i <= state.atomCount; ++i) state.atomVel[i].x += push;
+  double worst = 0;
+  for (int k = 1; k <= 200000; ++k) {
+    MolecularDynamicsStep();
+    FoldIntoBox();
+    if (k % 100 == 0) {
+      worst = std::max(worst, DriftShare());
+      if (energies && k >= 10000) energies->push_back(PotentialEnergy() / state.atomCount);
+    }
+  }
+  return worst;
+}
+
+// The friction thermostat scales every velocity by one factor, so it would
+// pump the motion of the whole cell, which nothing damps along a periodic
+// axis: velocities are drawn without it and the thermostat keeps it out, and
+// the run keeps the canonical potential energy of Monte Carlo.
+TEST(Physics, ThermostatKeepsThePeriodicCellAtRest) {
+  SetUpPeriodicHundred(1);
+  SeedRandom(6);
+  state.displacementMode = 3;
+  state.adaptiveDisplacement = 0.3f;
+  MonteCarloSweeps(1000);
+  std::vector<double> mc;
+  for (int k = 0; k < 10000; ++k) {
+    MonteCarloSweeps(1);
+    if (k % 5 == 0) mc.push_back(PotentialEnergy() / state.atomCount);
+  }
+  const Estimate monteCarlo = BlockEstimate(mc);
+
+  SetUpPeriodicHundred(1);
+  SeedRandom(7);
+  DrawVelocities();
+  EXPECT_LT(DriftShare(), 1e-12) << "drawn with a drift";
+  std::vector<double> md;
+  EXPECT_LT(ThermostattedRun(0, &md), 10.0 / state.atomCount);
+  const Estimate dynamics = BlockEstimate(md);
+  EXPECT_NEAR(dynamics.mean, monteCarlo.mean, 3.5 * std::hypot(monteCarlo.error, dynamics.error))
+      << "MC " << monteCarlo.mean << " +- " << monteCarlo.error << ", MD " << dynamics.mean
+      << " +- " << dynamics.error;
+}
+
+// A net momentum that came in some other way (share 1 %) is taken out too.
+TEST(Physics, ThermostatTakesOutANetMomentum) {
+  EXPECT_LT(ThermostattedRun(0.1f, nullptr), 10.0 / state.atomCount);
 }
 
 TEST(Physics, DemonTemperatureFollowsTheCanonicalStart) {

@@ -10,18 +10,20 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
+#include "partibox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/common/run_script.h"
 
 namespace engine_test {
 
-// A fresh state: quiet (nothing drawn), repulsive walls of density D, the
+// A fresh state with the program's failure panel: quiet (nothing drawn), repulsive walls of density D, the
 // given side and boundary condition, atoms at the given positions.
 inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> atoms,
                       float density = 2.0f) {
   using namespace partibox;
   state = SimulationState();
+  SetFailureHandler(ShowFailurePanel);
   state.quietMode = true;
   state.boundaryCondition = static_cast<uint8_t>(bc);
   state.boxSize = side;

@@ -2,6 +2,7 @@
 // that are rejected, and failures to write that keep the old file.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cmath>
 
@@ -114,8 +115,8 @@ const BadFile badFiles[] = {
     {"count not a number", Replace(good, "2 n", "two n"), "atom count n is not an integer"},
     {"bc 3", Replace(good, "0 bc", "3 bc"), "boundary code bc must be 0, 1 or 2"},
     {"bc -1", Replace(good, "0 bc", "-1 bc"), "boundary code bc must be 0, 1 or 2"},
-    {"side 0", Replace(good, "20.00000 L", "0.00000 L"), "box side L must be positive"},
-    {"side negative", Replace(good, "20.00000 L", "-20.00000 L"), "box side L must be positive"},
+    {"side 0", Replace(good, "20.00000 L", "0.00000 L"), "line 2: the box side L must be positive, not 0.00000"},
+    {"side negative", Replace(good, "20.00000 L", "-20.00000 L"), "line 2: the box side L must be positive, not -20.00000"},
     {"side too large for a single", Replace(good, "20.00000 L", "1e39 L"), "box side L is not a finite number"},
     {"temperature infinite", Replace(good, "1.000 T", "1e999 T"), "temperature T is not a finite number"},
     {"position not a number", Replace(good, "  2.25000", "  2.2x000"), "line 10: atom 1 y is not a number"},
@@ -161,6 +162,49 @@ TEST_F(ScratchDir, UnwritableDirectoryEndsWithAMessage) {
   std::filesystem::remove(gone);
   EXPECT_EQ(RunScript(GasStart(0) + "key Esc\nkey y\n"), 1);
   EXPECT_TRUE(TextScreenHas("cannot write the configuration file partibox.dup"));
+}
+
+// In a window (a device that shows its frames) each of these messages stays
+// below a line asking for a key; the program ends at the key with code 1.
+TEST_F(ScratchDir, FileFailuresWaitForAKeyInAWindow) {
+  const struct {
+    const char* name;
+    const char* file;  // partibox.dup before the run, nullptr for none
+    std::string script;
+    const char* message;
+  } cases[] = {
+      {"missing at the start", nullptr, std::string(startTime) + "key y\nline 6\nwait 3\nkey x\n",
+       "cannot read the configuration file partibox.dup"},
+      {"refused at the start", "2 n\r\n-1 L\r\n", std::string(startTime) + "key y\nline 6\nwait 3\nkey x\n",
+       "bad configuration file partibox.dup"},
+      {"save at the exit", nullptr, GasStart(0) + "key Esc\nkey y\nwait 3\nkey x\n",
+       "cannot write the configuration file partibox.dup"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::current_path(dir_);
+    std::filesystem::remove("partibox.dup");
+    if (c.file) WriteFile("partibox.dup", c.file);
+    if (std::string(c.name) == "save at the exit") {  // the working directory has gone
+      std::filesystem::create_directory(Path("gone"));
+      std::filesystem::current_path(Path("gone"));
+      std::filesystem::remove(Path("gone"));
+    }
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadScript(c.script, &error)) << error;
+    platform::headless::ShowFrames(true);
+    platform::SetStdoutEcho(false);
+    EXPECT_EQ(partibox::Run(), 1);
+    const std::vector<std::string> rows = TextRows();
+    size_t row = 0;
+    while (row < rows.size() && rows[row].find(c.message) == std::string::npos) ++row;
+    ASSERT_LT(row, rows.size()) << "no message";
+    // Right below the message, which may run on into a second row.
+    const size_t end = std::find(rows.begin(), rows.end(), platform::kEndAfterFailureLine) - rows.begin();
+    EXPECT_TRUE(end == row + 1 || (end == row + 2 && !rows[row + 1].empty())) << end << " " << row;
+    EXPECT_TRUE(platform::headless::ScriptUsedUp()) << "ended before the key";
+  }
+  std::filesystem::current_path(dir_);
 }
 
 // A write that fails halfway (the disk is full) keeps the old file whole.

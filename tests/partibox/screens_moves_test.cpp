@@ -36,6 +36,36 @@ TEST_F(ScratchDir, ShiftsWrapAcrossWallsAndPeriodicSides) {
   }
 }
 
+// A cell no wider than the long shift: one wrap is not enough, the rest is
+// folded by a remainder and no failure panel follows.
+TEST_F(ScratchDir, LongShiftsFoldIntoASmallCell) {
+  const struct {
+    double side;
+    const char* key;
+    Atom from, to;
+  } cases[] = {
+      {0.6, "Right", {0.3, 0.3}, {0.2, 0.3}}, {0.6, "Left", {0.3, 0.3}, {0.4, 0.3}},
+      {0.6, "Up", {0.3, 0.3}, {0.3, 0.4}},    {0.6, "Down", {0.3, 0.3}, {0.3, 0.2}},
+      {1.0, "Right", {0.95, 0.5}, {0.05, 0.5}}, {1.1, "Right", {0.5, 0.5}, {0.5, 0.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.side) + " " + c.key);
+    WriteFile("partibox.dup", DupText(2, c.side, {c.from}));
+    RunScript(FileStart() + "key " + c.key + "\n");
+    EXPECT_NEAR(state.atomPos[1].x, c.to.x, 1e-5);
+    EXPECT_NEAR(state.atomPos[1].y, c.to.y, 1e-5);
+  }
+  // The case as a user meets it: a gas of one atom, dr 1, some sweeps after the shift.
+  for (const char* key : {"Right", "Left", "Up", "Down"}) {
+    SCOPED_TRACE(key);
+    RunScript(std::string(startTime) + "key n\nline 2\nline 1\nline 0.6\nline 0\nkey " + key +
+              "\nwait 40\n");
+    EXPECT_NE(platform::GetPixel(639, 100), 4) << "a failure panel is shown";
+    EXPECT_GT(state.atomPos[1].x, 0);
+    EXPECT_LT(state.atomPos[1].x, 0.6f);
+  }
+}
+
 // The box never grows past the start size and never packs more than 3 atoms
 // per unit area; o always restores the start size exactly.
 TEST_F(ScratchDir, RescaleBounds) {

@@ -126,6 +126,17 @@ TEST_F(Startup, AnswersOutOfRangeRepeatTheQuestion) {
   EXPECT_EQ(state.boxSize, 15);
 }
 
+TEST_F(Startup, WallDensityBeyondASingleIsAskedAgain) {
+  // 1e39 is no single; 3e38 is one, but pi*3e38 is not: both are asked again.
+  EXPECT_EQ(Run("key n\nline 0\nline 10\nline 7.5\nline 1e39\nline 3e38\nline 0.5\nline 0\n"),
+            usedUp);
+  EXPECT_FLOAT_EQ(state.wallStrength, 1.5707964f);
+  int asked = 0;
+  for (int row = 0; row < platform::kTextRows; ++row)
+    asked += Row(row).find("density of atoms on walls D") != std::string::npos;
+  EXPECT_EQ(asked, 3);
+}
+
 TEST_F(Startup, FileStartSkipsTheCellQuestions) {
   std::ofstream("partibox.dup", std::ios::binary)
       << "2 n\r\n20.00000 L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n1.000 dadj\r\n"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # partibox in a real window under Xvfb: a gas with default answers, a few hot
 # keys, help opened and closed, Esc and Y write partibox.dup; a second run
-# starts from that file (initial condition 6) and saves it again.
+# starts from that file (initial condition 6) and saves it again; a third,
+# without the file, keeps its message in the window until a key.
 # Argument 1: the build directory.
 set -uo pipefail
 build=$(cd "${1:?usage: partibox_window.sh BUILD_DIR}" && pwd)
@@ -64,4 +65,17 @@ grep -q "6=read from file PARTIBOX.DUP" "$work/stdout.txt" || window_fail "no in
 if grep -q "number of atoms" "$work/stdout.txt"; then window_fail "the file start asked for the atom count"; fi
 [[ $(head -1 "$work/partibox.dup" | tr -d '\r') == "64 n" ]] || window_fail "the second save lost the atoms"
 [[ $(sed -n 2p "$work/partibox.dup" | tr -d '\r') == "$box" ]] || window_fail "the second run did not keep the box"
+# Run 3: no file to start from: the message stays until a key, then code 1.
+rm -f "$work/partibox.dup"
+start
+press y
+press 6 Return
+sleep 1
+kill -0 "$WINDOW_PID" 2>/dev/null || window_fail "the window closed without waiting for a key"
+xdotool search --name "^partibox - press a key to end\$" >/dev/null || window_fail "no title asking for a key"
+grep -q "cannot read the configuration file partibox.dup" "$work/stderr.txt" || window_fail "no message on stderr"
+if grep -q "press a key to end" "$work/stdout.txt"; then window_fail "the key line went to stdout"; fi
+press x
+window_wait_exit
+[[ "$WINDOW_EXIT" == 1 ]] || window_fail "partibox exited with $WINDOW_EXIT after the message, not 1"
 echo "partibox window test passed"

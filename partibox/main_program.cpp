@@ -119,7 +119,12 @@ void AskCellQuestions(long double sizeFactor) {
     s.boxSize = static_cast<float>(promptio::ReadReal("initial box size L", defaultSide));
   } while (!(s.boxSize > 0) || !std::isfinite(s.boxSize));
   if (s.boundaryCondition != 2) {
-    s.wallStrength = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
+    // pi*D is every wall law's factor: it must be a finite single, as D itself.
+    float density;
+    do {
+      density = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
+    } while (!std::isfinite(density) || !std::isfinite(static_cast<float>(pi * density)));
+    s.wallStrength = density;
   }
   s.wallStrength = static_cast<float>(pi * s.wallStrength);
 }
@@ -254,6 +259,7 @@ int Run(const platform::CommandLine& options) {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
     commandLine = options;
+    SetFailureHandler(ShowFailurePanel);
     platform::SetProgramPace(defaultPace);
     platform::ApplyCommandLinePace(options);
     if (!platform::OpenScreen("partibox")) return 1;
