@@ -270,7 +270,7 @@ TEST_F(EnsemboxMoves, EveryEnsembleRunsWithAnEmptyBox) {
   struct Case {
     int boxes;
     float betaPressure, betaMu;
-    double halfSide;  // (halfPixels - 1) / 12 of the set-up: -1/12 when the press was at the centre
+    double halfSide;  // -1/12: a box without extent, which the set-up no longer makes, breaks no move
   } cases[] = {{1, 0, 0, -1.0 / 12}, {1, 1, 0, -1.0 / 12}, {1, 0, 1, -1.0 / 12}, {2, 0, 0, -1.0 / 12},
                {1, 1, 0, 5.0},       {1, 0, -2, 5.0},      {2, 0, 0, 5.0}};
   for (const Case& c : cases) {
