@@ -1,5 +1,7 @@
 // Pair rules and the acceptance rule of each trial move, with fed random numbers.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ensembox/src/pairs.h"
 #include "tests/ensembox/fixture.h"
@@ -352,6 +354,42 @@ TEST(EnsemboxRandom, ResolutionSeedAndFeed) {
   const float after = Random01();  // the generator goes on
   EXPECT_GE(after, 0.0f);
   EXPECT_LT(after, 1.0f);
+  FeedRandom(nullptr, 0);
+}
+
+// The acceptance number: on (0, 1] in steps of 2^-53, so that no draw accepts
+// a move whatever its odds; its low bits are filled, not only the 15 of one draw.
+TEST(EnsemboxRandom, AcceptanceNumberNeverZeroAtDoubleResolution) {
+  SeedRandom(7);
+  const double unit = std::ldexp(1.0, -53);
+  double smallest = 1, sum = 0;
+  uint64_t lowBits = 0;
+  constexpr int kDraws = 200000;
+  for (int k = 0; k < kDraws; ++k) {
+    const double u = AcceptanceUniform();
+    ASSERT_GT(u, 0.0);
+    ASSERT_LE(u, 1.0);
+    const double steps = u / unit;
+    ASSERT_EQ(steps, std::floor(steps)) << u;
+    lowBits |= static_cast<uint64_t>(steps) & ((uint64_t{1} << 38) - 1);  // below 15 bits of resolution
+    smallest = std::min(smallest, u);
+    sum += u;
+  }
+  EXPECT_EQ(lowBits, (uint64_t{1} << 38) - 1) << "every bit below 2^-15 is used";
+  EXPECT_LT(smallest, 1e-4);
+  EXPECT_NEAR(sum / kDraws, 0.5, 0.003);
+  // Made from draws of the one generator: four of them.
+  SeedRandom(7);
+  AcceptanceUniform();
+  const float next = Random01();
+  SeedRandom(7);
+  for (int k = 0; k < 4; ++k) Random01();
+  EXPECT_EQ(Random01(), next);
+  // A fed value stands for a whole acceptance number.
+  const float fed[1] = {0.375f};
+  FeedRandom(fed, 1);
+  EXPECT_EQ(AcceptanceUniform(), 0.375);
+  EXPECT_EQ(RandomFeedTaken(), 1);
   FeedRandom(nullptr, 0);
 }
 
