@@ -209,6 +209,37 @@ TEST_F(EnsemboxMoves, AreaMoveRules) {
   }
 }
 
+// A Lennard-Jones pair that the expansion carries across the cut-off (2.95 to
+// 3.05 along x) loses its whole energy, as the displacement would see it:
+// dU = -u(2.95) = +0.303 at beta-epsilon 50, and exp(a) = 0.79 with
+// a = 2N ln S - dU - betaP dA. Counted at both lengths, dU would be 0.055 and
+// the move accepted without a draw.
+TEST_F(EnsemboxMoves, AreaMoveCountsThePairsWithinTheCutOffAtEachSize) {
+  struct Case {
+    float acceptance;
+    bool accepted;
+  } cases[] = {{0.9f, false}, {0.7f, true}};
+  for (const Case& c : cases) {
+    ResetState();
+    ensemble.displayMode = kPlotView;
+    ensemble.potentialKind = kLennardJones;
+    ensemble.betaEpsilon = 50.0f;
+    ensemble.betaPressure = 0.01f;
+    ensemble.maxAreaChange = 27.6f;  // u = 0.75: the area grows from 100 to 106.9
+    FillBox(0, 5, {{-1.475f, 0}, {1.475f, 0}});
+    const double s = std::sqrt(106.9 / 100.0);
+    const double lost = -LennardJonesEnergy(2.95 * 2.95, 50.0);
+    const double a = 2 * 2 * std::log(s) - lost - 0.01 * 6.9;
+    ASSERT_GT(2.95 * s, kCutOff);
+    ASSERT_NEAR(std::exp(a), 0.79, 0.01);
+    Feed({0.75f, c.acceptance});
+    VolumeMove();
+    EXPECT_EQ(RandomFeedTaken(), 2) << c.acceptance;
+    EXPECT_NEAR(4.0 * ensemble.halfSide[0] * ensemble.halfSide[0], c.accepted ? 106.9 : 100.0, 1e-3)
+        << c.acceptance;
+  }
+}
+
 TEST_F(EnsemboxMoves, TransferRules) {
   struct Case {
     const char* name;
