@@ -1,5 +1,8 @@
 // Physics with fixed seeds: ideal grand-canonical numbers, the hard-disk
-// equation of state, and the conservation laws of the Gibbs moves.
+// equation of state, the conservation laws of the Gibbs moves, the nearly ideal
+// isobaric gas, close approaches of canonical Lennard-Jones, and the pressure
+// the isobaric run obeys.
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -190,11 +193,6 @@ TEST_F(EnsemboxPhysics, FixedSeedTrajectory) {
   EXPECT_DOUBLE_EQ(first, 5035.2466568946838) << "recorded trajectory";
 }
 
-}  // namespace
-}  // namespace ensembox
-namespace ensembox {
-namespace {
-
 // Free particles (beta-epsilon 0) that only may not come closer than 0.1, at
 // betaP = 0.5: to first order in the excluded area a = pi 0.1^2 the mean area is
 // (N + 1) / betaP + (N - 1) a / 2 = 42.30 for N = 20. An area move that refused
@@ -238,12 +236,12 @@ TEST_F(EnsemboxPhysics, CanonicalLennardJonesHoldsNoCloseApproach) {
 }
 
 // The isobaric run must obey the pressure of the canonical system whose energy
-// every other move sees (pairs within the square cut-off). Along the run, the
-// canonical pressure from trial area changes of +-dA,
-//   betaP = [ln <(A+dA)/A)^N exp(-dU+)> - ln <((A-dA)/A)^N exp(-dU-)>] / 2dA,
-// with dU from those pairs at the old and the scaled lengths, has the mean of
-// the imposed betaP. An area move that keeps a pair crossing the cut-off at its
-// full energy obeys a pressure 0.012 higher: the estimate falls to 0.548.
+// every other move sees (pairs within the square cut-off). Along the run,
+//   betaP = [ln <((A+dA)/A)^N exp(-dU+)> - ln <((A-dA)/A)^N exp(-dU-)>] / 2dA,
+// with dU+- the energy changes of scaling to A +- dA by those pairs at the old
+// and the scaled lengths: each mean is exp(+-betaP dA) exactly in the isobaric
+// ensemble. An area move that keeps a pair crossing the cut-off at its full
+// energy obeys a pressure 0.012 higher, and the estimate falls to 0.548.
 TEST_F(EnsemboxPhysics, IsobaricRunObeysTheCanonicalPressure) {
   constexpr int kParticles = 64;
   constexpr double kPressure = 0.56;  // near the canonical pressure at density 0.5
