@@ -1,5 +1,5 @@
 // Main-loop iterations per second with 300 particles in each box, drawn on
-// the headless device, and the cost of the key poll alone.
+// the headless device, the cost of the key poll alone and of the random draws.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -103,6 +103,20 @@ void BM_KeyPoll(benchmark::State& state) {
   platform::CloseScreen();
 }
 BENCHMARK(BM_KeyPoll)->MinTime(1.0);
+
+// One 15-bit draw (which move, which particle) against one acceptance number.
+void BM_RandomDraw(benchmark::State& state) {
+  SeedRandom(1);
+  double sum = 0;
+  if (state.range(0) == 0) {
+    for (auto _ : state) sum += Random01();
+  } else {
+    for (auto _ : state) sum += AcceptanceUniform();
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RandomDraw)->ArgName("acceptance")->DenseRange(0, 1)->MinTime(0.5);
 
 }  // namespace
 }  // namespace ensembox

@@ -75,7 +75,7 @@ void DisplacementMove() {
   if (refused) return;
 
   const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);
-  if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < Random01()) return;
+  if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < AcceptanceUniform()) return;
 
   if (ensemble.displayMode == kParticleView) {
     SetViewOrg(BoxCentreX(box), kScreenCentreY);

@@ -22,6 +22,15 @@ int PixelOffset(double coordinate) {
 
 int OutlineHalf(double halfSide) { return PixelOffset(halfSide) + 1; }
 
+float CoordinateOfPixels(int pixels) {
+  // pixels / 12 rounded to a single may fall just short of the pixel, which the
+  // truncation would then lose: step one unit in the last place outwards.
+  const float outwards = pixels < 0 ? -HUGE_VALF : HUGE_VALF;
+  float c = static_cast<float>(pixels / kPixelsPerUnit);
+  while (PixelOffset(c) != pixels) c = std::nextafter(c, outwards);
+  return c;
+}
+
 void ClipToInterior(int box, double halfSide) {
   const int h = PixelOffset(halfSide);
   const int cx = BoxCentreX(box);

@@ -8,6 +8,8 @@ namespace ensembox {
 namespace {
 
 constexpr int kLeftOnly = 1, kRightOnly = 2, kNoButton = 0;
+// A square of half-size 1 or less has no inside: its box would have half-side 0 or less.
+constexpr int kSmallestHalfPixels = 2;
 
 void ShowCursor(bool visible) {
   MouseRegisters regs = {static_cast<int16_t>(visible ? 1 : 2), 0, 0, 0};
@@ -26,6 +28,46 @@ int HalfPixelsAt(const MouseRegisters& m) {
 }
 
 void DrawSquare(int halfPixels) { Rectangle(-halfPixels, -halfPixels, halfPixels, halfPixels); }
+
+// Waits for a press of the left button alone that starts a square. A press too
+// near the centre starts none: it waits for the release and another press.
+MouseRegisters WaitForPress() {
+  for (;;) {
+    const MouseRegisters m = PollMouse();
+    if (m.buttons != kLeftOnly) continue;
+    if (HalfPixelsAt(m) >= kSmallestHalfPixels) return m;
+    while (PollMouse().buttons != kNoButton) {
+    }
+  }
+}
+
+// Sizes the square: press, drag, release. A release too near the centre gives
+// no box; the square is erased and the sizing starts again.
+int SizeSquare() {
+  for (;;) {
+    MouseRegisters m = WaitForPress();
+    int halfPixels = HalfPixelsAt(m);
+    ShowCursor(false);
+    int lastX = m.x, lastY = m.y;
+    DrawSquare(halfPixels);
+    do {
+      m = PollMouse();
+      if (m.x != lastX || m.y != lastY) {
+        SetColor(kBlack);
+        DrawSquare(halfPixels);
+        halfPixels = HalfPixelsAt(m);
+        SetColor(kWhite);
+        DrawSquare(halfPixels);
+        lastX = m.x, lastY = m.y;
+      }
+    } while (m.buttons != kNoButton);
+    if (halfPixels >= kSmallestHalfPixels) return halfPixels;
+    SetColor(kBlack);
+    DrawSquare(halfPixels);
+    SetColor(kWhite);
+    ShowCursor(true);
+  }
+}
 
 // Squared minimum-image distance of two placed particles in a box of half-side halfSide.
 double PlacementDistance2(const float* a, const float* b, double halfSide) {
@@ -46,40 +88,22 @@ void MouseSetUp() {
   SetViewOrg(kScreenCentreX, kScreenCentreY);
   ShowCursor(true);
 
-  MouseRegisters m;
-  int halfPixels;
-  do {
-    m = PollMouse();
-    halfPixels = HalfPixelsAt(m);
-  } while (m.buttons != kLeftOnly);
-
-  ShowCursor(false);
-  int lastX = m.x, lastY = m.y;
-  DrawSquare(halfPixels);
-  do {
-    m = PollMouse();
-    if (m.x != lastX || m.y != lastY) {
-      SetColor(kBlack);
-      DrawSquare(halfPixels);
-      halfPixels = HalfPixelsAt(m);
-      SetColor(kWhite);
-      DrawSquare(halfPixels);
-      lastX = m.x, lastY = m.y;
-    }
-  } while (m.buttons != kNoButton);
+  const int halfPixels = SizeSquare();
 
   SetClipRgn(kScreenCentreX + 1 - halfPixels, kScreenCentreY + 1 - halfPixels,
              kScreenCentreX - 1 + halfPixels, kScreenCentreY - 1 + halfPixels);
   ShowCursor(true);
-  const double halfSide = (halfPixels - 1) / kPixelsPerUnit;
+  // The inside of the square, |offset| <= halfPixels - 1, is exactly the box.
+  const float halfSide = CoordinateOfPixels(halfPixels - 1);
+  MouseRegisters m;
   int next = 0;
   do {
     m = PollMouse();
     if (m.buttons != kLeftOnly) continue;
-    float* p = ensemble.position[0][next];
-    p[0] = static_cast<float>((m.x - 320.0) / kPixelsPerUnit);
-    p[1] = static_cast<float>((m.y - 240.0) / kPixelsPerUnit);
     const int offsetX = m.x - kScreenCentreX, offsetY = m.y - kScreenCentreY;
+    float* p = ensemble.position[0][next];
+    p[0] = CoordinateOfPixels(offsetX);  // drawn later at the pixel of the click
+    p[1] = CoordinateOfPixels(offsetY);
     if (std::abs(offsetX) >= halfPixels || std::abs(offsetY) >= halfPixels) continue;
     bool overlaps = false;
     for (int j = 0; j < next && !overlaps; ++j)
@@ -93,7 +117,7 @@ void MouseSetUp() {
   } while (next < kMaxParticles && m.buttons != kRightOnly);
 
   ensemble.particleCount[0] = ensemble.particleCount[1] = static_cast<int16_t>(next);
-  ensemble.halfSide[0] = static_cast<float>(halfSide);
+  ensemble.halfSide[0] = halfSide;
   ShowCursor(false);
 }
 

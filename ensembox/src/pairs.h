@@ -10,8 +10,7 @@ namespace ensembox {
 
 constexpr double kCutOff = 3.0;             // no interaction beyond this in either coordinate
 constexpr double kHardCoreSquare = 1.0;     // square well: trial r^2 <= this is refused
-constexpr double kLennardJonesFloor = 0.01; // Lennard-Jones: trial r^2 < this is refused
-constexpr double kAreaMoveFloor = 0.1;      // Lennard-Jones: scaled r^2 < this refuses an area move
+constexpr double kLennardJonesFloor = 0.01; // Lennard-Jones: trial r^2 < this is refused, in every move
 
 // Minimum-image distance of one coordinate in a box of half-side halfSide.
 // |a - b|, replaced by 2L - |a - b| when that exceeds L: the smaller of the two.

@@ -9,6 +9,9 @@ namespace ensembox {
 int BoxCentreX(int box);                 // screen x of a box centre (box 0 or 1)
 int PixelOffset(double coordinate);      // truncated 12 x coordinate, pixels from the centre
 int OutlineHalf(double halfSide);        // half-size of the drawn box outline
+// The single nearest pixels / 12 whose PixelOffset is pixels again, so that a
+// length taken from the screen is drawn where it was taken.
+float CoordinateOfPixels(int pixels);
 void ClipToInterior(int box, double halfSide);
 void DrawParticle(double x, double y);   // circle at a model position, current origin and colour
 void DrawBoxOutline(double halfSide);    // square outline about the current origin

@@ -87,6 +87,12 @@ uint64_t NextState() {
   return z ^ (z >> 31);
 }
 
+// One draw of the generator: 15 bits, 0..32767.
+uint32_t Draw15() { return static_cast<uint32_t>(NextState() >> 49); }
+
+constexpr int kAcceptanceBits = 53;  // the resolution of a double in [0.5, 1)
+constexpr int kAcceptanceDraws = 4;  // 15-bit draws that cover them
+
 }  // namespace
 
 void SetVideoMode(VideoMode mode) {
@@ -209,7 +215,16 @@ int TimeOfDayHundredths() { return platform::GetTimeOfDay().hundredths; }
 float Random01() {
   if (randomSource.feed != nullptr && randomSource.feedTaken < randomSource.feedCount)
     return randomSource.feed[randomSource.feedTaken++];
-  return static_cast<float>(NextState() >> 49) / static_cast<float>(kRandomResolution);
+  return static_cast<float>(Draw15()) / static_cast<float>(kRandomResolution);
+}
+
+double AcceptanceUniform() {
+  if (randomSource.feed != nullptr && randomSource.feedTaken < randomSource.feedCount)
+    return randomSource.feed[randomSource.feedTaken++];
+  uint64_t bits = 0;
+  for (int k = 0; k < kAcceptanceDraws; ++k) bits = bits << 15 | Draw15();
+  bits >>= kAcceptanceDraws * 15 - kAcceptanceBits;
+  return std::ldexp(static_cast<double>(bits + 1), -kAcceptanceBits);
 }
 
 void SeedRandom(uint32_t seed) {

@@ -50,7 +50,7 @@ void TransferMove() {
     exponent = std::log(nSrc * destHalf * destHalf / ((nDest + 1.0) * srcHalf * srcHalf));
   float a = static_cast<float>(exponent);
   a = static_cast<float>(static_cast<double>(a) - deltaU);
-  if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return;
 
   if (ensemble.displayMode == kParticleView) {
     if (realSrc) {

@@ -10,6 +10,9 @@ namespace {
 constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
 
 // Adds the energy change of scaling box b by s to deltaU; false at a forbidden pair.
+// A pair counts in the old box when it lies within the cut-off there, and in the
+// scaled box when it does there, as in every other move: a pair that crosses the
+// cut-off gains or loses its whole energy.
 bool ScaledEnergyChange(int box, double scale, float* deltaU) {
   const int n = ensemble.particleCount[box];
   const double halfSide = ensemble.halfSide[box];
@@ -17,22 +20,23 @@ bool ScaledEnergyChange(int box, double scale, float* deltaU) {
   const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
   const double betaEpsilon = ensemble.betaEpsilon;
   const double scale2 = scale * scale;
-  // A pair is skipped when a coordinate lies beyond the cut-off both before and
-  // after scaling, i.e. when it does at the smaller of the two lengths.
-  const double shorter = scale < 1.0 ? scale : 1.0;
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
     for (int j = i + 1; j < n; ++j) {
       const float* pj = ensemble.position[box][j];
       const double dx = MinimumImage(pi[0], pj[0], halfSide);
       const double dy = MinimumImage(pi[1], pj[1], halfSide);
-      if ((dx > dy ? dx : dy) * shorter > kCutOff) continue;
+      const double far = dx > dy ? dx : dy;
+      const bool before = far <= kCutOff, after = far * scale <= kCutOff;
+      if (!before && !after) continue;
       const double r2 = dx * dx + dy * dy;
       const double scaled2 = r2 * scale2;
       if (lennardJones) {
-        if (scaled2 < kAreaMoveFloor) return false;
-        *deltaU = static_cast<float>(*deltaU - LennardJonesEnergy(r2, betaEpsilon) +
-                                     LennardJonesEnergy(scaled2, betaEpsilon));
+        if (after && scaled2 < kLennardJonesFloor) return false;
+        double change = 0.0;
+        if (before) change -= LennardJonesEnergy(r2, betaEpsilon);
+        if (after) change += LennardJonesEnergy(scaled2, betaEpsilon);
+        *deltaU = static_cast<float>(*deltaU + change);
       } else {
         if (scaled2 < kHardCoreSquare) return false;
         if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
@@ -79,7 +83,7 @@ void VolumeMove() {
   for (int b = 0; b < ensemble.boxCount; ++b)
     if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
   const float a = static_cast<float>(logTerm - deltaU);
-  if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return;
 
   const bool draw = ensemble.displayMode == kParticleView;
   for (int b = 0; b < ensemble.boxCount; ++b) {

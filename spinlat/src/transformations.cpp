@@ -46,20 +46,26 @@ void InvertBoundary() {
 
 namespace {
 
+constexpr int kOfferEntries = 2;  // "once more" and "continue"
+
+// Blanks the rows of the two offer entries, from the top of the legend.
+void BlankOffer() {
+  promptio::SetFillStyle(promptio::EmptyFill, 0);
+  promptio::Bar(state.legendX, kLegendTop, promptio::GetMaxX(),
+                kLegendTop + kOfferEntries * kLegendSpacing);
+}
+
 // Shows the lattice with the "once more" offer; true when the key asks again.
+// The offer takes the place of the legend's first entries, which are blanked
+// first when the lattice kept its size and the screen was not cleared.
 bool OfferOnceMore(const char* keyText, char againKey) {
   RefreshGhosts();
   DrawLattice();
+  BlankOffer();
   state.legendY = kLegendTop;
   LegendEntry(keyText, "once more");
   LegendEntry("any key", "continue");
   return promptio::ReadKey() == againKey;
-}
-
-// Blanks the two offer entries.
-void CloseOffer() {
-  promptio::SetFillStyle(promptio::EmptyFill, 0);
-  promptio::Bar(state.legendX, kLegendTop, promptio::GetMaxX(), state.legendY);
 }
 
 }  // namespace
@@ -84,7 +90,7 @@ void Renormalise() {
       }
     }
   } while (OfferOnceMore("r", 'r'));
-  CloseOffer();
+  BlankOffer();
 }
 
 void Expand() {
@@ -100,7 +106,7 @@ void Expand() {
       }
     }
   } while (OfferOnceMore("R", 'R'));
-  CloseOffer();
+  BlankOffer();
 }
 
 }  // namespace spinlat

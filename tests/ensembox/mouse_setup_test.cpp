@@ -1,6 +1,8 @@
 // The mouse set-up through scripted mouse events on the headless device.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "ensembox/ensembox.h"
 #include "tests/common/run_script.h"
@@ -36,7 +38,16 @@ TEST(EnsemboxMouseSetUp, SizingPlacementsAndRefusals) {
   } cases[] = {
       {"drag to (400, 250)", SizeBox(400, 250) + kFinish, 0, 80},
       {"dragging resizes", SizeBox(400, 250, {{420, 250}, {330, 345}}) + kFinish, 0, 105},
-      {"press at the centre: nothing fits", SizeBox(320, 240) + Click(320, 240) + kFinish, 0, 0},
+      // A square of half-size 0 or 1 would give a box of half-side 0 or less: no box.
+      {"press at the centre starts no box; the next press does", SizeBox(320, 240) + SizeBox(400, 250) + kFinish,
+       0, 80},
+      {"press one pixel off the centre starts no box", SizeBox(321, 239) + SizeBox(322, 240) + kFinish, 0, 2},
+      {"held at the centre and moved away: still no box",
+       Move(320, 240) + "press left\nwait 2\n" + Move(420, 240) + "release left\nwait 2\n" + SizeBox(330, 345) +
+           kFinish,
+       0, 105},
+      {"dragged back to the centre: no box, sizing again",
+       SizeBox(400, 250, {{321, 241}}) + SizeBox(420, 240) + kFinish, 0, 100},
       {"outline and outside refused", SizeBox(420, 240) + Click(420, 240) + Click(470, 240) +
                                           Click(320, 140) + Click(419, 339) + kFinish, 1, 100},
       {"overlap refused, one diameter accepted",
@@ -83,6 +94,32 @@ TEST(EnsemboxMouseSetUp, PositionsAndDrawing) {
   EXPECT_EQ(platform::GetPixel(320 + 5, 240), kWhite) << "a placed particle";
   EXPECT_EQ(platform::GetPixel(320 + 5, 300), kWhite);
   platform::CloseScreen();
+}
+
+// The inside of the set-up square is the running box, pixel for pixel, and every
+// particle is drawn where it was placed: the screen after the set-up and the one
+// the running program draws from the state are the same, for every size.
+TEST(EnsemboxMouseSetUp, RunningBoxIsTheSetUpSquare) {
+  std::vector<uint8_t> setUp(platform::kScreenWidth * platform::kScreenHeight);
+  for (int h = 2; h <= 320; ++h) {
+    const int edge = h - 1, rim = std::min(h - 1, 239);  // the mouse stays on the screen
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadScript(SizeBox(320 - h, 240) + Click(320 + edge, 240 - rim) +
+                                                   Click(320 - h / 2, 240 + h / 3) + Click(320 - edge, 240 + rim) +
+                                                   Click(320 + h / 5, 240 - h / 7) + kFinish,
+                                               &error))
+        << error;
+    ASSERT_TRUE(platform::OpenScreen("ensembox test"));
+    ResetState();
+    MouseSetUp();
+    ASSERT_EQ(PixelOffset(ensemble.halfSide[0]), h - 1) << "half-size " << h;
+    std::copy(platform::Pixels(), platform::Pixels() + setUp.size(), setUp.begin());
+    RestartRun();
+    ASSERT_TRUE(std::equal(setUp.begin(), setUp.end(), platform::Pixels()))
+        << "half-size " << h << ", " << ensemble.particleCount[0] << " particles";
+    ASSERT_GE(ensemble.particleCount[0], 1);
+    platform::CloseScreen();
+  }
 }
 
 TEST(EnsemboxMouseSetUp, ThousandthParticleEndsTheSetUp) {

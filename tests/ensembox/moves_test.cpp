@@ -1,5 +1,7 @@
 // Pair rules and the acceptance rule of each trial move, with fed random numbers.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "ensembox/src/pairs.h"
 #include "tests/ensembox/fixture.h"
@@ -207,6 +209,37 @@ TEST_F(EnsemboxMoves, AreaMoveRules) {
   }
 }
 
+// A Lennard-Jones pair that the expansion carries across the cut-off (2.95 to
+// 3.05 along x) loses its whole energy, as the displacement would see it:
+// dU = -u(2.95) = +0.303 at beta-epsilon 50, and exp(a) = 0.79 with
+// a = 2N ln S - dU - betaP dA. Counted at both lengths, dU would be 0.055 and
+// the move accepted without a draw.
+TEST_F(EnsemboxMoves, AreaMoveCountsThePairsWithinTheCutOffAtEachSize) {
+  struct Case {
+    float acceptance;
+    bool accepted;
+  } cases[] = {{0.9f, false}, {0.7f, true}};
+  for (const Case& c : cases) {
+    ResetState();
+    ensemble.displayMode = kPlotView;
+    ensemble.potentialKind = kLennardJones;
+    ensemble.betaEpsilon = 50.0f;
+    ensemble.betaPressure = 0.01f;
+    ensemble.maxAreaChange = 27.6f;  // u = 0.75: the area grows from 100 to 106.9
+    FillBox(0, 5, {{-1.475f, 0}, {1.475f, 0}});
+    const double s = std::sqrt(106.9 / 100.0);
+    const double lost = -LennardJonesEnergy(2.95 * 2.95, 50.0);
+    const double a = 2 * 2 * std::log(s) - lost - 0.01 * 6.9;
+    ASSERT_GT(2.95 * s, kCutOff);
+    ASSERT_NEAR(std::exp(a), 0.79, 0.01);
+    Feed({0.75f, c.acceptance});
+    VolumeMove();
+    EXPECT_EQ(RandomFeedTaken(), 2) << c.acceptance;
+    EXPECT_NEAR(4.0 * ensemble.halfSide[0] * ensemble.halfSide[0], c.accepted ? 106.9 : 100.0, 1e-3)
+        << c.acceptance;
+  }
+}
+
 TEST_F(EnsemboxMoves, TransferRules) {
   struct Case {
     const char* name;
@@ -270,7 +303,7 @@ TEST_F(EnsemboxMoves, EveryEnsembleRunsWithAnEmptyBox) {
   struct Case {
     int boxes;
     float betaPressure, betaMu;
-    double halfSide;  // (halfPixels - 1) / 12 of the set-up: -1/12 when the press was at the centre
+    double halfSide;  // -1/12: a box without extent, which the set-up no longer makes, breaks no move
   } cases[] = {{1, 0, 0, -1.0 / 12}, {1, 1, 0, -1.0 / 12}, {1, 0, 1, -1.0 / 12}, {2, 0, 0, -1.0 / 12},
                {1, 1, 0, 5.0},       {1, 0, -2, 5.0},      {2, 0, 0, 5.0}};
   for (const Case& c : cases) {
@@ -352,6 +385,42 @@ TEST(EnsemboxRandom, ResolutionSeedAndFeed) {
   const float after = Random01();  // the generator goes on
   EXPECT_GE(after, 0.0f);
   EXPECT_LT(after, 1.0f);
+  FeedRandom(nullptr, 0);
+}
+
+// The acceptance number: on (0, 1] in steps of 2^-53, so that no draw accepts
+// a move whatever its odds; its low bits are filled, not only the 15 of one draw.
+TEST(EnsemboxRandom, AcceptanceNumberNeverZeroAtDoubleResolution) {
+  SeedRandom(7);
+  const double unit = std::ldexp(1.0, -53);
+  double smallest = 1, sum = 0;
+  uint64_t lowBits = 0;
+  constexpr int kDraws = 200000;
+  for (int k = 0; k < kDraws; ++k) {
+    const double u = AcceptanceUniform();
+    ASSERT_GT(u, 0.0);
+    ASSERT_LE(u, 1.0);
+    const double steps = u / unit;
+    ASSERT_EQ(steps, std::floor(steps)) << u;
+    lowBits |= static_cast<uint64_t>(steps) & ((uint64_t{1} << 38) - 1);  // below 15 bits of resolution
+    smallest = std::min(smallest, u);
+    sum += u;
+  }
+  EXPECT_EQ(lowBits, (uint64_t{1} << 38) - 1) << "every bit below 2^-15 is used";
+  EXPECT_LT(smallest, 1e-4);
+  EXPECT_NEAR(sum / kDraws, 0.5, 0.003);
+  // Made from draws of the one generator: four of them.
+  SeedRandom(7);
+  AcceptanceUniform();
+  const float next = Random01();
+  SeedRandom(7);
+  for (int k = 0; k < 4; ++k) Random01();
+  EXPECT_EQ(Random01(), next);
+  // A fed value stands for a whole acceptance number.
+  const float fed[1] = {0.375f};
+  FeedRandom(fed, 1);
+  EXPECT_EQ(AcceptanceUniform(), 0.375);
+  EXPECT_EQ(RandomFeedTaken(), 1);
   FeedRandom(nullptr, 0);
 }
 

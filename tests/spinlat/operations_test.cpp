@@ -1,6 +1,8 @@
 // Lattice operations: flip all, seeds, boundary inversion, renormalisation
 // and expansion with their "once more" prompt.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/spinlat/support.h"
 
@@ -178,6 +180,40 @@ TEST(SpinlatOperations, BlockKeysNeedPeriodicBoundaries) {
     EXPECT_EQ(state.edge, 81);
     EXPECT_TRUE(platform::KeyPressed());  // nothing was asked
     platform::ClearKeys();
+  }
+}
+
+// The legend rows of the "once more" offer while it waits for its key, with
+// the run ended there (the script holds no key).
+std::vector<uint8_t> OfferRows(int edge, char key) {
+  SetUpLattice(edge, 2, 2.0f, 0.0f, "");
+  try {
+    key == 'r' ? spinlat::Renormalise() : spinlat::Expand();
+    ADD_FAILURE() << "the offer did not wait for a key";
+  } catch (const platform::ProgramExit&) {
+  }
+  std::vector<uint8_t> rows;
+  for (int y = spinlat::kLegendTop; y < spinlat::kLegendTop + 2 * spinlat::kLegendSpacing; ++y)
+    for (int x = state.legendX; x < platform::kScreenWidth; ++x) rows.push_back(platform::GetPixel(x, y));
+  return rows;
+}
+
+// When the edge cannot change (3 for r, 243 for R) nothing clears the screen,
+// and the offer must still stand on blank rows: the same pixels as after a
+// change of edge, which clears the screen.
+TEST(SpinlatOperations, OnceMoreOfferOnABlankLegend) {
+  struct Case {
+    int changingEdge, keptEdge;
+    char key;
+  } cases[] = {{9, 3, 'r'}, {81, 243, 'R'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const std::vector<uint8_t> cleared = OfferRows(c.changingEdge, c.key);
+    EXPECT_EQ(state.edge, c.keptEdge);
+    const std::vector<uint8_t> kept = OfferRows(c.keptEdge, c.key);
+    EXPECT_EQ(state.edge, c.keptEdge);
+    EXPECT_TRUE(kept == cleared) << "legend text under the offer";
+    EXPECT_NE(std::count(kept.begin(), kept.end(), 0), static_cast<long>(kept.size())) << "no offer drawn";
   }
 }
 

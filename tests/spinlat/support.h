@@ -45,10 +45,12 @@ inline std::string PeriodicStart(const std::string& edge, const std::string& tem
          "\nline\nline\n";
 }
 
-// A lattice built by hand, graphics open, derived values applied.
-inline void SetUpLattice(int edge, int boundaryCode, float temperature, float field) {
+// A lattice built by hand, graphics open, derived values applied; the device
+// runs script (by default one that outlasts any test).
+inline void SetUpLattice(int edge, int boundaryCode, float temperature, float field,
+                         const char* script = "wait 1000000000\n") {
   std::string error;
-  platform::headless::LoadScript("wait 1000000000\n", &error);
+  platform::headless::LoadScript(script, &error);
   spinlat::ResetState();
   spinlat::SeedRandom(12345);
   spinlat::state.edge = static_cast<int16_t>(edge);

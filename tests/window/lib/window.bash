@@ -6,7 +6,7 @@
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
 #   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
 #                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
-#   window_find TITLE                    waits for the window; sets WINDOW_ID
+#   window_find TITLE                    waits for the window (TITLE, or TITLE - note); sets WINDOW_ID
 #   window_type TEXT                     types TEXT into the window (keyboard layout of X)
 #   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
 #   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
