@@ -198,8 +198,7 @@ void DrawStepCounter(int k) {
     s.blockStartTime = s.clockTime;
     if (s.trailColour > 15) s.trailColour = 0;
     if (s.trailColour < 0) s.trailColour = 15;
-    s.blockAverage = 0;
-    s.acceptedMoves = 0;
+    StartBlock();
     const int steps = s.stepsPerBlock;
     for (int k = 1; k <= steps; ++k) {
       if (!s.quietMode) DrawStepCounter(k);
@@ -212,11 +211,7 @@ void DrawStepCounter(int k) {
       HandleKeys();
       s.trailOn = s.trailColour != 15;
     }
-    const int32_t samples = int32_t(s.atomCount) * steps;
-    if (samples > 0) {
-      s.blockAverage = static_cast<float>(double(s.blockAverage) / samples);
-      s.acceptanceRatio = static_cast<float>(double(s.acceptedMoves) / samples);
-    }
+    FinishBlock(steps);
     if (s.pressureOn) {
       VirialPressure();
       SetFullViewport();
@@ -237,6 +232,19 @@ void ReadClock() {
   uint16_t hour, minute, second, hundredths;
   promptio::GetTime(hour, minute, second, hundredths);
   state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
+}
+
+void StartBlock() {
+  state.blockSum = 0;
+  state.blockAverage = 0;
+  state.acceptedMoves = 0;
+}
+
+void FinishBlock(int32_t steps) {
+  const int32_t samples = int32_t(state.atomCount) * steps;
+  if (samples <= 0) return;
+  state.blockAverage = static_cast<float>(state.blockSum / samples);
+  state.acceptanceRatio = static_cast<float>(double(state.acceptedMoves) / samples);
 }
 
 int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {

@@ -1,6 +1,8 @@
 // One molecular-dynamics step (semi-implicit Euler, unit masses) with the
 // time-step control and the friction thermostat; and the failure panel.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
@@ -215,7 +217,8 @@ void MolecularDynamicsStep() {
       s.atomVel[i].y = static_cast<float>(s.atomVel[i].y * factor);
     }
   }
-  s.blockAverage = static_cast<float>(s.blockAverage + kinetic);
+  s.blockSum += kinetic;
+  s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
 void ReportFailure(bool tooLongStep) {
