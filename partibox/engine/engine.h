@@ -21,6 +21,9 @@ void SeedRandom(uint64_t seed);
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock();
+// Sets the program's own pace to that of the method (Monte Carlo or dynamics);
+// a pace fixed by the command line or a chord stays.
+void FollowMethodPace();
 // Empties the block sums (demon or kinetic energy, accepted moves).
 void StartBlock();
 // The block means of a block of the given steps: blockAverage per sample and

@@ -19,9 +19,12 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int16_t maxStepsPerBlock = 32767;
 constexpr int counterColour = 9;
-// Polls per frame the program starts at, as a level: 2^1 steps a frame lets
-// the gas be watched (see README.md).
-constexpr int defaultPace = 1;
+// The program's own pace, as levels of polls per frame (one poll per sweep or
+// step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
+// gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
+// speed 1.25) one diameter in a third of a second at dt = 0.01 (README.md).
+constexpr int monteCarloPace = 0;
+constexpr int dynamicsPace = 2;
 
 platform::CommandLine commandLine;
 
@@ -234,6 +237,8 @@ void ReadClock() {
   state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
 }
 
+void FollowMethodPace() { platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarloPace); }
+
 void StartBlock() {
   state.blockSum = 0;
   state.blockAverage = 0;
@@ -262,7 +267,7 @@ int Run(const platform::CommandLine& options) {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
     commandLine = options;
-    platform::SetProgramPace(defaultPace);
+    FollowMethodPace();
     platform::ApplyCommandLinePace(options);
     if (!platform::OpenScreen("partibox")) return 1;
     if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);

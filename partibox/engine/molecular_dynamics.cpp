@@ -256,6 +256,7 @@ void ReportFailure(bool tooLongStep) {
     if (key == 'c' || key == 'C') {
       state.mdMode = false;
       state.nvtMode = true;
+      FollowMethodPace();
       break;
     }
   }

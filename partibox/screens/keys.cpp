@@ -42,6 +42,7 @@ void ToggleMethod() {
   // A temperature of 0 or below (a menu maximum) gives atoms at rest.
   const double s = std::sqrt(std::max(0.0, 2.0 * double(state.temperature)));
   state.mdMode = !state.mdMode;
+  FollowMethodPace();
   if (state.mdMode) {
     for (int i = 1; i <= state.atomCount; ++i) {
       float* component[2] = {&state.atomVel[i].x, &state.atomVel[i].y};

@@ -110,7 +110,7 @@ TEST(Pace, ChordsChangeThePaceAndReachNoProgram) {
 }
 
 // A program's own pace moves the running pace until the command line or a
-// chord fixes it.
+// chord fixes it; Ctrl+Home lets it follow again.
 TEST(Pace, ProgramPaceGivesWayToAFixedPace) {
   platform_test::RunScripted("", [] {
     ASSERT_TRUE(platform::OpenScreen("pace test"));
@@ -119,8 +119,11 @@ TEST(Pace, ProgramPaceGivesWayToAFixedPace) {
     platform::ApplyPaceChord(platform::PaceChord::programDefault);
     EXPECT_EQ(platform::Pace(), 4);
     platform::SetProgramPace(2);
-    EXPECT_EQ(platform::Pace(), 4) << "fixed by the chord";
-    EXPECT_EQ(platform::ProgramPace(), 2);
+    EXPECT_EQ(platform::Pace(), 2) << "Ctrl+Home follows the program's pace";
+    platform::ApplyPaceChord(platform::PaceChord::slower);
+    platform::SetProgramPace(3);
+    EXPECT_EQ(platform::Pace(), 1) << "fixed by the chord";
+    EXPECT_EQ(platform::ProgramPace(), 3);
     platform::CloseScreen();
   });
 }

@@ -85,3 +85,20 @@ TEST(SpinlatPace, SeedRepeatsTheRunAndIsTold) {
 }
 
 }  // namespace
+
+namespace {
+
+// At its own pace and defaults (periodic, L = 81) spinlat makes about 10
+// sweeps a second: 2^5 batches of 32 attempts a frame, 60 frames a second.
+TEST(SpinlatPace, DefaultPaceMakesAboutTenSweepsASecond) {
+  constexpr long kPolls = 19200;
+  const std::string script = "tick 0.000001\n" + spinlat_test::PeriodicStart("", "", "") +
+                             "pace default\nwait " + std::to_string(kPolls) + "\n";
+  EXPECT_EQ(test_common::RunScript(script, spinlat::Run), platform::headless::kScriptUsedUpCode);
+  ASSERT_EQ(spinlat::state.edge, 81);
+  const double sweeps = double(kPolls) * spinlat::kBatchAttempts / (81.0 * 81.0);
+  const double perSecond = sweeps / platform::headless::VirtualSeconds();
+  EXPECT_NEAR(perSecond, 9.4, 0.2);
+}
+
+}  // namespace
