@@ -19,8 +19,8 @@ std::string GrandCanonicalStart() {
 }
 
 // 2^4 iterations a frame: 960 a second, 48 of them samples, so the plot
-// window of 640 samples fills in 13 s; 182 displacements a second move each
-// of 30 disks six times a second.
+// window of 640 samples fills in 13 s; 182 of them displacement trials, a few
+// sweeps a second of the disks the run holds.
 TEST(EnsemboxPace, PlotFillsInAboutTenSecondsAndDisksMoveVisibly) {
   constexpr long kPolls = 19200;
   const std::string script = GrandCanonicalStart() + "key Enter\nwait 2\npace default\nwait " +
