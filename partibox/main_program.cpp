@@ -19,9 +19,12 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int16_t maxStepsPerBlock = 32767;
 constexpr int counterColour = 9;
-// Polls per frame the program starts at, as a level: 2^1 steps a frame lets
-// the gas be watched (see README.md).
-constexpr int defaultPace = 1;
+// The program's own pace, as levels of polls per frame (one poll per sweep or
+// step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
+// gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
+// speed 1.25) one diameter in a third of a second at dt = 0.01 (README.md).
+constexpr int monteCarloPace = 0;
+constexpr int dynamicsPace = 2;
 
 platform::CommandLine commandLine;
 
@@ -203,8 +206,7 @@ void DrawStepCounter(int k) {
     s.blockStartTime = s.clockTime;
     if (s.trailColour > 15) s.trailColour = 0;
     if (s.trailColour < 0) s.trailColour = 15;
-    s.blockAverage = 0;
-    s.acceptedMoves = 0;
+    StartBlock();
     const int steps = s.stepsPerBlock;
     for (int k = 1; k <= steps; ++k) {
       if (!s.quietMode) DrawStepCounter(k);
@@ -217,11 +219,7 @@ void DrawStepCounter(int k) {
       HandleKeys();
       s.trailOn = s.trailColour != 15;
     }
-    const int32_t samples = int32_t(s.atomCount) * steps;
-    if (samples > 0) {
-      s.blockAverage = static_cast<float>(double(s.blockAverage) / samples);
-      s.acceptanceRatio = static_cast<float>(double(s.acceptedMoves) / samples);
-    }
+    FinishBlock(steps);
     if (s.pressureOn) {
       VirialPressure();
       SetFullViewport();
@@ -244,6 +242,21 @@ void ReadClock() {
   state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
 }
 
+void FollowMethodPace() { platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarloPace); }
+
+void StartBlock() {
+  state.blockSum = 0;
+  state.blockAverage = 0;
+  state.acceptedMoves = 0;
+}
+
+void FinishBlock(int32_t steps) {
+  const int32_t samples = int32_t(state.atomCount) * steps;
+  if (samples <= 0) return;
+  state.blockAverage = static_cast<float>(state.blockSum / samples);
+  state.acceptanceRatio = static_cast<float>(double(state.acceptedMoves) / samples);
+}
+
 int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
   double factor = samplingInterval / (elapsedSeconds + 0.01);
   if (!(factor >= 0.5)) factor = 0.5;  // a clock past midnight gives a negative time
@@ -260,7 +273,7 @@ int Run(const platform::CommandLine& options) {
     state = SimulationState();
     commandLine = options;
     SetFailureHandler(ShowFailurePanel);
-    platform::SetProgramPace(defaultPace);
+    FollowMethodPace();
     platform::ApplyCommandLinePace(options);
     if (!platform::OpenScreen("partibox")) return 1;
     if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);

@@ -28,6 +28,8 @@ std::string UsageLine(const char* program);
 bool ParsePace(const std::string& text, int* level);
 // Writes "PROGRAM: seed N" as one line on stdout (not on the text screen).
 void AnnounceSeed(const char* program, uint64_t seed);
+// Writes "PROGRAM: TEXT" likewise; both stay quiet while the stdout echo is off.
+void Announce(const char* program, const char* text);
 // Sets the running pace when the command line names one.
 void ApplyCommandLinePace(const CommandLine& options);
 

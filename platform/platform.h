@@ -145,7 +145,8 @@ constexpr int kSlowestPace = 0;
 constexpr int kFastestPace = 24;
 constexpr int kFullSpeed = kFastestPace + 1;
 // The program's own pace, which Ctrl+Home returns to. The running pace follows
-// it unless a pace was set with SetPace (command line, script).
+// it unless a pace was set with SetPace (command line, script, the other
+// chords); Ctrl+Home makes it follow again.
 void SetProgramPace(int level);
 // Sets the running pace (clamped to kSlowestPace..kFullSpeed).
 void SetPace(int level);

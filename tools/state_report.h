@@ -92,6 +92,8 @@ inline std::string CheckEnsembox() {
     f.Real("halfSide", s.halfSide[b]);
     f.Real("areaSum", s.areaSum[b]);
     f.Real("countSum", s.countSum[b]);
+    f.Real("areaTotal", s.areaTotal[b]);
+    f.Real("countTotal", s.countTotal[b]);
     f.Real("currentValue", s.currentValue[b]);
     f.Real("runningAverage", s.runningAverage[b]);
   }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/pace_pair.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
 #include "ensembox/src/state.h"
@@ -91,6 +92,35 @@ BENCHMARK(BM_MainLoopIteration)
     ->ArgName("ensemble")  // 0 canonical, 1 isothermal-isobaric, 2 grand canonical, 3 Gibbs
     ->DenseRange(kCanonical, kGibbs)
     ->MinTime(1.0);
+
+// Main-loop iterations at full speed as MainLoopIteration makes them, with
+// the program's poll and with the poll that skips the pace counter.
+void BM_MainLoopPacePair(benchmark::State& state) {
+  if (!OpenBenchScreen()) {
+    state.SkipWithError("no screen");
+    return;
+  }
+  SetUpRun(static_cast<Ensemble>(state.range(0)));
+  try {
+    static pace_pair::Snapshot<EnsembleState, void (*)(uint64_t)> snapshot{
+        &ensemble, [](uint64_t seed) { SeedRandom(static_cast<uint32_t>(seed)); }};
+    pace_pair::Alternate(
+        state, 3000, 1,
+        [](auto poll) {
+          if (RunMoves(Random01())) return;
+          if (pace_pair::KeyPoll<decltype(poll)::value>()) HandleKey(GetKey());
+        },
+        [](long iteration) { snapshot.Save(iteration); }, [] { snapshot.Restore(); });
+  } catch (const platform::ProgramExit&) {
+    state.SkipWithError("the program ended");
+  }
+  platform::CloseScreen();
+}
+BENCHMARK(BM_MainLoopPacePair)
+    ->ArgName("ensemble")  // 0 canonical, 1 isothermal-isobaric, 2 grand canonical, 3 Gibbs
+    ->DenseRange(kCanonical, kGibbs)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_KeyPoll(benchmark::State& state) {
   if (!OpenBenchScreen()) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/pace_pair.h"
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
 #include "platform/headless.h"
@@ -44,7 +45,8 @@ bool SetUpGas(int n, bool draw, bool md) {
     }
   }
   std::string error;
-  if (!platform::headless::LoadScript("", &error)) return false;
+  // A wait no benchmark outlasts: the steps that poll never use the script up.
+  if (!platform::headless::LoadScript("wait 1000000000000000\n", &error)) return false;
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("engine bench")) return false;
   state.quietMode = !draw;
@@ -98,6 +100,39 @@ BENCHMARK(DynamicsGas)
     ->ArgsProduct({{200, 1000}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The default gas of 64 atoms, drawn, at full speed: each step as the main
+// loop makes it (a sweep or step, the fold, then the keys), with the program's
+// poll and with the poll that skips the pace counter.
+template <bool md>
+void PacePair(benchmark::State& bench) {
+  if (!SetUpGas(64, true, md)) {
+    bench.SkipWithError("no headless screen");
+    return;
+  }
+  try {
+    static pace_pair::Snapshot<SimulationState, void (*)(uint64_t)> snapshot{&state, SeedRandom};
+    pace_pair::Alternate(
+        bench, 30, 1,
+        [](auto poll) {
+          if (md) {
+            MolecularDynamicsStep();
+          } else {
+            MonteCarloSweep();
+          }
+          FoldIntoBox();
+          if (pace_pair::KeyPoll<decltype(poll)::value>()) HandleKeys();
+          state.trailOn = state.trailColour != 15;
+        },
+        [](long iteration) { snapshot.Save(iteration); }, [] { snapshot.Restore(); });
+  } catch (const platform::ProgramExit&) {
+    bench.SkipWithError("the failure panel waited for a key");
+  }
+}
+void MonteCarloGasPacePair(benchmark::State& bench) { PacePair<false>(bench); }
+void DynamicsGasPacePair(benchmark::State& bench) { PacePair<true>(bench); }
+BENCHMARK(MonteCarloGasPacePair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(DynamicsGasPacePair)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -23,12 +23,10 @@ double SampledValue(int b) {
 // Its running average over the samples since the last reset.
 double AverageValue(int b) {
   if (ensemble.boxCount == 2)
-    return ensemble.areaSum[b] > 0.0f
-               ? static_cast<double>(ensemble.countSum[b]) / ensemble.areaSum[b]
-               : 0.0;
+    return ensemble.areaTotal[b] > 0.0 ? ensemble.countTotal[b] / ensemble.areaTotal[b] : 0.0;
   const double n = ensemble.sampleCount;
-  if (ensemble.betaMu == 0.0f) return ensemble.areaSum[0] / n;
-  return ensemble.countSum[0] / n;
+  if (ensemble.betaMu == 0.0f) return ensemble.areaTotal[0] / n;
+  return ensemble.countTotal[0] / n;
 }
 
 }  // namespace
@@ -39,6 +37,8 @@ void ResetAverages() {
   for (int b = 0; b < kBoxCount; ++b) {
     ensemble.areaSum[b] = 0.0f;
     ensemble.countSum[b] = 0.0f;
+    ensemble.areaTotal[b] = 0.0;
+    ensemble.countTotal[b] = 0.0;
   }
 }
 
@@ -47,8 +47,10 @@ bool TakeSample() {
   const double n = ensemble.sampleCount;
   const bool plot = ensemble.displayMode == kPlotView;
   for (int b = 0; b < ensemble.boxCount; ++b) {
-    ensemble.areaSum[b] = static_cast<float>(ensemble.areaSum[b] + BoxArea(b));
-    ensemble.countSum[b] = static_cast<float>(ensemble.countSum[b] + ensemble.particleCount[b]);
+    ensemble.areaTotal[b] += BoxArea(b);
+    ensemble.countTotal[b] += ensemble.particleCount[b];
+    ensemble.areaSum[b] = static_cast<float>(ensemble.areaTotal[b]);
+    ensemble.countSum[b] = static_cast<float>(ensemble.countTotal[b]);
     if (plot) {
       SetColor(kGrey);
       MoveToW(n - 1.0, ensemble.currentValue[b]);

@@ -11,8 +11,9 @@ namespace ensembox {
 namespace {
 
 constexpr float kGibbsHalfSideLimit = 10.0f;  // key g needs a first box no larger than this
-// Polls per frame the program starts at, as a level: 2^4 iterations a frame
-// move the disks visibly and fill the plot in about ten seconds (see README.md).
+// Polls per frame the program starts at, as a level, in both views: 2^4
+// iterations a frame (960 a second) make 182 displacement trials a second,
+// and 48 samples fill the plot window of 640 in 13 s (see README.md).
 constexpr int kDefaultPace = 4;
 
 platform::CommandLine commandLine;

@@ -2,6 +2,7 @@
 
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 
 namespace ensembox {
@@ -10,6 +11,9 @@ namespace {
 constexpr int kLeftOnly = 1, kRightOnly = 2, kNoButton = 0;
 // A square of half-size 1 or less has no inside: its box would have half-side 0 or less.
 constexpr int kSmallestHalfPixels = 2;
+// What to do, in the window title and on stdout while the set-up waits.
+constexpr const char* kSetUpNote =
+    "left button: drag a box, then click to place disks; right button: start";
 
 void ShowCursor(bool visible) {
   MouseRegisters regs = {static_cast<int16_t>(visible ? 1 : 2), 0, 0, 0};
@@ -84,6 +88,8 @@ double PlacementDistance2(const float* a, const float* b, double halfSide) {
 }  // namespace
 
 void MouseSetUp() {
+  platform::SetTitleNote(kSetUpNote);
+  platform::Announce("ensembox", kSetUpNote);
   SetVideoMode(VideoMode::kVga16);
   SetViewOrg(kScreenCentreX, kScreenCentreY);
   ShowCursor(true);
@@ -119,6 +125,10 @@ void MouseSetUp() {
   ensemble.particleCount[0] = ensemble.particleCount[1] = static_cast<int16_t>(next);
   ensemble.halfSide[0] = halfSide;
   ShowCursor(false);
+  // Keys typed while the mouse set the run up are not commands of the run
+  // (an Esc would end it the moment it starts).
+  platform::ClearKeys();
+  platform::SetTitleNote(nullptr);
 }
 
 }  // namespace ensembox

@@ -21,6 +21,14 @@ void SeedRandom(uint64_t seed);
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock();
+// Sets the program's own pace to that of the method (Monte Carlo or dynamics);
+// a pace fixed by the command line or a chord stays.
+void FollowMethodPace();
+// Empties the block sums (demon or kinetic energy, accepted moves).
+void StartBlock();
+// The block means of a block of the given steps: blockAverage per sample and
+// acceptanceRatio, a sample being one atom in one step.
+void FinishBlock(int32_t steps);
 
 // Interaction laws of one real (squared distance s or wall distance d).
 float PairPotential(float s);

@@ -3,6 +3,7 @@
 // the program installs (its failure panel).
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
@@ -219,7 +220,8 @@ void MolecularDynamicsStep() {
     // which nothing else damps along a periodic axis: take it out every step.
     RemoveDrift(false);
   }
-  s.blockAverage = static_cast<float>(s.blockAverage + kinetic);
+  s.blockSum += kinetic;
+  s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
 void DrawVelocities() {

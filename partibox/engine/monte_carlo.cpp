@@ -171,10 +171,10 @@ void MonteCarloSweep() {
     // An acceptance target far outside 0..1 can grow dr past every bound; the
     // next sweep would cut it to half the box anyway.
     if (!std::isfinite(s.adaptiveDisplacement)) s.adaptiveDisplacement = s.halfBox;
-    // The block sum stops at the largest single rather than running to infinity.
-    s.blockAverage = static_cast<float>(
-        std::min(double(s.blockAverage) + s.demonEnergy, double(std::numeric_limits<float>::max())));
+    s.blockSum += s.demonEnergy;
   }
+  // Its single copy stops at the largest single rather than running to infinity.
+  s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
 }  // namespace partibox

@@ -76,7 +76,10 @@ struct SimulationState {
   Vec2 randomStep = {};
   float energyChange = 0.0f;
   float kineticTemperature = 0.0f;
-  float blockAverage = 0.0f;
+  float blockAverage = 0.0f;  // the block sum as a single, then the block mean
+  // The block sum itself, in double: a single stops taking a demon energy of
+  // 0.05 long before a block of 32767 sweeps ends.
+  double blockSum = 0.0;
   uint32_t acceptedMoves = 0;
   float acceptanceRatio = 0.0f;
   float clockTime = 0.0f;  // seconds of the day

@@ -42,6 +42,7 @@ void ShowFailurePanel(bool tooLongStep) {
     if (key == 'c' || key == 'C') {
       state.mdMode = false;
       state.nvtMode = true;
+      FollowMethodPace();
       break;
     }
   }

@@ -40,6 +40,7 @@ void LeaveQuietMode() {
 // m, M: Monte Carlo <-> molecular dynamics; MD starts from fresh velocities.
 void ToggleMethod() {
   state.mdMode = !state.mdMode;
+  FollowMethodPace();
   if (state.mdMode) {
     DrawVelocities();
   } else {

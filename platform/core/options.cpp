@@ -88,10 +88,16 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
 }
 
 void AnnounceSeed(const char* program, uint64_t seed) {
+  char text[32];
+  std::snprintf(text, sizeof text, "seed %llu", static_cast<unsigned long long>(seed));
+  Announce(program, text);
+}
+
+void Announce(const char* program, const char* text) {
   // Beside the text screen's copy on stdout, and quiet when that copy is off.
   if (!internal::pc.stdoutEcho) return;
   std::fflush(stdout);
-  std::printf("%s: seed %llu\n", program, static_cast<unsigned long long>(seed));
+  std::printf("%s: %s\n", program, text);
   std::fflush(stdout);
 }
 

@@ -96,7 +96,10 @@ void ApplyPaceChord(PaceChord chord) {
       SetPace(kFullSpeed);
       return;
     case PaceChord::programDefault:
-      SetPace(pc.programPace);
+      // Back to the program's own pace, and following it again (partibox
+      // has one for each method).
+      pc.paceFixed = false;
+      StartLevel(pc.programPace);
       return;
   }
 }

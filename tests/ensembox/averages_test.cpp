@@ -93,6 +93,56 @@ TEST_F(EnsemboxAverages, PlotWindowFillsAndRestarts) {
   platform::ClearKeys();
 }
 
+// Long runs at full speed: 10^8 samples of a constant keep the average within
+// 1e-4 of it (a single-precision sum stops growing after some 10^7).
+TEST_F(EnsemboxAverages, LongRunsOfAConstantKeepTheirAverage) {
+  constexpr long kSamples = 100000000;
+  struct Case {
+    const char* name;
+    int boxes;
+    float betaPressure, betaMu;
+    double expected[2];
+  } cases[] = {
+      {"area", 1, 1.0f, 0.0f, {4 * 10.25 * 10.25, 0}},
+      {"particle number", 1, 0.0f, 1.0f, {17, 0}},
+      {"Gibbs densities", 2, 0.0f, 0.0f, {17 / 420.25, 9 / 420.25}},
+  };
+  for (const Case& c : cases) {
+    ResetState();
+    ensemble.boxCount = c.boxes;
+    ensemble.betaPressure = c.betaPressure;
+    ensemble.betaMu = c.betaMu;
+    testing::LatticeBox(0, 10.25, 17);
+    testing::LatticeBox(1, 10.25, 9);
+    for (long k = 0; k < kSamples; ++k) TakeSample();
+    ASSERT_EQ(ensemble.sampleCount, double(kSamples));
+    for (int b = 0; b < c.boxes; ++b)
+      EXPECT_NEAR(ensemble.runningAverage[b], c.expected[b], 1e-4 * c.expected[b]) << c.name << " box " << b;
+  }
+}
+
+// A real grand-canonical run: the running average of N stays the mean of the
+// counts sampled, summed exactly beside it, long after a single-precision
+// sum has passed 2^24.
+TEST_F(EnsemboxAverages, GrandCanonicalAverageFollowsTheCountsSampled) {
+  testing::LatticeBox(0, 10.0, 120);
+  ensemble.betaMu = 9.0f;
+  RestartRun();
+  long long countSum = 0;
+  double samples = 0;
+  while (countSum < (3LL << 24)) {
+    RunMoves(Random01());
+    if (ensemble.sampleCount != samples) {
+      samples = ensemble.sampleCount;
+      countSum += ensemble.particleCount[0];
+    }
+  }
+  const double mean = double(countSum) / samples;
+  EXPECT_GT(mean, 150.0) << "a real run, not an empty box";
+  EXPECT_NEAR(ensemble.runningAverage[0], mean, 1e-12 * mean) << samples << " samples";
+  EXPECT_EQ(ensemble.countSum[0], static_cast<float>(countSum));
+}
+
 TEST_F(EnsemboxAverages, EmptyRangeIsWidenedSoTheLinesShow) {
   struct Case {
     double halfSide;  // constant area 4 L^2

@@ -136,3 +136,59 @@ TEST(EnsemboxMouseSetUp, ThousandthParticleEndsTheSetUp) {
 
 }  // namespace
 }  // namespace ensembox
+
+namespace ensembox {
+namespace {
+
+constexpr const char* kSetUpTitle =
+    "ensembox - left button: drag a box, then click to place disks; right button: start";
+
+// Keys that wait when the right button starts the run are dropped: an Esc
+// among them no longer ends the program the moment it starts.
+TEST(EnsemboxMouseSetUp, KeysTypedDuringTheSetUpAreDropped) {
+  const std::string script = SizeBox(400, 250) + Click(320, 240) +
+                             "press right\nkey Esc p\nwait 2\nrelease right\nwait 1000\n"
+                             "key g\nwait 10\nkey Esc\n";
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadScript(script, &error)) << error;
+  platform::SetStdoutEcho(false);
+  EXPECT_EQ(ensembox::Run(), 0);
+  EXPECT_TRUE(platform::headless::ScriptUsedUp()) << "the run went on to the last Esc";
+  EXPECT_EQ(ensemble.boxCount, 2) << "g, typed once the run had started, reached it";
+  EXPECT_EQ(ensemble.particleCount[0], 1);
+}
+
+// While the set-up waits the title says what to do, and one line on stdout
+// says the same; once the run starts the title shows the pace again.
+TEST(EnsemboxMouseSetUp, TitleAndStdoutSayWhatToDo) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int code;
+    const char* title;
+  } cases[] = {
+      {"script used up while sizing", Move(400, 250), platform::headless::kScriptUsedUpCode, kSetUpTitle},
+      {"script used up while placing", SizeBox(400, 250) + Click(320, 240),
+       platform::headless::kScriptUsedUpCode, kSetUpTitle},
+      {"the run started", SizeBox(400, 250) + kFinish + "key Esc\n", 0, "ensembox - full speed"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStdout();
+    const int code = test_common::RunScript(c.script, ensembox::Run, true, platform::CommandLine{});
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, c.code) << c.name;
+    EXPECT_EQ(platform::headless::Title(), c.title) << c.name;
+    const std::string line =
+        "ensembox: left button: drag a box, then click to place disks; right button: start\n";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << c.name << ": one line";
+  }
+  // Quiet with the stdout copy off.
+  ::testing::internal::CaptureStdout();
+  test_common::RunScript(Move(400, 250), ensembox::Run, false);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace ensembox

@@ -193,7 +193,7 @@ TEST(Physics, DemonTemperatureFollowsTheCanonicalStart) {
   state.demonEnergy = temperature;
   std::vector<double> demon;
   for (int k = 0; k < 6000; ++k) {
-    state.blockAverage = 0;
+    StartBlock();
     MonteCarloSweep();
     FoldIntoBox();
     demon.push_back(state.blockAverage / state.atomCount);

@@ -81,6 +81,7 @@ window_start_program() {
   WINDOW_PID=$!
 }
 
+# The title is the program's name, then " - " and the pace or what to do.
 window_find() {
   local title=$1
   WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}( - .*)?\$" 2>/dev/null | head -n 1)
