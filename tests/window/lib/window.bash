@@ -6,7 +6,9 @@
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
 #   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
 #                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
-#   window_find TITLE                    waits for the window; sets WINDOW_ID
+#   window_find NAME                     waits for the window of program NAME (title
+#                                        "NAME" or "NAME - pace words"); sets WINDOW_ID
+#   window_title                         echoes the window's title
 #   window_type TEXT                     types TEXT into the window (keyboard layout of X)
 #   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
 #   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
@@ -83,11 +85,15 @@ window_start_program() {
 
 window_find() {
   local title=$1
-  WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+  WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}( - .*)?\$" 2>/dev/null | head -n 1)
   [[ -n "$WINDOW_ID" ]] || window_fail "no window named $title"
   # Without a window manager the keyboard focus has to be given by hand.
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
   xdotool mousemove --window "$WINDOW_ID" 10 10
+}
+
+window_title() {
+  xdotool getwindowname "$WINDOW_ID" 2>/dev/null
 }
 
 window_type() {
