@@ -4,14 +4,13 @@
 // window works the way it does for the real programs.
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "bench/spinlat/attempts_benchmarks.h"
 
 void OpenBenchScreen() {
   if (!platform::OpenScreen("spinlat bench")) {
     std::fprintf(stderr, "spinlat_window_bench: no window (is DISPLAY set?)\n");
-    std::exit(1);
+    platform::EndProgram(1);
   }
 }
 
@@ -22,13 +21,15 @@ namespace {
 constexpr int kBatchesPerRound = 4096;
 
 // The lattice alone in wall time, the window open and idle: the rate the
-// polls are measured against.
+// polls are measured against. No poll, so no frame either.
 void BM_WindowAttemptsNoPoll(benchmark::State& bench) {
   spinlat_bench::PrepareLattice();
+  const long long presentsBefore = platform::internal::PresentCount();
   for (auto _ : bench) {
     for (int i = 0; i < kBatchesPerRound; ++i) spinlat::AttemptBatch();
   }
   bench.SetItemsProcessed(bench.iterations() * kBatchesPerRound * spinlat::kBatchAttempts);
+  bench.counters["frames"] = static_cast<double>(platform::internal::PresentCount() - presentsBefore);
 }
 BENCHMARK(BM_WindowAttemptsNoPoll)->MinTime(1.0)->UseRealTime();
 
