@@ -9,6 +9,7 @@
 #   window_find NAME                     waits for the window of program NAME (title
 #                                        "NAME" or "NAME - pace words"); sets WINDOW_ID
 #   window_title                         echoes the window's title
+#   window_wait_title TEXT [SECONDS]     waits until the title is TEXT
 #   window_type TEXT                     types TEXT into the window (keyboard layout of X)
 #   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
 #   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
@@ -94,6 +95,15 @@ window_find() {
 
 window_title() {
   xdotool getwindowname "$WINDOW_ID" 2>/dev/null
+}
+
+window_wait_title() {
+  local text=$1 seconds=${2:-$WINDOW_TIMEOUT} tries
+  for ((tries = 0; tries < 10 * seconds; ++tries)); do
+    [[ "$(window_title)" == "$text" ]] && return 0
+    sleep 0.1
+  done
+  window_fail "window title '$(window_title)', not '$text', after $seconds s"
 }
 
 window_type() {
