@@ -38,6 +38,7 @@ constexpr int kLongestWaitMs = 100;
 constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
 constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
 constexpr int kInboxCapacity = 1024;  // input events waiting for the program's thread
+constexpr int kClosePlaces = 2;       // of them kept for window closes (the second ends the program)
 constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 
 // Where the picture stands in the window, in window pixels.
@@ -228,7 +229,9 @@ void Emit(const Input& input) {
       return;
     }
   }
-  if (shared.inboxCount == kInboxCapacity) {
+  // The last places are kept for closes, so a full inbox never loses the way out.
+  const int room = input.kind == InputKind::quit ? kInboxCapacity : kInboxCapacity - kClosePlaces;
+  if (shared.inboxCount >= room) {
     if (!shared.inboxFullReported) {
       std::fprintf(stderr, "window input queue full (%d events): input refused\n", kInboxCapacity);
     }

@@ -57,8 +57,10 @@ if [[ "${1:-}" == "--poll-cost" ]]; then
   repetitions=${2:-5}
   headless="$build/bench/spinlat_bench"
   [[ -x "$headless" ]] || { echo "missing $headless (build target spinlat_bench)" >&2; exit 1; }
+  # Repetitions of the two window loops alternate, so a change of load on a
+  # noisy machine falls on both.
   options=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
-           --benchmark_format=csv)
+           --benchmark_enable_random_interleaving=true --benchmark_format=csv)
   out=$(mktemp -d)
   trap 'stopDisplay; rm -f "$numberFile"; rm -rf "$out"' EXIT
   "$headless" --benchmark_filter='^BM_AttemptsDrawnWithPoll' "${options[@]}" >"$out/headless.csv" 2>/dev/null
