@@ -44,13 +44,13 @@ void WaitForPaceFrame() {
 }
 
 void ShowTitle() {
-  char title[kTitleCapacity] = "";
+  char title[kTitleCapacity];
   const char* what = pc.titleNote[0] != '\0' ? pc.titleNote : PaceWords(pc.paceLevel);
-  if (pc.programName[0] != '\0') {
-    std::strncat(title, pc.programName, sizeof title - 1);
-    std::strncat(title, " - ", sizeof title - 1 - std::strlen(title));
-  }
-  std::strncat(title, what, sizeof title - 1 - std::strlen(title));
+  // A title too long for its place is cut, never overrun.
+  const int length = pc.programName[0] != '\0'
+                         ? std::snprintf(title, sizeof title, "%s - %s", pc.programName, what)
+                         : std::snprintf(title, sizeof title, "%s", what);
+  if (length < 0) title[0] = '\0';
   if (std::strcmp(title, pc.title) == 0) return;
   std::memcpy(pc.title, title, sizeof title);
   if (pc.open) backend::SetTitle(pc.title);
