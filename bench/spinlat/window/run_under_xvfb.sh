@@ -48,9 +48,10 @@ runWindow() {
   stopDisplay
 }
 
-# items_per_second of the median row of benchmark $2 in CSV file $1.
+# Column $3 (default 7, items_per_second; 4 is the CPU time of the benchmark's
+# thread) of the median row of benchmark $2 in CSV file $1.
 median() {
-  awk -F, -v name="$2" '$1 ~ "^\"?" name "/.*_median\"?$" { print $7 }' "$1"
+  awk -F, -v name="$2" -v column="${3:-7}" '$1 ~ "^\"?" name "/.*_median\"?$" { print $column }' "$1"
 }
 
 if [[ "${1:-}" == "--poll-cost" ]]; then
@@ -73,10 +74,14 @@ if [[ "${1:-}" == "--poll-cost" ]]; then
   for scale in 1 2; do
     plain=$(median "$out/window$scale.csv" BM_WindowAttemptsNoPoll)
     polled=$(median "$out/window$scale.csv" BM_WindowAttemptsPoll)
-    awk -v s="$scale" -v a="$plain" -v b="$polled" -v h="$headlessRate" 'BEGIN {
+    plainCpu=$(median "$out/window$scale.csv" BM_WindowAttemptsNoPoll 4)
+    polledCpu=$(median "$out/window$scale.csv" BM_WindowAttemptsPoll 4)
+    awk -v s="$scale" -v a="$plain" -v b="$polled" -v h="$headlessRate" \
+        -v ca="$plainCpu" -v cb="$polledCpu" 'BEGIN {
       printf "  window %dx, without polls:  %.4g\n", s, a
       printf "  window %dx, with polls:     %.4g   poll cost %.1f %% of the rate without polls, %.1f %% of the headless rate\n",
              s, b, 100 * (1 - b / a), 100 * (1 - b / h)
+      printf "  window %dx, CPU time of the simulation thread: poll cost %.1f %%\n", s, 100 * (1 - ca / cb)
     }'
   done
   exit 0
