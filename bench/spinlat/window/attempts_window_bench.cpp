@@ -2,8 +2,11 @@
 // and the two costs a poll can add there: taking in events and presenting.
 // The benchmarks run as a program's body through platform::RunProgram, so the
 // window works the way it does for the real programs.
+#include <pthread.h>
+
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench/spinlat/attempts_benchmarks.h"
 
@@ -16,20 +19,36 @@ void OpenBenchScreen() {
 
 namespace {
 
+pthread_t videoThread;  // the main thread, where the window lives
+
+// CPU seconds the video thread has used so far.
+double VideoSeconds() {
+  clockid_t clock;
+  timespec used{};
+  if (pthread_getcpuclockid(videoThread, &clock) != 0 || clock_gettime(clock, &used) != 0) return 0;
+  return static_cast<double>(used.tv_sec) + used.tv_nsec * 1e-9;
+}
+
 // Batches for about this long per timing round, so both loops below see the
 // same mix of frames due and not due.
 constexpr int kBatchesPerRound = 4096;
 
 // The lattice alone in wall time, the window open and idle: the rate the
 // polls are measured against. No poll, so no frame either.
+// "video_cpu": the video thread's CPU seconds per second of wall time.
 void BM_WindowAttemptsNoPoll(benchmark::State& bench) {
   spinlat_bench::PrepareLattice();
   const long long presentsBefore = platform::internal::PresentCount();
+  const double videoBefore = VideoSeconds();
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : bench) {
     for (int i = 0; i < kBatchesPerRound; ++i) spinlat::AttemptBatch();
   }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bench.SetItemsProcessed(bench.iterations() * kBatchesPerRound * spinlat::kBatchAttempts);
   bench.counters["frames"] = static_cast<double>(platform::internal::PresentCount() - presentsBefore);
+  bench.counters["video_cpu"] = (VideoSeconds() - videoBefore) / seconds;
 }
 BENCHMARK(BM_WindowAttemptsNoPoll)->MinTime(1.0)->UseRealTime();
 
@@ -38,6 +57,7 @@ BENCHMARK(BM_WindowAttemptsNoPoll)->MinTime(1.0)->UseRealTime();
 void BM_WindowAttemptsPoll(benchmark::State& bench) {
   spinlat_bench::PrepareLattice();
   const long long presentsBefore = platform::internal::PresentCount();
+  const double videoBefore = VideoSeconds();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : bench) {
     for (int i = 0; i < kBatchesPerRound; ++i) {
@@ -50,8 +70,53 @@ void BM_WindowAttemptsPoll(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations() * kBatchesPerRound * spinlat::kBatchAttempts);
   bench.counters["frames"] =
       static_cast<double>(platform::internal::PresentCount() - presentsBefore) / seconds;
+  bench.counters["video_cpu"] = (VideoSeconds() - videoBefore) / seconds;
 }
 BENCHMARK(BM_WindowAttemptsPoll)->MinTime(1.0)->UseRealTime();
+
+// The poll's cost on a noisy machine: stretches of the main loop with and
+// without polls alternate (their order swapped every round), so a change of
+// load falls on both. Each stretch lasts a few hundred ms, many frames, so the
+// polled ones present at the usual rate. "cost_percent" is the attempt rate
+// lost to the polls; "frames" counts presents per second of polled stretches.
+void BM_WindowPollCost(benchmark::State& bench) {
+  constexpr long kStretchBatches = 1L << 19;
+  spinlat_bench::PrepareLattice();
+  using Clock = std::chrono::steady_clock;
+  double polled = 0, plain = 0, videoPolled = 0;
+  long long presents = 0;
+  long rounds = 0;
+  auto stretch = [&](bool poll) {
+    const long long presentsBefore = platform::internal::PresentCount();
+    const double videoBefore = VideoSeconds();
+    const auto start = Clock::now();
+    for (long i = 0; i < kStretchBatches; ++i) {
+      spinlat::AttemptBatch();
+      if (poll && promptio::KeyPressed()) benchmark::DoNotOptimize(promptio::ReadKey());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (poll) {
+      polled += seconds;
+      presents += platform::internal::PresentCount() - presentsBefore;
+      videoPolled += VideoSeconds() - videoBefore;
+    } else {
+      plain += seconds;
+    }
+  };
+  for (auto _ : bench) {
+    const bool pollFirst = (rounds++ & 1) == 0;
+    stretch(pollFirst);
+    stretch(!pollFirst);
+  }
+  const double attempts = static_cast<double>(rounds) * kStretchBatches * spinlat::kBatchAttempts;
+  bench.SetItemsProcessed(static_cast<int64_t>(2 * attempts));
+  bench.counters["poll_rate"] = attempts / polled;
+  bench.counters["plain_rate"] = attempts / plain;
+  bench.counters["cost_percent"] = 100.0 * (1.0 - plain / polled);
+  bench.counters["frames"] = static_cast<double>(presents) / polled;
+  bench.counters["video_cpu"] = videoPolled / polled;
+}
+BENCHMARK(BM_WindowPollCost)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One picture handed to the window, as a poll does at most 60 times a second.
 void BM_WindowPresent(benchmark::State& bench) {
@@ -74,6 +139,7 @@ BENCHMARK(BM_WindowPumpEvents)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  videoThread = pthread_self();
   return platform::RunProgram([]() {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

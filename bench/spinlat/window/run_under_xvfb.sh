@@ -5,8 +5,9 @@
 #       the benchmark with the window at N x 640 x 480 (default 1): the Xvfb
 #       screen is sized so that the window's own fitting picks N
 #   run_under_xvfb.sh BUILD_DIR --poll-cost [REPETITIONS]
-#       the headless attempt rate, then the window at 1x and at 2x, each as
-#       medians of REPETITIONS (default 5), and what the polls cost there
+#       the headless attempt rate, then what the polls cost with the window at
+#       1x and at 2x (BM_WindowPollCost), each as medians of REPETITIONS
+#       (default 5)
 set -euo pipefail
 build=${1:?usage: run_under_xvfb.sh BUILD_DIR [--scale N | --poll-cost [REPETITIONS]] [benchmark options]}
 shift
@@ -48,41 +49,34 @@ runWindow() {
   stopDisplay
 }
 
-# Column $3 (default 7, items_per_second; 4 is the CPU time of the benchmark's
-# thread) of the median row of benchmark $2 in CSV file $1.
+# Column NAME of the median row of benchmark $2 in CSV file $1 (counters are
+# columns of their own, named in the header).
 median() {
-  awk -F, -v name="$2" -v column="${3:-7}" '$1 ~ "^\"?" name "/.*_median\"?$" { print $column }' "$1"
+  awk -F, -v name="$2" -v column="$3" '
+    NR == 1 { for (i = 1; i <= NF; ++i) { h = $i; gsub(/"/, "", h); at[h] = i }; next }
+    $1 ~ "^\"?" name "/.*_median\"?$" { print $(at[column]) }' "$1"
 }
 
 if [[ "${1:-}" == "--poll-cost" ]]; then
   repetitions=${2:-5}
   headless="$build/bench/spinlat_bench"
   [[ -x "$headless" ]] || { echo "missing $headless (build target spinlat_bench)" >&2; exit 1; }
-  # Repetitions of the two window loops alternate, so a change of load on a
-  # noisy machine falls on both.
   options=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
-           --benchmark_enable_random_interleaving=true --benchmark_format=csv)
+           --benchmark_format=csv)
   out=$(mktemp -d)
   trap 'stopDisplay; rm -f "$numberFile"; rm -rf "$out"' EXIT
   "$headless" --benchmark_filter='^BM_AttemptsDrawnWithPoll' "${options[@]}" >"$out/headless.csv" 2>/dev/null
   for scale in 1 2; do
-    runWindow "$scale" --benchmark_filter='^BM_WindowAttempts' "${options[@]}" >"$out/window$scale.csv" 2>/dev/null
+    runWindow "$scale" --benchmark_filter='^BM_WindowPollCost' "${options[@]}" >"$out/window$scale.csv" 2>/dev/null
   done
-  headlessRate=$(median "$out/headless.csv" BM_AttemptsDrawnWithPoll)
-  printf 'medians of %s repetitions, attempts per second\n' "$repetitions"
-  printf '  headless, with polls:       %.4g\n' "$headlessRate"
+  printf 'medians of %s repetitions; attempts per second\n' "$repetitions"
+  printf '  headless, polling:  %.4g\n' "$(median "$out/headless.csv" BM_AttemptsDrawnWithPoll items_per_second)"
   for scale in 1 2; do
-    plain=$(median "$out/window$scale.csv" BM_WindowAttemptsNoPoll)
-    polled=$(median "$out/window$scale.csv" BM_WindowAttemptsPoll)
-    plainCpu=$(median "$out/window$scale.csv" BM_WindowAttemptsNoPoll 4)
-    polledCpu=$(median "$out/window$scale.csv" BM_WindowAttemptsPoll 4)
-    awk -v s="$scale" -v a="$plain" -v b="$polled" -v h="$headlessRate" \
-        -v ca="$plainCpu" -v cb="$polledCpu" 'BEGIN {
-      printf "  window %dx, without polls:  %.4g\n", s, a
-      printf "  window %dx, with polls:     %.4g   poll cost %.1f %% of the rate without polls, %.1f %% of the headless rate\n",
-             s, b, 100 * (1 - b / a), 100 * (1 - b / h)
-      printf "  window %dx, CPU time of the simulation thread: poll cost %.1f %%\n", s, 100 * (1 - ca / cb)
-    }'
+    csv=$out/window$scale.csv
+    printf '  window %dx: without polls %.4g, polling %.4g: poll cost %.1f %% (%.0f frames/s, video thread %.1f %% of a core)\n' \
+      "$scale" "$(median "$csv" BM_WindowPollCost plain_rate)" "$(median "$csv" BM_WindowPollCost poll_rate)" \
+      "$(median "$csv" BM_WindowPollCost cost_percent)" "$(median "$csv" BM_WindowPollCost frames)" \
+      "$(awk -v v="$(median "$csv" BM_WindowPollCost video_cpu)" 'BEGIN { print 100 * v }')"
   done
   exit 0
 fi
