@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "bench/spinlat/attempts_benchmarks.h"
+#include "platform/core/state.h"
 
 void OpenBenchScreen() {
   if (!platform::OpenScreen("spinlat bench")) {
@@ -75,46 +76,48 @@ void BM_WindowAttemptsPoll(benchmark::State& bench) {
 BENCHMARK(BM_WindowAttemptsPoll)->MinTime(1.0)->UseRealTime();
 
 // The poll's cost on a noisy machine: stretches of the main loop with and
-// without polls alternate (their order swapped every round), so a change of
-// load falls on both. Each stretch lasts a few hundred ms, many frames, so the
-// polled ones present at the usual rate. "cost_percent" is the attempt rate
-// lost to the polls; "frames" counts presents per second of polled stretches.
+// without polls alternate (their order turned every round), so a change of
+// load falls on all of them. Each stretch lasts a few hundred ms, many frames,
+// so the polled ones present at the usual rate. "cost_percent" is the attempt
+// rate lost to the polls; "bare_cost_percent" the same for polls whose due
+// frames are counted but never rendered or handed over (the poll's own part);
+// "frames" counts presents per second of polled stretches.
 void BM_WindowPollCost(benchmark::State& bench) {
   constexpr long kStretchBatches = 1L << 19;
+  enum Kind { kPlain, kPolled, kBare, kKinds };
   spinlat_bench::PrepareLattice();
   using Clock = std::chrono::steady_clock;
-  double polled = 0, plain = 0, videoPolled = 0;
+  double seconds[kKinds] = {}, videoPolled = 0;
   long long presents = 0;
   long rounds = 0;
-  auto stretch = [&](bool poll) {
+  auto stretch = [&](int kind) {
     const long long presentsBefore = platform::internal::PresentCount();
     const double videoBefore = VideoSeconds();
+    platform::internal::pc.framesWanted = kind != kBare;
     const auto start = Clock::now();
     for (long i = 0; i < kStretchBatches; ++i) {
       spinlat::AttemptBatch();
-      if (poll && promptio::KeyPressed()) benchmark::DoNotOptimize(promptio::ReadKey());
+      if (kind != kPlain && promptio::KeyPressed()) benchmark::DoNotOptimize(promptio::ReadKey());
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (poll) {
-      polled += seconds;
+    seconds[kind] += std::chrono::duration<double>(Clock::now() - start).count();
+    platform::internal::pc.framesWanted = true;
+    if (kind == kPolled) {
       presents += platform::internal::PresentCount() - presentsBefore;
       videoPolled += VideoSeconds() - videoBefore;
-    } else {
-      plain += seconds;
     }
   };
   for (auto _ : bench) {
-    const bool pollFirst = (rounds++ & 1) == 0;
-    stretch(pollFirst);
-    stretch(!pollFirst);
+    for (int k = 0; k < kKinds; ++k) stretch(static_cast<int>((rounds + k) % kKinds));
+    ++rounds;
   }
   const double attempts = static_cast<double>(rounds) * kStretchBatches * spinlat::kBatchAttempts;
-  bench.SetItemsProcessed(static_cast<int64_t>(2 * attempts));
-  bench.counters["poll_rate"] = attempts / polled;
-  bench.counters["plain_rate"] = attempts / plain;
-  bench.counters["cost_percent"] = 100.0 * (1.0 - plain / polled);
-  bench.counters["frames"] = static_cast<double>(presents) / polled;
-  bench.counters["video_cpu"] = videoPolled / polled;
+  bench.SetItemsProcessed(static_cast<int64_t>(static_cast<double>(kKinds) * attempts));
+  bench.counters["poll_rate"] = attempts / seconds[kPolled];
+  bench.counters["plain_rate"] = attempts / seconds[kPlain];
+  bench.counters["cost_percent"] = 100.0 * (1.0 - seconds[kPlain] / seconds[kPolled]);
+  bench.counters["bare_cost_percent"] = 100.0 * (1.0 - seconds[kPlain] / seconds[kBare]);
+  bench.counters["frames"] = static_cast<double>(presents) / seconds[kPolled];
+  bench.counters["video_cpu"] = videoPolled / seconds[kPolled];
 }
 BENCHMARK(BM_WindowPollCost)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
 

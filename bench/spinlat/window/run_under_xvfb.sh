@@ -73,9 +73,11 @@ if [[ "${1:-}" == "--poll-cost" ]]; then
   printf '  headless, polling:  %.4g\n' "$(median "$out/headless.csv" BM_AttemptsDrawnWithPoll items_per_second)"
   for scale in 1 2; do
     csv=$out/window$scale.csv
-    printf '  window %dx: without polls %.4g, polling %.4g: poll cost %.1f %% (%.0f frames/s, video thread %.1f %% of a core)\n' \
+    printf '  window %dx: without polls %.4g, polling %.4g: poll cost %.1f %%, of which the poll alone %.1f %%\n' \
       "$scale" "$(median "$csv" BM_WindowPollCost plain_rate)" "$(median "$csv" BM_WindowPollCost poll_rate)" \
-      "$(median "$csv" BM_WindowPollCost cost_percent)" "$(median "$csv" BM_WindowPollCost frames)" \
+      "$(median "$csv" BM_WindowPollCost cost_percent)" "$(median "$csv" BM_WindowPollCost bare_cost_percent)"
+    printf '             %.0f frames/s; the main thread used %.1f %% of a core meanwhile\n' \
+      "$(median "$csv" BM_WindowPollCost frames)" \
       "$(awk -v v="$(median "$csv" BM_WindowPollCost video_cpu)" 'BEGIN { print 100 * v }')"
   done
   exit 0
