@@ -1,14 +1,27 @@
 // The SDL2 window: the picture scaled to the window and letterboxed, keys as
 // PC key codes, the mouse in screen pixels, Alt+Enter for fullscreen and
 // Print Screen for a PNG of the screen. The only file that sees SDL.
+//
+// Under Host the program runs on a thread of its own and the main thread is
+// the video thread: it makes and ends the window, takes in SDL's events and
+// converts and shows the pictures, so a program at full speed pays only for a
+// copy of its picture at each frame. The program's thread hands input to the
+// portable core, so the core stays single-threaded. Without Host everything
+// runs on the calling thread.
 #include <SDL.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -24,12 +37,16 @@ constexpr int kMinimumWidth = kScreenWidth / 2, kMinimumHeight = kScreenHeight /
 constexpr int kLongestWaitMs = 100;
 constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
 constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
+constexpr int kInboxCapacity = 1024;  // input events waiting for the program's thread
+constexpr int kClosePlaces = 2;       // of them kept for window closes (the second ends the program)
+constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 
 // Where the picture stands in the window, in window pixels.
 struct Placement {
   int x, y, w, h;
 };
 
+// The window and what it shows; only the thread that runs SDL touches it.
 struct Window {
   SDL_Window* window;
   SDL_Renderer* renderer;  // only when the window surface cannot be had
@@ -38,19 +55,67 @@ struct Window {
   int surfaceW, surfaceH;
   Placement picture;
   bool redrawAll;          // bars and every row on the next present
+  bool showAgain;          // under Host: show the last picture again (exposed, resized)
+  uint32_t wakeEvent;      // the event type that wakes the video thread
   uint32_t colours[kColourCount];
   uint16_t columnOf[kLargestSide];    // picture column -> screen column
   int rowStart[kScreenHeight + 1];    // screen row -> first picture row
   SDL_Rect bands[kMostBands];
-  uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the surface shows
+  uint8_t shown[kFramePixels];  // the indices the surface shows
   bool fullscreen;
   bool left, right;
   int mouseX, mouseY;
-  uint32_t argb[kScreenWidth * kScreenHeight];
-  uint8_t shot[kScreenWidth * kScreenHeight];
+  uint32_t argb[kFramePixels];
 };
 
 Window win;
+
+// Input as the portable core takes it, made from SDL's events by the video side.
+enum class InputKind : uint8_t { key, extendedKey, character, mouse, quit, chord, screenshot, redraw };
+struct Input {
+  InputKind kind;
+  int a;  // key code, scan code, Unicode code point, chord, or mouse x
+  int b;  // mouse y
+  bool left, right;
+};
+
+// A picture on its way from the program's thread to the video thread.
+struct Frame {
+  uint8_t indices[kFramePixels];
+  uint32_t palette[kColourCount];
+};
+
+// What the program's thread and the video thread share under Host. Every
+// field is read and written with the lock held.
+struct Shared {
+  std::mutex lock;
+  std::condition_variable toVideo;    // a request, a picture or the end of the body
+  std::condition_variable toProgram;  // input, or the answer to a request
+  bool windowOpen;  // SDL runs: the video thread sleeps in SDL and is woken by an event
+  bool wakePosted;
+  uint32_t wakeEvent;
+  bool openWanted, openDone, openResult;
+  std::string openTitle;
+  bool closeWanted, closeDone;
+  bool titleWanted;
+  std::string title;
+  bool cursorWanted, cursorVisible;
+  bool frameWaiting;  // slot holds a picture the video thread has not taken
+  Frame* slot;
+  bool bodyDone;
+  Input inbox[kInboxCapacity];
+  int inboxHead, inboxCount;
+  bool inboxFullReported;
+};
+
+Shared shared;
+Frame frames[3];
+Frame* programFrame = &frames[0];  // the program's thread fills it
+Frame* videoFrame = &frames[1];    // the video thread shows it
+bool videoHasFrame;                // videoFrame holds a picture
+// True while Host runs a body: set before its thread starts, cleared after it ends.
+bool hosted;
+uint8_t shot[kFramePixels];  // Print Screen, on the program's side
 
 int ScanCodeOf(const SDL_Keysym& key) {
   switch (key.scancode) {
@@ -113,22 +178,90 @@ void SaveScreenshot() {
     struct stat info;
     if (stat(name.c_str(), &info) != 0) break;
   }
-  internal::RenderVisible(win.shot);
+  internal::RenderVisible(shot);
   std::string error;
-  if (WritePng(name, win.shot, kScreenWidth, kScreenHeight, &error)) {
+  if (WritePng(name, shot, kScreenWidth, kScreenHeight, &error)) {
     std::fprintf(stderr, "screen saved in %s\n", name.c_str());
   } else {
     std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
   }
 }
 
+// Hands one input to the portable core; on the program's thread.
+void Deliver(const Input& input) {
+  switch (input.kind) {
+    case InputKind::key: PushKey(input.a); return;
+    case InputKind::extendedKey: internal::PushExtendedKey(input.a); return;
+    case InputKind::character: {
+      const int code = internal::CodeFromUnicode(static_cast<uint32_t>(input.a));
+      if (code >= 0) PushKey(code);
+      return;
+    }
+    case InputKind::mouse: internal::SetMouse(input.a, input.b, input.left, input.right); return;
+    case InputKind::quit: RequestQuit(); return;
+    case InputKind::chord: ApplyPaceChord(static_cast<PaceChord>(input.a)); return;
+    case InputKind::screenshot: SaveScreenshot(); return;
+    case InputKind::redraw: MarkDirty(); return;
+  }
+}
+
+// Wakes the video thread; with the lock held.
+void WakeVideo() {
+  shared.toVideo.notify_one();
+  if (!shared.windowOpen || shared.wakePosted) return;
+  SDL_Event event{};
+  event.type = shared.wakeEvent;
+  if (SDL_PushEvent(&event) == 1) shared.wakePosted = true;
+}
+
+// Input from the video side: straight to the core without Host, else into
+// the inbox for the program's thread. Mouse moves with the same buttons merge.
+void Emit(const Input& input) {
+  if (!hosted) {
+    Deliver(input);
+    return;
+  }
+  std::lock_guard<std::mutex> held(shared.lock);
+  if (input.kind == InputKind::mouse && shared.inboxCount > 0) {
+    Input& last = shared.inbox[(shared.inboxHead + shared.inboxCount - 1) % kInboxCapacity];
+    if (last.kind == InputKind::mouse && last.left == input.left && last.right == input.right) {
+      last = input;
+      return;
+    }
+  }
+  // The last places are kept for closes, so a full inbox never loses the way out.
+  const int room = input.kind == InputKind::quit ? kInboxCapacity : kInboxCapacity - kClosePlaces;
+  if (shared.inboxCount >= room) {
+    if (!shared.inboxFullReported) {
+      std::fprintf(stderr, "window input queue full (%d events): input refused\n", kInboxCapacity);
+    }
+    shared.inboxFullReported = true;
+    return;
+  }
+  shared.inbox[(shared.inboxHead + shared.inboxCount) % kInboxCapacity] = input;
+  ++shared.inboxCount;
+  shared.toProgram.notify_one();
+}
+
+void EmitKey(InputKind kind, int code) { Emit(Input{kind, code, 0, false, false}); }
+
+// The picture has to be shown again in full (exposed, resized, fullscreen).
+void RedrawAll() {
+  win.redrawAll = true;
+  if (hosted) {
+    win.showAgain = true;
+  } else {
+    EmitKey(InputKind::redraw, 0);
+  }
+}
+
 void ToggleFullscreen() {
   win.fullscreen = !win.fullscreen;
   SDL_SetWindowFullscreen(win.window, win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  MarkDirty();
+  RedrawAll();
 }
 
-void PushText(const char* text) {
+void EmitText(const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p != 0) {
     uint32_t codePoint = *p;
@@ -144,8 +277,7 @@ void PushText(const char* text) {
     for (; k < length && (p[k] & 0xC0) == 0x80; ++k) codePoint = (codePoint << 6) | (p[k] & 0x3F);
     p += k;
     if (k != length) continue;
-    const int code = internal::CodeFromUnicode(codePoint);
-    if (code >= 0) PushKey(code);
+    EmitKey(InputKind::character, static_cast<int>(codePoint));
   }
 }
 
@@ -157,34 +289,36 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     return;
   }
   if (key.sym == SDLK_PRINTSCREEN) {
-    if (!event.repeat) SaveScreenshot();
+    if (!event.repeat) EmitKey(InputKind::screenshot, 0);
     return;
   }
   // The pace chords belong to the platform; the program never sees them.
   if (ctrl && !alt) {
     switch (key.scancode) {
-      case SDL_SCANCODE_UP: ApplyPaceChord(PaceChord::faster); return;
-      case SDL_SCANCODE_DOWN: ApplyPaceChord(PaceChord::slower); return;
-      case SDL_SCANCODE_END: ApplyPaceChord(PaceChord::fullSpeed); return;
-      case SDL_SCANCODE_HOME: ApplyPaceChord(PaceChord::programDefault); return;
+      case SDL_SCANCODE_UP: EmitKey(InputKind::chord, static_cast<int>(PaceChord::faster)); return;
+      case SDL_SCANCODE_DOWN: EmitKey(InputKind::chord, static_cast<int>(PaceChord::slower)); return;
+      case SDL_SCANCODE_END: EmitKey(InputKind::chord, static_cast<int>(PaceChord::fullSpeed)); return;
+      case SDL_SCANCODE_HOME:
+        EmitKey(InputKind::chord, static_cast<int>(PaceChord::programDefault));
+        return;
       default: break;
     }
   }
   switch (key.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: PushKey(kKeyEnter); return;
-    case SDLK_ESCAPE: PushKey(kKeyEscape); return;
-    case SDLK_BACKSPACE: PushKey(kKeyBackspace); return;
-    case SDLK_TAB: PushKey(kKeyTab); return;
+    case SDLK_KP_ENTER: EmitKey(InputKind::key, kKeyEnter); return;
+    case SDLK_ESCAPE: EmitKey(InputKind::key, kKeyEscape); return;
+    case SDLK_BACKSPACE: EmitKey(InputKind::key, kKeyBackspace); return;
+    case SDLK_TAB: EmitKey(InputKind::key, kKeyTab); return;
     default: break;
   }
   const int scanCode = ScanCodeOf(key);
   if (scanCode >= 0) {
-    internal::PushExtendedKey(scanCode);
+    EmitKey(InputKind::extendedKey, scanCode);
     return;
   }
   // Control codes: text input gives no event for them.
-  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) PushKey(key.sym - SDLK_a + 1);
+  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) EmitKey(InputKind::key, key.sym - SDLK_a + 1);
 }
 
 // The largest 4:3 picture that fits a w x h window, centred.
@@ -215,23 +349,22 @@ void SetMouseFromWindow(int x, int y) {
   }
   win.mouseX = x;
   win.mouseY = y;
-  internal::SetMouse(win.mouseX, win.mouseY, win.left, win.right);
+  Emit(Input{InputKind::mouse, win.mouseX, win.mouseY, win.left, win.right});
 }
 
 void OnEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      RequestQuit();
+      EmitKey(InputKind::quit, 0);
       break;
     case SDL_WINDOWEVENT:
-      MarkDirty();  // exposed, resized, restored: show the picture again
-      win.redrawAll = true;
+      RedrawAll();  // exposed, resized, restored: show the picture again
       break;
     case SDL_KEYDOWN:
       OnKeyDown(event.key);
       break;
     case SDL_TEXTINPUT:
-      PushText(event.text.text);
+      EmitText(event.text.text);
       break;
     case SDL_MOUSEMOTION:
       SetMouseFromWindow(event.motion.x, event.motion.y);
@@ -284,9 +417,7 @@ std::string DriverChoice() {
   return drivers;
 }
 
-}  // namespace
-
-bool Open(const char* title) {
+bool OpenWindow(const char* title) {
   // Ctrl+C in the terminal keeps ending the program; a close arrives as SDL_QUIT.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -334,28 +465,28 @@ bool Open(const char* title) {
   SDL_SetWindowMinimumSize(win.window, kMinimumWidth, kMinimumHeight);
   if (win.renderer != nullptr) SDL_RenderSetLogicalSize(win.renderer, kScreenWidth, kScreenHeight);
   win.redrawAll = true;
+  const uint32_t wake = SDL_RegisterEvents(1);
+  win.wakeEvent = wake != static_cast<uint32_t>(-1) ? wake : static_cast<uint32_t>(SDL_USEREVENT);
   SDL_StartTextInput();
   return true;
 }
 
-void Close() {
+void CloseWindow() {
   if (win.window == nullptr) return;
   SDL_StopTextInput();
   Release();
 }
 
-void PumpEvents(double waitSeconds) {
-  if (win.window == nullptr) return;
+// Takes in SDL's waiting events; with wait, sleeps up to that long for the first.
+void TakeEvents(int waitMs) {
   SDL_Event event;
-  if (waitSeconds > 0) {
-    int ms = static_cast<int>(std::ceil(waitSeconds * 1000));
-    if (ms > kLongestWaitMs) ms = kLongestWaitMs;
-    if (SDL_WaitEventTimeout(&event, ms) != 0) OnEvent(event);
+  if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs) != 0 && event.type != win.wakeEvent) {
+    OnEvent(event);
   }
-  while (SDL_PollEvent(&event) != 0) OnEvent(event);
+  while (win.window != nullptr && SDL_PollEvent(&event) != 0) {
+    if (event.type != win.wakeEvent) OnEvent(event);
+  }
 }
-
-namespace {
 
 // Column and row maps for a new surface size (nearest neighbour).
 void PlacePicture(SDL_Surface* surface) {
@@ -441,14 +572,7 @@ void PresentToSurface(const uint8_t* indices, const uint32_t* palette) {
   if (bands > 0 && SDL_UpdateWindowSurfaceRects(win.window, win.bands, bands) != 0) win.redrawAll = true;
 }
 
-}  // namespace
-
-void Present(const uint8_t* indices, const uint32_t* palette) {
-  if (win.window == nullptr) return;
-  if (win.surface != nullptr) {
-    PresentToSurface(indices, palette);
-    return;
-  }
+void PresentToRenderer(const uint8_t* indices, const uint32_t* palette) {
   uint32_t colours[kColourCount];
   for (int i = 0; i < kColourCount; ++i) colours[i] = 0xFF000000u | palette[i];
   // Convert straight into the texture's memory: one pass, no extra copy.
@@ -462,7 +586,7 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
     }
     SDL_UnlockTexture(win.texture);
   } else {
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) win.argb[i] = colours[indices[i] & 15];
+    for (int i = 0; i < kFramePixels; ++i) win.argb[i] = colours[indices[i] & 15];
     SDL_UpdateTexture(win.texture, nullptr, win.argb, kScreenWidth * 4);
   }
   SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
@@ -471,15 +595,220 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
   SDL_RenderPresent(win.renderer);
 }
 
+// Converts and shows a picture; on the video side.
+void ShowPicture(const uint8_t* indices, const uint32_t* palette) {
+  if (win.window == nullptr) return;
+  if (win.surface != nullptr) {
+    PresentToSurface(indices, palette);
+  } else {
+    PresentToRenderer(indices, palette);
+  }
+}
+
+// ---- the video thread under Host ----------------------------------------------
+
+// What the program's thread asked for since the video thread last looked.
+struct Requests {
+  bool open, close, title, cursor, frame, bodyDone;
+  bool cursorVisible;
+  std::string openTitle, titleText;
+};
+
+bool RequestWaiting() {
+  return shared.openWanted || shared.closeWanted || shared.titleWanted || shared.cursorWanted ||
+         shared.frameWaiting || shared.bodyDone;
+}
+
+// Takes the requests and the newest picture; with the lock held.
+Requests TakeRequests() {
+  Requests r{};
+  r.open = std::exchange(shared.openWanted, false);
+  if (r.open) r.openTitle = shared.openTitle;
+  r.close = std::exchange(shared.closeWanted, false);
+  r.title = std::exchange(shared.titleWanted, false);
+  if (r.title) r.titleText = shared.title;
+  r.cursor = std::exchange(shared.cursorWanted, false);
+  r.cursorVisible = shared.cursorVisible;
+  r.frame = std::exchange(shared.frameWaiting, false);
+  if (r.frame) std::swap(videoFrame, shared.slot);
+  r.bodyDone = shared.bodyDone;
+  shared.wakePosted = false;
+  return r;
+}
+
+// Ends the window; nothing wakes it by SDL's events from now on, and input
+// not yet taken belongs to the window that is gone.
+void CloseWindowHosted() {
+  {
+    std::lock_guard<std::mutex> held(shared.lock);
+    shared.windowOpen = false;
+    shared.inboxCount = 0;
+    shared.inboxFullReported = false;
+  }
+  CloseWindow();
+  videoHasFrame = false;
+}
+
+// Serves the program's thread until its body has ended.
+void ServeProgram() {
+  for (;;) {
+    Requests r;
+    {
+      std::unique_lock<std::mutex> held(shared.lock);
+      if (win.window == nullptr) shared.toVideo.wait(held, RequestWaiting);
+      r = TakeRequests();
+    }
+    if (r.close) {
+      CloseWindowHosted();
+      std::lock_guard<std::mutex> held(shared.lock);
+      shared.closeDone = true;
+      shared.toProgram.notify_all();
+    }
+    if (r.open) {
+      const bool opened = win.window != nullptr || OpenWindow(r.openTitle.c_str());
+      std::lock_guard<std::mutex> held(shared.lock);
+      shared.windowOpen = opened;
+      shared.wakeEvent = win.wakeEvent;
+      shared.openResult = opened;
+      shared.openDone = true;
+      shared.toProgram.notify_all();
+    }
+    if (r.bodyDone) break;
+    if (win.window == nullptr) continue;
+    if (r.title) SDL_SetWindowTitle(win.window, r.titleText.c_str());
+    if (r.cursor) SDL_ShowCursor(r.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
+    if (r.frame) {
+      videoHasFrame = true;
+      win.showAgain = false;
+      ShowPicture(videoFrame->indices, videoFrame->palette);
+    }
+    bool waiting;
+    {
+      std::lock_guard<std::mutex> held(shared.lock);
+      waiting = RequestWaiting();
+    }
+    // A request posted after this look wakes SDL's wait with an event.
+    TakeEvents(waiting ? 0 : kLongestWaitMs);
+    if (win.showAgain && videoHasFrame && win.window != nullptr) {
+      win.showAgain = false;
+      ShowPicture(videoFrame->indices, videoFrame->palette);
+    }
+  }
+  if (win.window != nullptr) CloseWindowHosted();
+}
+
+void ResetShared() {
+  std::lock_guard<std::mutex> held(shared.lock);
+  shared.windowOpen = shared.wakePosted = false;
+  shared.openWanted = shared.openDone = shared.openResult = false;
+  shared.closeWanted = shared.closeDone = false;
+  shared.titleWanted = shared.cursorWanted = shared.frameWaiting = false;
+  shared.cursorVisible = true;
+  shared.slot = &frames[2];
+  shared.bodyDone = false;
+  shared.inboxHead = shared.inboxCount = 0;
+  shared.inboxFullReported = false;
+  programFrame = &frames[0];
+  videoFrame = &frames[1];
+  videoHasFrame = false;
+}
+
+}  // namespace
+
+bool Open(const char* title) {
+  if (!hosted) return OpenWindow(title);
+  std::unique_lock<std::mutex> held(shared.lock);
+  shared.openTitle = title;
+  shared.openWanted = true;
+  shared.openDone = false;
+  WakeVideo();
+  shared.toProgram.wait(held, [] { return shared.openDone; });
+  return shared.openResult;
+}
+
+void Close() {
+  if (!hosted) {
+    CloseWindow();
+    return;
+  }
+  std::unique_lock<std::mutex> held(shared.lock);
+  shared.closeWanted = true;
+  shared.closeDone = false;
+  WakeVideo();
+  shared.toProgram.wait(held, [] { return shared.closeDone; });
+}
+
+void PumpEvents(double waitSeconds) {
+  const int waitMs = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds * 1000)) : 0;
+  if (!hosted) {
+    if (win.window != nullptr) TakeEvents(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs);
+    return;
+  }
+  std::unique_lock<std::mutex> held(shared.lock);
+  if (waitMs > 0 && shared.inboxCount == 0) {
+    shared.toProgram.wait_for(held, std::chrono::milliseconds(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs),
+                              [] { return shared.inboxCount > 0; });
+  }
+  while (shared.inboxCount > 0) {
+    const Input input = shared.inbox[shared.inboxHead];
+    shared.inboxHead = (shared.inboxHead + 1) % kInboxCapacity;
+    if (--shared.inboxCount == 0) shared.inboxFullReported = false;
+    held.unlock();
+    Deliver(input);  // may end the program (a second close)
+    held.lock();
+  }
+}
+
+void Present(const uint8_t* indices, const uint32_t* palette) {
+  if (!hosted) {
+    ShowPicture(indices, palette);
+    return;
+  }
+  // Only a copy here; the video thread converts and shows the newest one.
+  std::memcpy(programFrame->indices, indices, kFramePixels);
+  std::memcpy(programFrame->palette, palette, sizeof programFrame->palette);
+  std::lock_guard<std::mutex> held(shared.lock);
+  std::swap(programFrame, shared.slot);
+  shared.frameWaiting = true;
+  WakeVideo();
+}
+
 void WaitUntil(double time) {
   for (double left = time - Now(); left > 0; left = time - Now()) PumpEvents(left);
 }
 
 void SetTitle(const char* title) {
-  if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
+  if (!hosted) {
+    if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
+    return;
+  }
+  std::lock_guard<std::mutex> held(shared.lock);
+  shared.title = title;
+  shared.titleWanted = true;
+  WakeVideo();
 }
 
-int Host(const std::function<int()>& body) { return body(); }
+int Host(const std::function<int()>& body) {
+  ResetShared();
+  hosted = true;
+  int code = 0;
+  std::exception_ptr failure;
+  std::thread program([&body, &code, &failure]() {
+    try {
+      code = body();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    std::lock_guard<std::mutex> held(shared.lock);
+    shared.bodyDone = true;
+    WakeVideo();
+  });
+  ServeProgram();
+  program.join();
+  hosted = false;
+  if (failure) std::rethrow_exception(failure);
+  return code;
+}
 
 double Now() {
   timespec now;
@@ -496,7 +825,14 @@ TimeOfDay LocalTime() {
 }
 
 void SetCursorVisible(bool visible) {
-  if (win.window != nullptr) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  if (!hosted) {
+    if (win.window != nullptr) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    return;
+  }
+  std::lock_guard<std::mutex> held(shared.lock);
+  shared.cursorVisible = visible;
+  shared.cursorWanted = true;
+  WakeVideo();
 }
 
 double PumpInterval() { return kPumpSeconds; }

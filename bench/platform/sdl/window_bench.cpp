@@ -1,5 +1,7 @@
 // Costs of the virtual PC in a real SDL window (needs a display, e.g. Xvfb):
 // an idle poll, and how often a program that draws all the time is presented.
+// The benchmarks run as a program's body through platform::RunProgram, so a
+// present costs them what it costs a program: the hand-over of the picture.
 #include <benchmark/benchmark.h>
 
 #include "platform/backend.h"
@@ -45,7 +47,8 @@ void BM_PresentRateDrawingFlatOut(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentRateDrawingFlatOut)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// What one present costs: the frame converted, uploaded, scaled and shown.
+// What one present costs the program: the picture handed to the video thread,
+// which converts, scales and shows it meanwhile.
 void BM_PresentOneFrame(benchmark::State& state) {
   if (!OpenWindow(state)) return;
   static uint8_t frame[platform::kScreenWidth * platform::kScreenHeight];
@@ -72,4 +75,12 @@ BENCHMARK(BM_PresentChangedFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  return platform::RunProgram([]() {
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  });
+}

@@ -6,7 +6,10 @@
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
 #   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
 #                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
-#   window_find TITLE                    waits for the window (TITLE, or TITLE - note); sets WINDOW_ID
+#   window_find NAME                     waits for the window of program NAME (title
+#                                        "NAME" or "NAME - pace words"); sets WINDOW_ID
+#   window_title                         echoes the window's title
+#   window_wait_title TEXT [SECONDS]     waits until the title is TEXT
 #   window_type TEXT                     types TEXT into the window (keyboard layout of X)
 #   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
 #   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
@@ -89,6 +92,19 @@ window_find() {
   # Without a window manager the keyboard focus has to be given by hand.
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
   xdotool mousemove --window "$WINDOW_ID" 10 10
+}
+
+window_title() {
+  xdotool getwindowname "$WINDOW_ID" 2>/dev/null
+}
+
+window_wait_title() {
+  local text=$1 seconds=${2:-$WINDOW_TIMEOUT} tries
+  for ((tries = 0; tries < 10 * seconds; ++tries)); do
+    [[ "$(window_title)" == "$text" ]] && return 0
+    sleep 0.1
+  done
+  window_fail "window title '$(window_title)', not '$text', after $seconds s"
 }
 
 window_type() {
