@@ -38,6 +38,7 @@ void RunAttempts() {
   };
   Flip flips[kBatchAttempts];
   int flipCount = 0;
+  int magnetisationChange = 0, bondChange = 0;
   const int edge = state.edge;
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
@@ -61,7 +62,14 @@ void RunAttempts() {
     }
     flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value};
     flipCount += accepted;
+    // A flip of s changes the magnetisation by -2 s and every bond of the site by -2 s s_j.
+    magnetisationChange -= accepted * 2 * s;
+    bondChange -= accepted * 2 * s * sum;
   }
+  state.magnetisation += magnetisationChange;
+  state.bondSum += bondChange;
+  state.attemptCount += kBatchAttempts;
+  state.acceptedCount += static_cast<uint64_t>(flipCount);
   for (int i = 0; i < flipCount; ++i) DrawSpin(flips[i].x, flips[i].y, flips[i].value);
 }
 
