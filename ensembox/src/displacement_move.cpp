@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ensembox/src/energy_scan.h"
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -76,6 +77,8 @@ void DisplacementMove() {
 
   const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);
   if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < Random01()) return;
+  NoteAccepted(kDisplacementMove);
+  KeepEnergyChange(box, deltaU);
 
   if (ensemble.displayMode == kParticleView) {
     SetViewOrg(BoxCentreX(box), kScreenCentreY);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ensembox/src/energy_scan.h"
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -51,6 +52,9 @@ void TransferMove() {
   float a = static_cast<float>(exponent);
   a = static_cast<float>(static_cast<double>(a) - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+  NoteAccepted(kTransferMove);
+  if (realDest) KeepEnergyChange(dest, inEnergy);
+  if (realSrc) KeepEnergyChange(src, outEnergy);
 
   if (ensemble.displayMode == kParticleView) {
     if (realSrc) {

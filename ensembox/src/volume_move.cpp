@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -57,6 +58,7 @@ void RedrawOutlines(double oldHalf, double newHalf) {
 void VolumeMove() {
   const double delta = (0.5 - Random01()) * static_cast<double>(ensemble.maxAreaChange);
   float deltaU = 0.0f;
+  double boxChange[kBoxCount] = {0.0, 0.0};  // energy change of each box, without the pressure term
   float newHalf[kBoxCount];
   double scale[kBoxCount];
   for (int b = 0; b < ensemble.boxCount; ++b) {
@@ -72,7 +74,9 @@ void VolumeMove() {
       if (ensemble.particleCount[b] > 0) return;
       scale[b] = 1.0;
     }
+    const float before = deltaU;
     if (!ScaledEnergyChange(b, scale[b], &deltaU)) return;
+    boxChange[b] = static_cast<double>(deltaU) - before;
     deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
   }
   double logTerm = 0.0;
@@ -80,6 +84,8 @@ void VolumeMove() {
     if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
   const float a = static_cast<float>(logTerm - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
+  NoteAccepted(kVolumeMove);
+  for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
 
   const bool draw = ensemble.displayMode == kParticleView;
   for (int b = 0; b < ensemble.boxCount; ++b) {

@@ -4,7 +4,9 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/log.h"
 #include "partibox/screens/screens.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
@@ -24,6 +26,7 @@ constexpr int counterColour = 9;
 constexpr int defaultPace = 1;
 
 platform::CommandLine commandLine;
+uint64_t seedInUse = 0;
 
 // What each initial condition brings; sizeFactor scales the default box side.
 struct StartDefaults {
@@ -53,6 +56,7 @@ void SeedFromClock() {
   }
   platform::AnnounceSeed("partibox", seed);
   SeedRandom(seed);
+  seedInUse = seed;
 }
 
 void WriteTitle() {
@@ -178,6 +182,7 @@ void StartUp() {
   s.nvtMode = true;
   ReadClock();
   Redraw();
+  StartLog(seedInUse);
 }
 
 // The two last digits of the step number in the top right corner.
@@ -223,6 +228,7 @@ void DrawStepCounter(int k) {
       ShowValue(" P=", s.pressure, 11, 5);
     }
     ShowStatus(true);
+    LogBlock();
     if (s.samplingInterval > 0) {
       ReadClock();
       s.stepsPerBlock = NextStepsPerBlock(s.stepsPerBlock, s.samplingInterval,
@@ -250,18 +256,24 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
 }
 
 int Run(const platform::CommandLine& options) {
+  // A log that cannot be written is refused before anything shows.
+  if (!platform::OpenCommandLineLog("partibox", options)) return platform::kUsageExitCode;
   try {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
     commandLine = options;
     platform::SetProgramPace(defaultPace);
     platform::ApplyCommandLinePace(options);
-    if (!platform::OpenScreen("partibox")) return 1;
+    if (!platform::OpenScreen("partibox")) {
+      platform::CloseLog();
+      return 1;
+    }
     if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);
     StartUp();
     MainLoop();
   } catch (const platform::ProgramExit& exit) {
     platform::SetQuitHandler(nullptr);
+    platform::CloseLog();
     return exit.code;
   }
 }

@@ -210,7 +210,10 @@ int Run(const platform::CommandLine& options) {
   commandLine = options;
   platform::SetProgramPace(kDefaultPace);
   platform::ApplyCommandLinePace(options);
-  if (!platform::OpenScreen("spinlat")) return 1;  // the platform has said why
+  if (!platform::OpenScreen("spinlat")) {  // the platform has said why
+    platform::CloseLog();
+    return 1;
+  }
   if (platform::CurrentMode() != platform::Mode::text) promptio::CloseGraph();
   platform::SetQuitHandler(&QuitFromWindow);
   int code = 0;
