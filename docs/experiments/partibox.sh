@@ -29,9 +29,10 @@ for method in MC MD; do
     [[ $method == MD ]] && echo "wait 2000"
     [[ -n $down ]] && echo "key $down"
     for ((level = 1; level <= levels; level++)); do
-      # MD starts afresh at each temperature (m, then M: new velocities at T);
-      # a long thermostatted run slowly loses its pressure (docs/experiments.md).
-      [[ $method == MD ]] && echo "key m M"
+      # m switches between the methods; MD starts afresh at each temperature
+      # (new velocities at T): a long thermostatted run slowly loses its
+      # pressure (docs/experiments.md).
+      if [[ $method == MD ]]; then ((level == 1)) && echo "key m" || echo "key m m"; fi
       echo "wait $steps"
       ((level < levels)) && echo "key T T"
     done
