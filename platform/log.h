@@ -38,6 +38,8 @@ void AddEmpty(LogRow& row);
 // Writes the row and a newline at once. A failed write is told once on stderr;
 // the log then stays silent and the program goes on.
 void WriteLogRow(const LogRow& row);
+// The shortest text that reads back as the same float (for comment lines).
+std::string FloatText(float value);
 // Writes one line of text as it is (a comment or the header row).
 void WriteLogLine(const std::string& line);
 

@@ -1,7 +1,7 @@
 // The observables log of ensembox.
 #include "ensembox/src/log.h"
 
-#include <cstdio>
+#include <string>
 #include <cstring>
 
 #include "ensembox/src/pairs.h"
@@ -71,12 +71,13 @@ void StartLog(uint32_t seed) {
   tally = SweepTally{};
   std::memcpy(tally.energy, energy, sizeof energy);
   if (!platform::LogIsOpen()) return;
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "# ensembox seed %u, N %d, box half-side %.9g, dr %.9g, dV %.9g, square well, "
-                "beta*epsilon %.9g, sigma %.9g",
-                seed, ensemble.particleCount[0], double(ensemble.halfSide[0]), double(ensemble.maxDisplacement),
-                double(ensemble.maxAreaChange), double(ensemble.betaEpsilon), double(ensemble.wellRange));
+  using platform::FloatText;
+  const std::string line = "# ensembox seed " + std::to_string(seed) + ", N " + std::to_string(ensemble.particleCount[0]) +
+                           ", box half-side " + FloatText(ensemble.halfSide[0]) + ", dr " +
+                           FloatText(ensemble.maxDisplacement) + ", dV " + FloatText(ensemble.maxAreaChange) +
+                           (ensemble.potentialKind == kLennardJones ? ", Lennard-Jones" : ", square well") +
+                           ", beta*epsilon " + FloatText(ensemble.betaEpsilon) + ", sigma " +
+                           FloatText(ensemble.wellRange);
   platform::WriteLogLine(line);
   platform::WriteLogLine(
       "iteration,ensemble,potential,beta_eps,sigma,beta_P,beta_mu,dr,dV,"

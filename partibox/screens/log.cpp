@@ -2,7 +2,7 @@
 // shows them, one row per block.
 #include "partibox/screens/log.h"
 
-#include <cstdio>
+#include <string>
 
 #include "partibox/engine/state.h"
 #include "platform/log.h"
@@ -25,13 +25,13 @@ void StartLog(uint64_t seed) {
   if (!platform::LogIsOpen()) return;
   logStartSeconds = platform::MonotonicSeconds();
   const SimulationState& s = state;
-  char line[320];
-  std::snprintf(line, sizeof line,
-                "# partibox seed %llu, initial condition %d, boundary %d, N %d, L %.9g, D %.9g, "
-                "sampling %.9g s, T %.9g, Tmax %.9g, dt %.9g, dr %.9g",
-                static_cast<unsigned long long>(seed), s.initialCondition, s.boundaryCondition,
-                s.atomCount, double(s.boxSize), double(s.wallStrength) / pi, double(s.samplingInterval),
-                double(s.temperature), double(s.maxTemperature), double(s.timeStep), double(s.displacement));
+  using platform::FloatText;
+  const std::string line =
+      "# partibox seed " + std::to_string(seed) + ", initial condition " + std::to_string(s.initialCondition) +
+      ", boundary " + std::to_string(s.boundaryCondition) + ", N " + std::to_string(s.atomCount) + ", L " +
+      FloatText(s.boxSize) + ", D " + FloatText(static_cast<float>(double(s.wallStrength) / pi)) + ", sampling " +
+      FloatText(s.samplingInterval) + " s, T " + FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
+      ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement);
   platform::WriteLogLine(line);
   platform::WriteLogLine("seconds,method,T,Td_or_Tk,g,dr_or_dt,P,ar,N,L");
 }

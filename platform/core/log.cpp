@@ -145,6 +145,12 @@ void AddReal(LogRow& row, double value, int digits) {
   Append(row, text, static_cast<size_t>(result.ptr - text));
 }
 
+std::string FloatText(float value) {
+  LogRow row;
+  AddFloat(row, value);
+  return std::string(row.text, static_cast<size_t>(row.length));
+}
+
 void AddEmpty(LogRow& row) { StartField(row); }
 
 void WriteLogRow(const LogRow& row) {

@@ -1,7 +1,6 @@
 // The observables log: one row per lattice sweep from the sums the attempts
 // keep, so a row never scans the lattice.
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "platform/log.h"
@@ -76,12 +75,11 @@ void StartLog(uint64_t seed) {
     state.nextLogRow = UINT64_MAX;
     return;
   }
-  char line[256];
-  std::snprintf(line, sizeof line,
-                "# spinlat seed %llu, boundary %s, L %d, T %.9g, h %.9g, probability of spin +1 %.9g",
-                static_cast<unsigned long long>(seed), BoundaryWords(), state.edge,
-                static_cast<double>(state.temperature), static_cast<double>(state.field),
-                state.interfaceStart ? 0.5 : static_cast<double>(state.plusProbability));
+  using platform::FloatText;
+  const std::string line = "# spinlat seed " + std::to_string(seed) + ", boundary " + BoundaryWords() + ", L " +
+                           std::to_string(state.edge) + ", T " + FloatText(state.temperature) + ", h " +
+                           FloatText(state.field) + ", probability of spin +1 " +
+                           (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability));
   platform::WriteLogLine(line);
   platform::WriteLogLine("sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
   state.nextLogRow = state.attemptCount + SweepAttempts();

@@ -1,11 +1,9 @@
 // The observables log: the kept energy and magnetisation against a full scan
 // of the lattice, and the rows a scripted run writes.
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "platform/log.h"
+#include "tests/common/log_rows.h"
 #include "tests/spinlat/support.h"
 
 namespace {
@@ -96,20 +94,8 @@ TEST(SpinlatLog, KeptSumsMatchAFullScanAfterEveryKindOfKey) {
   }
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> fields;
-  std::stringstream in(row);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  if (!row.empty() && row.back() == ',') fields.push_back("");
-  return fields;
-}
+using test_common::Fields;
+using test_common::ReadLines;
 
 using SpinlatLogRun = test_common::ScratchDir;
 
