@@ -1,5 +1,6 @@
-// The observables log: a CSV file a program writes one measurement per row,
-// each row handed to the system the moment it is complete.
+// The observables log: a CSV file a program writes one measurement per row.
+// A finished row reaches the file within about a millisecond, written by a
+// thread of its own so that the simulation never waits for the system.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ bool OpenLog(const std::string& path, std::string* why);
 // stderr naming the file and the reason (the caller ends with kUsageExitCode).
 bool OpenCommandLineLog(const char* program, const CommandLine& options);
 bool LogIsOpen();
+// Waits until every row written so far is in the file.
+void FlushLog();
+// Writes what is left and closes the file.
 void CloseLog();
 
 // One row being composed; fields are separated by commas.
@@ -35,8 +39,8 @@ void AddFloat(LogRow& row, float value);
 // A real with the given significant digits (non-finite values as nan/inf).
 void AddReal(LogRow& row, double value, int digits);
 void AddEmpty(LogRow& row);
-// Writes the row and a newline at once. A failed write is told once on stderr;
-// the log then stays silent and the program goes on.
+// Hands the row and a newline to the file. A failed write is told once on
+// stderr; the log then stays silent and the program goes on.
 void WriteLogRow(const LogRow& row);
 // The shortest text that reads back as the same float (for comment lines).
 std::string FloatText(float value);

@@ -1,38 +1,58 @@
-// The observables log. Rows go straight to the file with one write each (no
-// buffer of our own), so a run that is killed loses at most the row it was
-// composing.
+// The observables log. The program thread only copies a finished row into a
+// ring; a writer thread hands what it finds there to the file at once, and
+// looks again within a millisecond, so a row costs the simulation no system
+// call and a run that is killed loses at most its last millisecond of rows.
 #include "platform/log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 namespace {
 
+constexpr size_t kRingBytes = size_t{1} << 20;  // rows waiting for the writer, at most
+constexpr auto kWriterPause = std::chrono::milliseconds(1);  // longest wait of a row in the ring
+constexpr int kIdlePauses = 50;  // empty looks after which the writer sleeps until woken
+
 struct LogFile {
   int fd = -1;
   std::string path;
-  bool failed = false;  // a write failed and was told; later rows are dropped
+  char ring[kRingBytes];
+  std::atomic<uint64_t> produced{0};  // bytes put in the ring (program thread)
+  std::atomic<uint64_t> consumed{0};  // bytes taken out of it (writer thread)
+  std::atomic<bool> failed{false};    // a write failed and was told; later rows are dropped
+  std::thread writer;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::atomic<bool> sleeping{false};  // the writer waits to be woken, not for its next look
+  bool stopping = false;              // under mutex
+  bool woken = false;                 // under mutex
+  ~LogFile();
 };
 LogFile logFile;
 
 void TellFailure(const char* why) {
-  if (logFile.failed) return;
-  logFile.failed = true;
+  if (logFile.failed.exchange(true)) return;
   std::fprintf(stderr, "log %s: %s; no more rows are written\n", logFile.path.c_str(), why);
 }
 
-void WriteBytes(const char* bytes, size_t size) {
-  if (logFile.fd < 0 || logFile.failed) return;
-  while (size > 0) {
+// Writer thread: all of it, unless a write has failed before.
+void WriteOut(const char* bytes, size_t size) {
+  while (size > 0 && !logFile.failed.load()) {
     const ssize_t written = ::write(logFile.fd, bytes, size);
     if (written < 0) {
       if (errno == EINTR) continue;
@@ -45,6 +65,78 @@ void WriteBytes(const char* bytes, size_t size) {
     }
     bytes += written;
     size -= static_cast<size_t>(written);
+  }
+}
+
+void RunWriter() {
+  int idle = 0;
+  for (;;) {
+    const uint64_t end = logFile.produced.load(std::memory_order_acquire);
+    uint64_t start = logFile.consumed.load(std::memory_order_relaxed);
+    while (start < end) {  // the part up to the ring's end, then the rest
+      const size_t offset = static_cast<size_t>(start % kRingBytes);
+      const size_t size = static_cast<size_t>(std::min<uint64_t>(end - start, kRingBytes - offset));
+      WriteOut(logFile.ring + offset, size);
+      start += size;
+    }
+    logFile.consumed.store(start, std::memory_order_release);
+    idle = start == end ? idle + 1 : 0;
+    std::unique_lock<std::mutex> lock(logFile.mutex);
+    if (logFile.stopping && logFile.produced.load(std::memory_order_acquire) == start) return;
+    if (idle < kIdlePauses) {
+      logFile.wake.wait_for(lock, kWriterPause, [] { return logFile.stopping; });
+      continue;
+    }
+    // A program that makes no rows (waiting for a key, say) gets no looks either.
+    logFile.sleeping.store(true);
+    if (logFile.produced.load() == start) {
+      logFile.wake.wait(lock, [] { return logFile.stopping || logFile.woken; });
+    }
+    logFile.woken = false;
+    logFile.sleeping.store(false);
+    idle = 0;
+  }
+}
+
+void StopWriter() {
+  if (!logFile.writer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(logFile.mutex);
+    logFile.stopping = true;
+  }
+  logFile.wake.notify_one();
+  logFile.writer.join();
+}
+
+LogFile::~LogFile() {
+  StopWriter();  // a program that ends without closing its log still has its rows written
+  if (fd >= 0) ::close(fd);
+}
+
+// Program thread: copies bytes into the ring, waiting for room if the writer lags.
+void WriteBytes(const char* bytes, size_t size) {
+  if (logFile.fd < 0 || logFile.failed.load(std::memory_order_relaxed)) return;
+  uint64_t at = logFile.produced.load(std::memory_order_relaxed);
+  while (size > 0) {
+    const uint64_t room = kRingBytes - (at - logFile.consumed.load(std::memory_order_acquire));
+    if (room == 0) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+      continue;
+    }
+    const size_t offset = static_cast<size_t>(at % kRingBytes);
+    const size_t part = static_cast<size_t>(std::min({uint64_t{size}, room, uint64_t{kRingBytes - offset}}));
+    std::memcpy(logFile.ring + offset, bytes, part);
+    bytes += part;
+    size -= part;
+    at += part;
+    logFile.produced.store(at);
+  }
+  if (logFile.sleeping.load()) {
+    {
+      std::lock_guard<std::mutex> lock(logFile.mutex);
+      logFile.woken = true;
+    }
+    logFile.wake.notify_one();
   }
 }
 
@@ -94,6 +186,12 @@ bool OpenLog(const std::string& path, std::string* why) {
   logFile.fd = fd;
   logFile.path = path;
   logFile.failed = false;
+  logFile.produced = 0;
+  logFile.consumed = 0;
+  logFile.stopping = false;
+  logFile.woken = false;
+  logFile.sleeping = false;
+  logFile.writer = std::thread(RunWriter);
   return true;
 }
 
@@ -110,11 +208,20 @@ bool OpenCommandLineLog(const char* program, const CommandLine& options) {
 
 bool LogIsOpen() { return logFile.fd >= 0; }
 
+void FlushLog() {
+  while (logFile.writer.joinable() &&
+         logFile.consumed.load(std::memory_order_acquire) != logFile.produced.load(std::memory_order_acquire)) {
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+}
+
 void CloseLog() {
+  StopWriter();
   if (logFile.fd >= 0) {
     if (::close(logFile.fd) != 0) TellFailure(std::strerror(errno));
   }
-  logFile = LogFile{};
+  logFile.fd = -1;
+  logFile.path.clear();
 }
 
 void AddText(LogRow& row, const char* text) {

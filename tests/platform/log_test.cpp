@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/log.h"
 #include "tests/common/run_script.h"
@@ -71,8 +73,13 @@ TEST_F(LogFile, TruncatesAndWritesRows) {
   platform::AddReal(row, -std::numeric_limits<double>::infinity(), 6);
   platform::AddEmpty(row);
   platform::WriteLogRow(row);
-  // Each row is in the file the moment it is written.
+  platform::FlushLog();
   EXPECT_EQ(ReadFile(Path("log.csv")), "# comment\n,-42,NVT MC,1.666803,-1.74556,nan,-inf,\n");
+  // After a pause long enough for the writer to sleep, a row still wakes it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  platform::WriteLogLine("after a pause");
+  platform::FlushLog();
+  EXPECT_EQ(ReadFile(Path("log.csv")), "# comment\n,-42,NVT MC,1.666803,-1.74556,nan,-inf,\nafter a pause\n");
   platform::CloseLog();
   struct stat info {};
   ASSERT_EQ(stat(Path("log.csv").c_str(), &info), 0);

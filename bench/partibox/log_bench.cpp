@@ -1,0 +1,51 @@
+// The whole program at full speed on the headless device, with and without
+// the observables log (a row per block), side by side: the default 64-atom
+// gas in a periodic cell by Monte Carlo, with every step a block (the most
+// rows a run can make) and with the default block of one second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "partibox/partibox.h"
+#include "platform/headless.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int kSteps = 4000;  // steps of one run, one poll each
+const char* const kLogPath = "/tmp/partibox_log_bench.csv";
+
+// Arguments: sampling interval in seconds (0: a block per step), log off (0) or on (1).
+void BM_ProgramLog(benchmark::State& bench) {
+  const std::string sampling = bench.range(0) == 0 ? "0" : "1";
+  const std::string script = "type Y\nline 0\nline 2\nline\nline\nline " + sampling + "\nwait " +
+                             std::to_string(kSteps) + "\nkey Esc\ntype N\n";
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = 9;
+  if (bench.range(1) != 0) options.logPath = kLogPath;
+  platform::SetStdoutEcho(false);
+  for (auto _ : bench) {
+    std::string error;
+    if (!platform::headless::LoadScript(script, &error)) {
+      bench.SkipWithError(error.c_str());
+      return;
+    }
+    if (partibox::Run(options) != 0) {
+      bench.SkipWithError("the run did not end in order");
+      return;
+    }
+  }
+  std::remove(kLogPath);
+  bench.counters["steps/s"] = benchmark::Counter(double(bench.iterations()) * kSteps, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProgramLog)
+    ->ArgNames({"sampling", "log"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+}  // namespace
