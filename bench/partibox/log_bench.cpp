@@ -26,13 +26,13 @@ void BM_ProgramLog(benchmark::State& bench) {
   options.seedGiven = true;
   options.seed = 9;
   if (bench.range(1) != 0) options.logPath = kLogPath;
-  platform::SetStdoutEcho(false);
   for (auto _ : bench) {
     std::string error;
     if (!platform::headless::LoadScript(script, &error)) {
       bench.SkipWithError(error.c_str());
       return;
     }
+    platform::SetStdoutEcho(false);
     if (partibox::Run(options) != 0) {
       bench.SkipWithError("the run did not end in order");
       return;
