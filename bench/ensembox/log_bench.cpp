@@ -73,5 +73,23 @@ void BM_MainLoopLog(benchmark::State& bench) {
 }
 BENCHMARK(BM_MainLoopLog)->ArgNames({"particles", "log"})->ArgsProduct({{49, 300}, {0, 1}})->MinTime(1.0);
 
+// One row alone (49 disks under pressure), the price a sweep pays for the log.
+void BM_LogRow(benchmark::State& bench) {
+  std::string error;
+  if (!platform::headless::LoadScript("tick 0.000001\nwait 2000000000\n", &error) ||
+      !platform::OpenScreen("ensembox bench") || !platform::OpenLog(kLogPath, &error)) {
+    bench.SkipWithError("no headless screen or log");
+    return;
+  }
+  SetUpBox(49);
+  StartLog(3);
+  for (auto _ : bench) LogSweep();
+  platform::CloseLog();
+  tally.logging = false;
+  std::remove(kLogPath);
+  platform::CloseScreen();
+}
+BENCHMARK(BM_LogRow);
+
 }  // namespace
 }  // namespace ensembox

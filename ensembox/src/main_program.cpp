@@ -172,6 +172,7 @@ int Run(const platform::CommandLine& options) {
   }
   platform::CloseScreen();
   platform::CloseLog();
+  tally.logging = false;
   return code;
 }
 

@@ -35,10 +35,10 @@ void RunAttempts() {
   struct Flip {
     int16_t x, y;
     int8_t value;
+    int8_t sum;  // of the neighbours when it flipped
   };
   Flip flips[kBatchAttempts];
   int flipCount = 0;
-  int magnetisationChange = 0, bondChange = 0;
   const int edge = state.edge;
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
@@ -60,17 +60,21 @@ void RunAttempts() {
       if (y == 0) Spin(x, edge) = value;
       if (y == last) Spin(x, -1) = value;
     }
-    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value};
+    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value, static_cast<int8_t>(sum)};
     flipCount += accepted;
-    // A flip of s changes the magnetisation by -2 s and every bond of the site by -2 s s_j.
-    magnetisationChange -= accepted * 2 * s;
-    bondChange -= accepted * 2 * s * sum;
+  }
+  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
+  // 2 v times its neighbour sum: kept exact, at the price of the accepted flips only.
+  int magnetisationChange = 0, bondChange = 0;
+  for (int i = 0; i < flipCount; ++i) {
+    DrawSpin(flips[i].x, flips[i].y, flips[i].value);
+    magnetisationChange += 2 * flips[i].value;
+    bondChange += 2 * flips[i].value * flips[i].sum;
   }
   state.magnetisation += magnetisationChange;
   state.bondSum += bondChange;
   state.attemptCount += kBatchAttempts;
   state.acceptedCount += static_cast<uint64_t>(flipCount);
-  for (int i = 0; i < flipCount; ++i) DrawSpin(flips[i].x, flips[i].y, flips[i].value);
 }
 
 }  // namespace
