@@ -30,8 +30,7 @@ for method in MC MD; do
     [[ -n $down ]] && echo "key $down"
     for ((level = 1; level <= levels; level++)); do
       # m switches between the methods; MD starts afresh at each temperature
-      # (new velocities at T): a long thermostatted run slowly loses its
-      # pressure (docs/experiments.md).
+      # (new velocities at T), so that no drift of the whole gas carries over.
       if [[ $method == MD ]]; then ((level == 1)) && echo "key m" || echo "key m m"; fi
       echo "wait $steps"
       ((level < levels)) && echo "key T T"
