@@ -77,8 +77,6 @@ void DisplacementMove() {
 
   const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);
   if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < Random01()) return;
-  NoteAccepted(kDisplacementMove);
-  KeepEnergyChange(box, deltaU);
 
   if (ensemble.displayMode == kParticleView) {
     SetViewOrg(BoxCentreX(box), kScreenCentreY);
@@ -88,6 +86,8 @@ void DisplacementMove() {
     SetColor(kWhite);
     DrawParticle(tx, ty);
   }
+  NoteAccepted(kDisplacementMove);
+  KeepEnergyChange(box, deltaU);
   p[0] = tx;
   p[1] = ty;
 }

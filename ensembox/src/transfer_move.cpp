@@ -52,9 +52,6 @@ void TransferMove() {
   float a = static_cast<float>(exponent);
   a = static_cast<float>(static_cast<double>(a) - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
-  NoteAccepted(kTransferMove);
-  if (realDest) KeepEnergyChange(dest, inEnergy);
-  if (realSrc) KeepEnergyChange(src, outEnergy);
 
   if (ensemble.displayMode == kParticleView) {
     if (realSrc) {
@@ -70,6 +67,9 @@ void TransferMove() {
       DrawParticle(slot[0], slot[1]);
     }
   }
+  NoteAccepted(kTransferMove);
+  if (realDest) KeepEnergyChange(dest, inEnergy);
+  if (realSrc) KeepEnergyChange(src, outEnergy);
   if (realDest) ensemble.particleCount[dest] = static_cast<int16_t>(nDest + 1);
   if (realSrc) {
     float* hole = ensemble.position[src][k];

@@ -84,8 +84,6 @@ void VolumeMove() {
     if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
   const float a = static_cast<float>(logTerm - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < Random01()) return;
-  NoteAccepted(kVolumeMove);
-  for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
 
   const bool draw = ensemble.displayMode == kParticleView;
   for (int b = 0; b < ensemble.boxCount; ++b) {
@@ -113,6 +111,8 @@ void VolumeMove() {
     if (draw && s <= 1.0) RedrawOutlines(oldHalf, newHalf[b]);
     ensemble.halfSide[b] = newHalf[b];
   }
+  NoteAccepted(kVolumeMove);
+  for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
 }
 
 }  // namespace ensembox
