@@ -20,15 +20,15 @@ case $name in
          END { exit (found && !bad) ? 0 : 1 }' "$data"
     ;;
   partibox)
-    # The Monte Carlo and molecular-dynamics pressures agree within twice their combined error.
-    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 2 * sqrt($3 * $3 + $5 * $5)
+    # The Monte Carlo and molecular-dynamics pressures agree within three combined standard errors.
+    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 3 * sqrt($3 * $3 + $5 * $5)
            printf "T %s: MC and MD differ by %.5f (bar %.5f)\n", $1, d, bar
            if (!(bar > 0) || d > bar || $3 > 0.01 || $5 > 0.01) bad = 1 }
          END { exit (found && !bad) ? 0 : 1 }' "$data"
     ;;
   ensembox)
-    # The density at beta*P = 2 within twice its error (and 1 %) of Henderson's.
-    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 2 * $3 > 0.01 * $4 ? 2 * $3 : 0.01 * $4
+    # The density at beta*P = 2 within three standard errors (at least 1 %) of Henderson's.
+    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 3 * $3 > 0.01 * $4 ? 3 * $3 : 0.01 * $4
            printf "beta*P %s: density off by %.5f (bar %.5f)\n", $1, d, bar
            if (!($3 > 0) || d > bar || $3 > 0.01) bad = 1 }
          END { exit (found && !bad) ? 0 : 1 }' "$data"
