@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <string>
 
+#include "partibox/engine/state.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/log.h"
 #include "platform/headless.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 
@@ -47,5 +50,27 @@ BENCHMARK(BM_ProgramLog)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();
+
+// One row alone, the price a block pays for the log.
+void BM_LogRow(benchmark::State& bench) {
+  std::string why;
+  if (!platform::OpenLog(kLogPath, &why)) {
+    bench.SkipWithError(why.c_str());
+    return;
+  }
+  partibox::state = partibox::SimulationState();
+  partibox::state.atomCount = 64;
+  partibox::state.boxSize = 19.595919f;
+  partibox::state.temperature = 1.0f;
+  partibox::state.blockAverage = 0.98765f;
+  partibox::state.pressure = 0.1771f;
+  partibox::state.pressureOn = true;
+  partibox::state.acceptanceRatio = 0.7109375f;
+  partibox::StartLog(9);
+  for (auto _ : bench) partibox::LogBlock();
+  platform::CloseLog();
+  std::remove(kLogPath);
+}
+BENCHMARK(BM_LogRow);
 
 }  // namespace
