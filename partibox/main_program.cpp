@@ -4,7 +4,9 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/log.h"
 #include "partibox/screens/screens.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
@@ -27,6 +29,7 @@ constexpr int monteCarloPace = 0;
 constexpr int dynamicsPace = 2;
 
 platform::CommandLine commandLine;
+uint64_t seedInUse = 0;
 
 // What each initial condition brings; sizeFactor scales the default box side.
 struct StartDefaults {
@@ -56,6 +59,7 @@ void SeedFromClock() {
   }
   platform::AnnounceSeed("partibox", seed);
   SeedRandom(seed);
+  seedInUse = seed;
 }
 
 void WriteTitle() {
@@ -186,6 +190,7 @@ void StartUp() {
   s.nvtMode = true;
   ReadClock();
   Redraw();
+  StartLog(seedInUse);
 }
 
 // The two last digits of the step number in the top right corner.
@@ -226,6 +231,7 @@ void DrawStepCounter(int k) {
       ShowValue(" P=", s.pressure, 11, 5);
     }
     ShowStatus(true);
+    LogBlock();
     if (s.samplingInterval > 0) {
       ReadClock();
       s.stepsPerBlock = NextStepsPerBlock(s.stepsPerBlock, s.samplingInterval,
@@ -268,6 +274,8 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
 }
 
 int Run(const platform::CommandLine& options) {
+  // A log that cannot be written is refused before anything shows.
+  if (!platform::OpenCommandLineLog("partibox", options)) return platform::kUsageExitCode;
   try {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();
@@ -275,12 +283,16 @@ int Run(const platform::CommandLine& options) {
     SetFailureHandler(ShowFailurePanel);
     FollowMethodPace();
     platform::ApplyCommandLinePace(options);
-    if (!platform::OpenScreen("partibox")) return 1;
+    if (!platform::OpenScreen("partibox")) {
+      platform::CloseLog();
+      return 1;
+    }
     if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);
     StartUp();
     MainLoop();
   } catch (const platform::ProgramExit& exit) {
     platform::SetQuitHandler(nullptr);
+    platform::CloseLog();
     return exit.code;
   }
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ensembox/src/energy_scan.h"
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -85,6 +86,8 @@ void DisplacementMove() {
     SetColor(kWhite);
     DrawParticle(tx, ty);
   }
+  NoteAccepted(kDisplacementMove);
+  KeepEnergyChange(box, deltaU);
   p[0] = tx;
   p[1] = ty;
 }

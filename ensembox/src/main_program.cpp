@@ -2,8 +2,10 @@
 #include <cstring>
 
 #include "ensembox/ensembox.h"
+#include "ensembox/src/log.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 
@@ -20,6 +22,7 @@ platform::CommandLine commandLine;
 
 void AfterParameterChange() {
   ResetAverages();
+  RecountEnergy();
   DrawConfiguration();
 }
 
@@ -90,6 +93,7 @@ void RestartRun() {
   ensemble.halfSide[1] = ensemble.halfSide[0];
   std::memcpy(ensemble.position[1], ensemble.position[0], sizeof(float) * 2 * n);
   ResetAverages();
+  RecountEnergy();
   DrawConfiguration();
 }
 
@@ -105,9 +109,20 @@ MoveSelection SelectMoves(double u) {
 
 bool RunMoves(double u) {
   const MoveSelection s = SelectMoves(u);
-  if (s.volume) VolumeMove();
-  if (s.displacement) DisplacementMove();
-  if (s.transfer) TransferMove();
+  ++tally.iterations;
+  if (s.volume) {
+    NoteAttempt(kVolumeMove);
+    VolumeMove();
+  }
+  if (s.displacement) {
+    NoteAttempt(kDisplacementMove);
+    DisplacementMove();
+  }
+  if (s.transfer) {
+    NoteAttempt(kTransferMove);
+    TransferMove();
+  }
+  LogSweepIfDue();
   return s.sample && TakeSample();
 }
 
@@ -135,15 +150,21 @@ void MainProgram() {
   SeedRandom(seed);
   MouseSetUp();
   RestartRun();
+  StartLog(seed);
   for (;;) MainLoopIteration();
 }
 
 int Run(const platform::CommandLine& options) {
+  // A log that cannot be written is refused before anything shows.
+  if (!platform::OpenCommandLineLog("ensembox", options)) return platform::kUsageExitCode;
   ResetState();
   commandLine = options;
   platform::SetProgramPace(kDefaultPace);
   platform::ApplyCommandLinePace(options);
-  if (!platform::OpenScreen("ensembox")) return 1;  // the platform has said why
+  if (!platform::OpenScreen("ensembox")) {  // the platform has said why
+    platform::CloseLog();
+    return 1;
+  }
   int code = 0;
   try {
     MainProgram();
@@ -151,6 +172,8 @@ int Run(const platform::CommandLine& options) {
     code = exit.code;
   }
   platform::CloseScreen();
+  platform::CloseLog();
+  tally.logging = false;
   return code;
 }
 

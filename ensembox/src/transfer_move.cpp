@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "ensembox/src/energy_scan.h"
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -66,6 +67,9 @@ void TransferMove() {
       DrawParticle(slot[0], slot[1]);
     }
   }
+  NoteAccepted(kTransferMove);
+  if (realDest) KeepEnergyChange(dest, inEnergy);
+  if (realSrc) KeepEnergyChange(src, outEnergy);
   if (realDest) ensemble.particleCount[dest] = static_cast<int16_t>(nDest + 1);
   if (realSrc) {
     float* hole = ensemble.position[src][k];

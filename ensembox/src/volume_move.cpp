@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -61,6 +62,7 @@ void RedrawOutlines(double oldHalf, double newHalf) {
 void VolumeMove() {
   const double delta = (0.5 - Random01()) * static_cast<double>(ensemble.maxAreaChange);
   float deltaU = 0.0f;
+  double boxChange[kBoxCount] = {0.0, 0.0};  // energy change of each box, without the pressure term
   float newHalf[kBoxCount];
   double scale[kBoxCount];
   for (int b = 0; b < ensemble.boxCount; ++b) {
@@ -76,7 +78,9 @@ void VolumeMove() {
       if (ensemble.particleCount[b] > 0) return;
       scale[b] = 1.0;
     }
+    const float before = deltaU;
     if (!ScaledEnergyChange(b, scale[b], &deltaU)) return;
+    boxChange[b] = static_cast<double>(deltaU) - before;
     deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
   }
   double logTerm = 0.0;
@@ -111,6 +115,8 @@ void VolumeMove() {
     if (draw && s <= 1.0) RedrawOutlines(oldHalf, newHalf[b]);
     ensemble.halfSide[b] = newHalf[b];
   }
+  NoteAccepted(kVolumeMove);
+  for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
 }
 
 }  // namespace ensembox

@@ -142,6 +142,7 @@ void HandleKey(char key) {
   }
   if (std::fabs(static_cast<long double>(state.field)) < kFieldSnap) state.field = 0.0f;
   ApplyParameters();
+  RecountSums();  // flips, seeds, inversion and renormalisation change the lattice wholesale
 }
 
 }  // namespace spinlat

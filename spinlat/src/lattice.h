@@ -76,6 +76,12 @@ struct LatticeState {
   int16_t cellLeft[kArraySide];
   int16_t cellTop[kArraySide];
   RandomState random;
+  // Kept exactly as spins flip, recounted when a key transforms the lattice.
+  int64_t magnetisation;  // sum of the interior spins
+  int64_t bondSum;        // sum of s_i s_j over all bonds, those to fixed boundary spins included
+  uint64_t attemptCount;
+  uint64_t acceptedCount;
+  uint64_t nextLogRow;  // attempt count at which the log takes its next row (never without a log)
 };
 
 extern LatticeState state;
@@ -134,6 +140,20 @@ void FlipSeed(bool large);
 void InvertBoundary();
 void Renormalise();
 void Expand();
+
+// ---- observables log ----
+// Counts the magnetisation and bond sum of the lattice afresh.
+void RecountSums();
+// The first comment line and the header row, once the start-up is done.
+void StartLog(uint64_t seed);
+// One row for the sweep that has just been completed.
+void LogSweep();
+inline void LogSweepIfDue() {
+  if (state.attemptCount >= state.nextLogRow) LogSweep();
+}
+// Energy per spin, field term included, and magnetisation per spin of the kept sums.
+double EnergyPerSpin();
+double MagnetisationPerSpin();
 
 // ---- display and keys ----
 // One cell in the colour of value s.

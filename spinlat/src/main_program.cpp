@@ -1,6 +1,7 @@
 // Start-up dialog, main loop and the ways the program ends.
 #include <cstdio>
 
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
@@ -12,7 +13,10 @@ namespace spinlat {
 
 LatticeState state;
 
-void ResetState() { state = LatticeState{}; }
+void ResetState() {
+  state = LatticeState{};
+  state.nextLogRow = UINT64_MAX;
+}
 
 void SeedRandom(uint64_t seed) {
   // One splitmix step so that neighbouring seeds start far apart.
@@ -29,6 +33,7 @@ namespace {
 constexpr int kDefaultPace = 5;
 
 platform::CommandLine commandLine;
+uint64_t seedInUse = 0;
 
 }  // namespace
 
@@ -42,6 +47,7 @@ void Randomize() {
   }
   platform::AnnounceSeed("spinlat", seed);
   SeedRandom(seed);
+  seedInUse = seed;
 }
 
 namespace {
@@ -180,11 +186,14 @@ void StartUp() {
   }
   ApplyParameters();
   DrawLattice();
+  RecountSums();
+  StartLog(seedInUse);
 }
 
 void RunMainLoop() {
   for (;;) {
     AttemptBatch();
+    LogSweepIfDue();
     if (promptio::KeyPressed()) HandleKey(promptio::ReadKey());
   }
 }
@@ -195,11 +204,16 @@ void ExitProgram() {
 }
 
 int Run(const platform::CommandLine& options) {
+  // A log that cannot be written is refused before anything shows.
+  if (!platform::OpenCommandLineLog("spinlat", options)) return platform::kUsageExitCode;
   ResetState();
   commandLine = options;
   platform::SetProgramPace(kDefaultPace);
   platform::ApplyCommandLinePace(options);
-  if (!platform::OpenScreen("spinlat")) return 1;  // the platform has said why
+  if (!platform::OpenScreen("spinlat")) {  // the platform has said why
+    platform::CloseLog();
+    return 1;
+  }
   if (platform::CurrentMode() != platform::Mode::text) promptio::CloseGraph();
   platform::SetQuitHandler(&QuitFromWindow);
   int code = 0;
@@ -210,6 +224,7 @@ int Run(const platform::CommandLine& options) {
     code = exit.code;
   }
   platform::SetQuitHandler(nullptr);
+  platform::CloseLog();
   return code;
 }
 

@@ -35,6 +35,7 @@ void RunAttempts() {
   struct Flip {
     int16_t x, y;
     int8_t value;
+    int8_t sum;  // of the neighbours when it flipped
   };
   Flip flips[kBatchAttempts];
   int flipCount = 0;
@@ -59,10 +60,21 @@ void RunAttempts() {
       if (y == 0) Spin(x, edge) = value;
       if (y == last) Spin(x, -1) = value;
     }
-    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value};
+    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value, static_cast<int8_t>(sum)};
     flipCount += accepted;
   }
-  for (int i = 0; i < flipCount; ++i) DrawSpin(flips[i].x, flips[i].y, flips[i].value);
+  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
+  // 2 v times its neighbour sum: kept exact, at the price of the accepted flips only.
+  int magnetisationChange = 0, bondChange = 0;
+  for (int i = 0; i < flipCount; ++i) {
+    DrawSpin(flips[i].x, flips[i].y, flips[i].value);
+    magnetisationChange += 2 * flips[i].value;
+    bondChange += 2 * flips[i].value * flips[i].sum;
+  }
+  state.magnetisation += magnetisationChange;
+  state.bondSum += bondChange;
+  state.attemptCount += kBatchAttempts;
+  state.acceptedCount += static_cast<uint64_t>(flipCount);
 }
 
 }  // namespace

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# check_experiment.sh BUILD_DIR NAME: runs docs/experiments/NAME.sh --quick on
+# the runner of BUILD_DIR and checks its result against the reference.
+set -euo pipefail
+build=$1
+name=$2
+root=$(cd "$(dirname "$0")/../.." && pwd)
+out=$(mktemp -d /tmp/experiment_test_XXXXXX)
+trap 'rm -rf "$out"' EXIT
+RUNNER="$build/tools/runner" bash "$root/docs/experiments/$name.sh" --quick "$out" > "$out/output.txt"
+cat "$out/output.txt"
+data="$out/$name.dat"
+case $name in
+  spinlat)
+    # T = 2.0, L = 128: within 0.005 of the exact energy and magnetisation per spin.
+    awk '!/^#/ && $1 == "2.0" { found = 1
+           de = $2 - $6; dm = $4 - $7; if (de < 0) de = -de; if (dm < 0) dm = -dm
+           printf "energy off by %.5f, magnetisation off by %.5f (bound 0.005)\n", de, dm
+           if (de > 0.005 || dm > 0.005) bad = 1 }
+         END { exit (found && !bad) ? 0 : 1 }' "$data"
+    ;;
+  partibox)
+    # The Monte Carlo and molecular-dynamics pressures agree within three combined standard errors.
+    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 3 * sqrt($3 * $3 + $5 * $5)
+           printf "T %s: MC and MD differ by %.5f (bar %.5f)\n", $1, d, bar
+           if (!(bar > 0) || d > bar || $3 > 0.01 || $5 > 0.01) bad = 1 }
+         END { exit (found && !bad) ? 0 : 1 }' "$data"
+    ;;
+  ensembox)
+    # The density at beta*P = 2 within three standard errors (at least 1 %) of Henderson's.
+    awk '!/^#/ { found = 1; d = $2 - $4; if (d < 0) d = -d; bar = 3 * $3 > 0.01 * $4 ? 3 * $3 : 0.01 * $4
+           printf "beta*P %s: density off by %.5f (bar %.5f)\n", $1, d, bar
+           if (!($3 > 0) || d > bar || $3 > 0.01) bad = 1 }
+         END { exit (found && !bad) ? 0 : 1 }' "$data"
+    ;;
+  *) echo "unknown experiment $name" >&2; exit 2 ;;
+esac

@@ -1,0 +1,51 @@
+// A log that cannot be written ends every program before anything happens:
+// no screen, no seed line, one line on stderr naming the file, exit code 2.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "ensembox/ensembox.h"
+#include "partibox/partibox.h"
+#include "platform/options.h"
+#include "platform/platform.h"
+#include "spinlat/spinlat.h"
+#include "tests/common/run_script.h"
+
+namespace {
+
+using LogRefusal = test_common::ScratchDir;
+
+TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
+  ASSERT_EQ(mkdir(Path("logs").c_str(), 0700), 0);
+  struct Case {
+    const char* name;
+    int (*run)(const platform::CommandLine&);
+    std::string log;
+    std::string told;
+  } cases[] = {
+      {"partibox", partibox::Run, Path("logs"), "Is a directory"},
+      {"spinlat", spinlat::Run, Path("missing/spinlat.csv"), "No such file or directory"},
+      {"ensembox", ensembox::Run, "/dev/null", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::CloseScreen();
+    platform::CommandLine options;
+    options.seedGiven = true;
+    options.seed = 5;
+    options.logPath = c.log;
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const int code = test_common::RunScript("line 2\n", c.run, true, options);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, platform::kUsageExitCode);
+    EXPECT_EQ(err, std::string(c.name) + ": cannot write the log " + c.log + ": " + c.told + "\n");
+    EXPECT_EQ(out, "");  // not even the seed
+    EXPECT_FALSE(platform::ScreenIsOpen());
+  }
+  platform::SetStdoutEcho(false);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The observables log: the kept energy and magnetisation against a full scan
+// of the lattice, and the rows a scripted run writes.
+#include <string>
+
+#include "platform/log.h"
+#include "tests/common/log_rows.h"
+#include "tests/spinlat/support.h"
+
+namespace {
+
+using spinlat::Spin;
+using spinlat::state;
+
+struct Sums {
+  long magnetisation, bonds;
+};
+
+// The Hamiltonian's sums straight from the definition: periodic directions
+// wrap within the interior (the ghost copies are not trusted), fixed sides
+// bind the edge spins to the boundary spins beyond them.
+Sums ScanLattice() {
+  const int L = state.edge;
+  const bool wrapX = state.boundaryCode >= spinlat::kPeriodicX;
+  const bool wrapY = state.boundaryCode == spinlat::kPeriodic;
+  Sums sums{0, 0};
+  for (int x = 0; x < L; ++x) {
+    for (int y = 0; y < L; ++y) {
+      const int s = Spin(x, y);
+      sums.magnetisation += s;
+      const int right = x + 1 < L ? Spin(x + 1, y) : wrapX ? Spin(0, y) : Spin(L, y);
+      const int down = y + 1 < L ? Spin(x, y + 1) : wrapY ? Spin(x, 0) : Spin(x, L);
+      sums.bonds += s * (right + down);
+      if (x == 0 && !wrapX) sums.bonds += s * Spin(-1, y);
+      if (y == 0 && !wrapY) sums.bonds += s * Spin(x, -1);
+    }
+  }
+  return sums;
+}
+
+void ExpectKeptSumsRight(const char* when) {
+  SCOPED_TRACE(when);
+  const Sums scan = ScanLattice();
+  ASSERT_EQ(state.magnetisation, scan.magnetisation);
+  ASSERT_EQ(state.bondSum, scan.bonds);
+  const double sites = double(state.edge) * state.edge;
+  EXPECT_DOUBLE_EQ(spinlat::EnergyPerSpin(), (-double(scan.bonds) + double(state.field) * scan.magnetisation) / sites);
+  EXPECT_DOUBLE_EQ(spinlat::MagnetisationPerSpin(), scan.magnetisation / sites);
+}
+
+void RandomBoundary() {
+  const int L = state.edge;
+  for (int i = -1; i <= L; ++i) {
+    if (state.boundaryCode == spinlat::kWalls) {
+      Spin(-1, i) = spinlat::RandomReal() < 0.5 ? 1 : -1;
+      Spin(L, i) = spinlat::RandomReal() < 0.5 ? 1 : -1;
+    }
+    if (state.boundaryCode != spinlat::kPeriodic) {
+      Spin(i, -1) = spinlat::RandomReal() < 0.5 ? 1 : -1;
+      Spin(i, L) = spinlat::RandomReal() < 0.5 ? 1 : -1;
+    }
+  }
+}
+
+void Sweeps(int count) {
+  const long batches = long(count) * state.edge * state.edge / spinlat::kBatchAttempts + 1;
+  for (long i = 0; i < batches; ++i) spinlat::AttemptBatch();
+}
+
+// Every kind of key, on every boundary code, near the critical point in a
+// field (so that flips of every neighbour sum are accepted).
+TEST(SpinlatLog, KeptSumsMatchAFullScanAfterEveryKindOfKey) {
+  struct Key {
+    char key;
+    const char* answers;  // keys the command itself reads
+  } keys[] = {{'T', ""}, {'t', ""}, {'H', ""}, {'h', ""}, {'c', ""}, {'f', ""}, {'s', ""}, {'S', ""},
+              {'i', ""}, {' ', "x"}, {'r', "x"}, {'R', "Rx"}, {'r', "rx"}, {'x', ""}};
+  for (int code : {0, 1, 2}) {
+    SCOPED_TRACE(testing::Message() << "boundary code " << code);
+    spinlat_test::SetUpLattice(code == 2 ? 81 : 78, code, 2.3f, 0.2f);
+    spinlat_test::FillRandomInterior();
+    RandomBoundary();
+    spinlat::RecountSums();
+    ExpectKeptSumsRight("start");
+    for (const Key& k : keys) {
+      SCOPED_TRACE(testing::Message() << "key " << k.key);
+      Sweeps(2);
+      ExpectKeptSumsRight("after attempts");
+      for (const char* a = k.answers; *a; ++a) platform::PushKey(static_cast<unsigned char>(*a));
+      spinlat::HandleKey(k.key);
+      ExpectKeptSumsRight("after the key");
+    }
+    Sweeps(2);
+    ExpectKeptSumsRight("at the end");
+  }
+}
+
+using test_common::Fields;
+using test_common::ReadLines;
+
+using SpinlatLogRun = test_common::ScratchDir;
+
+TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = 99;
+  options.logPath = Path("spinlat.csv");
+  // 27 x 27: a sweep is 729 attempts, about 23 looks at the keyboard.
+  const std::string script = spinlat_test::PeriodicStart("27", "2.0", "") +
+                             "wait 2300\nkey T\nwait 2300\nkey h\nwait 2300\nkey Esc\n";
+  ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
+  EXPECT_FALSE(platform::LogIsOpen());
+  const auto lines = ReadLines(Path("spinlat.csv"));
+  ASSERT_GT(lines.size(), 250u);
+  EXPECT_EQ(lines[0], "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
+  EXPECT_EQ(lines[1], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
+  int sweep = 0, afterT = 0, afterH = 0;
+  for (size_t i = 2; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(std::stoi(f[0]), ++sweep);
+    // Once a key has changed a parameter, every later row holds the new value.
+    if (f[1] == "2.0947945") {
+      ++afterT;
+    } else {
+      EXPECT_EQ(f[1], "2");
+      EXPECT_EQ(afterT, 0);
+    }
+    if (f[2] == "-0.01") {
+      ++afterH;
+    } else {
+      EXPECT_EQ(f[2], "0");
+      EXPECT_EQ(afterH, 0);
+    }
+    const double e = std::stod(f[3]), m = std::stod(f[4]), accepted = std::stod(f[5]);
+    EXPECT_GE(e, -2.01);
+    EXPECT_LE(e, 2.01);
+    EXPECT_LE(m * m, 1.0);
+    EXPECT_GE(accepted, 0.0);
+    EXPECT_LE(accepted, 1.0);
+  }
+  // 3 x 2300 looks of 32 attempts make about 303 sweeps; each third saw its value.
+  EXPECT_NEAR(sweep, 3 * 2300 * 32 / 729, 3);
+  EXPECT_NEAR(afterT, 2 * sweep / 3, 3);
+  EXPECT_NEAR(afterH, sweep / 3, 3);
+  // The last row is the state the run ended in.
+  const auto last = Fields(lines.back());
+  EXPECT_NEAR(std::stod(last[3]), spinlat::EnergyPerSpin(), 0.03);
+}
+
+}  // namespace
