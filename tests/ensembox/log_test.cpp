@@ -25,6 +25,8 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
       {"square well NVT", kSquareWell, 1, 0.0f, 0.0f},   {"square well NPT", kSquareWell, 1, 1.5f, 0.0f},
       {"square well muVT", kSquareWell, 1, 0.0f, 3.0f}, {"square well Gibbs", kSquareWell, 2, 0.0f, 0.0f},
       {"Lennard-Jones NVT", kLennardJones, 1, 0.0f, 0.0f}, {"Lennard-Jones muVT", kLennardJones, 1, 0.0f, 3.0f},
+      // The area moves count the pairs by the cut-off of the other moves.
+      {"Lennard-Jones NPT", kLennardJones, 1, 1.5f, 0.0f}, {"Lennard-Jones Gibbs", kLennardJones, 2, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
