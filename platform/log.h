@@ -1,6 +1,7 @@
 // The observables log: a CSV file a program writes one measurement per row.
 // A finished row reaches the file within about a millisecond, written by a
-// thread of its own so that the simulation never waits for the system.
+// thread of its own so that the simulation never waits for the system; an
+// interruption (Ctrl+C, hang-up, termination) writes what is left first.
 #pragma once
 
 #include <cstdint>

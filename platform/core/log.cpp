@@ -1,10 +1,13 @@
 // The observables log. The program thread only copies a finished row into a
 // ring; a writer thread hands what it finds there to the file at once, and
 // looks again within a millisecond, so a row costs the simulation no system
-// call and a run that is killed loses at most its last millisecond of rows.
+// call. A run interrupted by Ctrl+C, a hang-up or a termination request writes
+// the rows still in the ring before it ends, so it loses at most a row it was
+// composing.
 #include "platform/log.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,12 +30,17 @@ namespace {
 constexpr size_t kRingBytes = size_t{1} << 20;  // rows waiting for the writer, at most
 constexpr auto kWriterPause = std::chrono::milliseconds(1);  // longest wait of a row in the ring
 constexpr int kIdlePauses = 50;  // empty looks after which the writer sleeps until woken
+// Interruptions after which the rows in the ring are written before the end.
+constexpr int kFlushSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFlushSignalCount = sizeof kFlushSignals / sizeof kFlushSignals[0];
+constexpr uint64_t kTakenBySignal = UINT64_MAX;  // claimed, once an interruption writes the rest
 
 struct LogFile {
   int fd = -1;
   std::string path;
   char ring[kRingBytes];
   std::atomic<uint64_t> produced{0};  // bytes put in the ring (program thread)
+  std::atomic<uint64_t> claimed{0};   // bytes the writer has taken on (writing or written)
   std::atomic<uint64_t> consumed{0};  // bytes taken out of it (writer thread)
   std::atomic<bool> failed{false};    // a write failed and was told; later rows are dropped
   std::thread writer;
@@ -41,6 +49,9 @@ struct LogFile {
   std::atomic<bool> sleeping{false};  // the writer waits to be woken, not for its next look
   bool stopping = false;              // under mutex
   bool woken = false;                 // under mutex
+  std::atomic<int> signalFd{-1};      // what the signal handler writes to
+  bool handlersSet[kFlushSignalCount] = {};
+  struct sigaction previous[kFlushSignalCount];
   ~LogFile();
 };
 LogFile logFile;
@@ -72,24 +83,28 @@ void RunWriter() {
   int idle = 0;
   for (;;) {
     const uint64_t end = logFile.produced.load(std::memory_order_acquire);
-    uint64_t start = logFile.consumed.load(std::memory_order_relaxed);
-    while (start < end) {  // the part up to the ring's end, then the rest
-      const size_t offset = static_cast<size_t>(start % kRingBytes);
-      const size_t size = static_cast<size_t>(std::min<uint64_t>(end - start, kRingBytes - offset));
-      WriteOut(logFile.ring + offset, size);
-      start += size;
+    uint64_t start = logFile.claimed.load();
+    // The bytes up to end become the writer's, unless an interruption took them first.
+    const bool took = start < end && logFile.claimed.compare_exchange_strong(start, end);
+    if (took) {
+      for (uint64_t at = start; at < end;) {  // the part up to the ring's end, then the rest
+        const size_t offset = static_cast<size_t>(at % kRingBytes);
+        const size_t size = static_cast<size_t>(std::min<uint64_t>(end - at, kRingBytes - offset));
+        WriteOut(logFile.ring + offset, size);
+        at += size;
+      }
+      logFile.consumed.store(end, std::memory_order_release);
     }
-    logFile.consumed.store(start, std::memory_order_release);
-    idle = start == end ? idle + 1 : 0;
+    idle = took ? 0 : idle + 1;
     std::unique_lock<std::mutex> lock(logFile.mutex);
-    if (logFile.stopping && logFile.produced.load(std::memory_order_acquire) == start) return;
+    if (logFile.stopping && logFile.produced.load(std::memory_order_acquire) == logFile.consumed.load()) return;
     if (idle < kIdlePauses) {
       logFile.wake.wait_for(lock, kWriterPause, [] { return logFile.stopping; });
       continue;
     }
     // A program that makes no rows (waiting for a key, say) gets no looks either.
     logFile.sleeping.store(true);
-    if (logFile.produced.load() == start) {
+    if (logFile.produced.load() == logFile.consumed.load()) {
       logFile.wake.wait(lock, [] { return logFile.stopping || logFile.woken; });
     }
     logFile.woken = false;
@@ -109,6 +124,7 @@ void StopWriter() {
 }
 
 LogFile::~LogFile() {
+  signalFd = -1;  // an interruption from here on just ends the program
   StopWriter();  // a program that ends without closing its log still has its rows written
   if (fd >= 0) ::close(fd);
 }
@@ -120,6 +136,7 @@ void WriteBytes(const char* bytes, size_t size) {
   while (size > 0) {
     const uint64_t room = kRingBytes - (at - logFile.consumed.load(std::memory_order_acquire));
     if (room == 0) {
+      logFile.produced.store(at);  // the writer must see the part already copied
       std::this_thread::sleep_for(std::chrono::microseconds(100));
       continue;
     }
@@ -129,8 +146,8 @@ void WriteBytes(const char* bytes, size_t size) {
     bytes += part;
     size -= part;
     at += part;
-    logFile.produced.store(at);
   }
+  logFile.produced.store(at);  // whole rows only, for an interruption to write
   if (logFile.sleeping.load()) {
     {
       std::lock_guard<std::mutex> lock(logFile.mutex);
@@ -165,6 +182,54 @@ bool AppendNonFinite(LogRow& row, double value) {
   return true;
 }
 
+// Writes the rows the writer has not taken on, then ends as the signal would
+// have. Only calls that are safe in a signal handler.
+void FlushOnSignal(int signal) {
+  const int fd = logFile.signalFd.load();
+  uint64_t from = logFile.claimed.exchange(kTakenBySignal);  // the writer takes no more
+  const uint64_t to = from == kTakenBySignal ? from : logFile.produced.load();
+  while (fd >= 0 && from < to) {
+    const size_t offset = static_cast<size_t>(from % kRingBytes);
+    const size_t size = static_cast<size_t>(std::min<uint64_t>(to - from, kRingBytes - offset));
+    const ssize_t written = ::write(fd, logFile.ring + offset, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    from += static_cast<uint64_t>(written);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// The handlers, where the signal would end the program (an ignored one stays ignored).
+void SetFlushHandlers() {
+  for (int i = 0; i < kFlushSignalCount; ++i) {
+    struct sigaction action {};
+    action.sa_handler = FlushOnSignal;
+    sigemptyset(&action.sa_mask);
+    logFile.handlersSet[i] = false;
+    if (::sigaction(kFlushSignals[i], nullptr, &logFile.previous[i]) != 0) continue;
+    if (logFile.previous[i].sa_handler != SIG_DFL) continue;
+    logFile.handlersSet[i] = ::sigaction(kFlushSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void RestoreHandlers() {
+  for (int i = 0; i < kFlushSignalCount; ++i) {
+    if (logFile.handlersSet[i]) ::sigaction(kFlushSignals[i], &logFile.previous[i], nullptr);
+    logFile.handlersSet[i] = false;
+  }
+}
+
+// The writer never takes the interruptions: the handler must run beside it.
+void StartWriter() {
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  for (int signal : kFlushSignals) sigaddset(&blocked, signal);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  logFile.writer = std::thread(RunWriter);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
 }  // namespace
 
 bool OpenLog(const std::string& path, std::string* why) {
@@ -187,11 +252,14 @@ bool OpenLog(const std::string& path, std::string* why) {
   logFile.path = path;
   logFile.failed = false;
   logFile.produced = 0;
+  logFile.claimed = 0;
   logFile.consumed = 0;
   logFile.stopping = false;
   logFile.woken = false;
   logFile.sleeping = false;
-  logFile.writer = std::thread(RunWriter);
+  StartWriter();
+  logFile.signalFd = fd;
+  SetFlushHandlers();
   return true;
 }
 
@@ -216,6 +284,8 @@ void FlushLog() {
 }
 
 void CloseLog() {
+  RestoreHandlers();
+  logFile.signalFd = -1;
   StopWriter();
   if (logFile.fd >= 0) {
     if (::close(logFile.fd) != 0) TellFailure(std::strerror(errno));

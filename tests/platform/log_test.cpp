@@ -2,6 +2,7 @@
 // error told once without ending anything.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -115,6 +116,48 @@ TEST_F(LogFile, AWriteErrorIsToldOnceAndEndsNothing) {
   const std::string told = ReadFile(errors);
   EXPECT_EQ(told, "log " + Path("log.csv") + ": File too large; no more rows are written\n");
   EXPECT_LE(ReadFile(Path("log.csv")).size(), 1024u);
+}
+
+// Rows still in the ring when Ctrl+C, a hang-up or a termination request
+// comes are in the file all the same, whole, and the program ends by that signal.
+TEST_F(LogFile, AnInterruptedRunKeepsEveryFinishedRow) {
+  constexpr int kRows = 40;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // One processor for both threads: the writer runs only when the rows are done.
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(sched_getcpu(), &one);
+      sched_setaffinity(0, sizeof one, &one);
+      std::string why;
+      if (!platform::OpenLog(Path("log.csv"), &why)) _exit(10);
+      // A writer idle long enough to sleep, then rows faster than it wakes.
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+      for (int i = 0; i < kRows; ++i) {
+        platform::LogRow row;
+        platform::AddInteger(row, i);
+        platform::AddText(row, "a row the writer has probably not taken yet");
+        platform::WriteLogRow(row);
+      }
+      raise(signal);
+      _exit(11);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), signal);
+    std::istringstream lines(ReadFile(Path("log.csv")));
+    std::string line;
+    int next = 0;
+    while (std::getline(lines, line)) {
+      ASSERT_EQ(line, std::to_string(next) + ",a row the writer has probably not taken yet");
+      ++next;
+    }
+    EXPECT_EQ(next, kRows);
+  }
 }
 
 }  // namespace
