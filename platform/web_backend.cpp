@@ -1,0 +1,219 @@
+// The browser: the picture on the page's canvas, keys and mouse from the
+// canvas, the page's clock. The program's loops block as everywhere else;
+// Asyncify turns a wait or a yield into a return to the browser. What must
+// reach the browser itself is in web/platform.js.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+// web/platform.js
+extern "C" {
+int web_open(const char* title);
+void web_close();
+// Fills kEventFields ints with the oldest waiting event; 0 when none waits.
+int web_next_event(int* fields);
+void web_present(const uint32_t* rgba);
+void web_set_title(const char* title);
+void web_local_time(int* fields);
+void web_set_cursor(int visible);
+void web_program_ended(int code);
+void web_sync_files();
+// These return to the browser and come back later (Asyncify).
+void web_yield();
+void web_sleep(double milliseconds);  // woken early by an event
+void web_hold();                      // until the page lets go
+}
+
+namespace platform::backend {
+
+namespace {
+
+constexpr double kPumpSeconds = 0.005;         // events are taken in at most this often while polling
+constexpr double kFrameSeconds = 1.0 / 60.0;   // the browser gets a turn at least this often
+constexpr double kLongestWaitSeconds = 0.1;
+constexpr double kFileSyncSeconds = 1.0;       // written files are copied to the page's storage this often
+constexpr int kEventFields = 5;
+
+// What web/platform.js queues, in the first field of an event.
+enum EventKind : int {
+  kCharacter = 1,  // Unicode code point
+  kCode = 2,       // a key code as it is (Enter, Esc, control codes)
+  kExtended = 3,   // scan code
+  kMouse = 4,      // x, y in screen pixels, left, right
+  kChord = 5,      // PaceChord
+  kRedraw = 6,     // the canvas lost its pixels or changed size
+  kArmHold = 7,    // hold the picture at the first poll after the next keys are taken
+  kQuit = 8,       // the page's stop button
+};
+
+struct Page {
+  bool open;
+  bool redrawAll;
+  bool holdArmed, keysSinceArm;
+  double nextYield;
+  double nextFileSync;
+  uint32_t colours[kColourCount];
+  uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
+  uint8_t held[kScreenWidth * kScreenHeight];
+  uint32_t rgba[kScreenWidth * kScreenHeight];
+};
+
+Page page;
+
+double Clock() { return emscripten_get_now() * 1e-3; }
+
+void Yield() {
+  web_yield();
+  page.nextYield = Clock() + kFrameSeconds;
+}
+
+void Draw(const uint8_t* indices) {
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) page.rgba[i] = page.colours[indices[i] & 15];
+  std::memcpy(page.shown, indices, sizeof page.shown);
+  page.redrawAll = false;
+  web_present(page.rgba);
+}
+
+void TakeEvents() {
+  int e[kEventFields];
+  while (web_next_event(e) != 0) {
+    switch (e[0]) {
+      case kCharacter: {
+        const int code = internal::CodeFromUnicode(static_cast<uint32_t>(e[1]));
+        if (code >= 0) PushKey(code);
+        page.keysSinceArm = true;
+        break;
+      }
+      case kCode:
+        PushKey(e[1]);
+        page.keysSinceArm = true;
+        break;
+      case kExtended:
+        internal::PushExtendedKey(e[1]);
+        page.keysSinceArm = true;
+        break;
+      case kMouse:
+        internal::SetMouse(e[1], e[2], e[3] != 0, e[4] != 0);
+        break;
+      case kChord:
+        if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
+          ApplyPaceChord(static_cast<PaceChord>(e[1]));
+        }
+        break;
+      case kRedraw:
+        page.redrawAll = true;
+        MarkDirty();
+        break;
+      case kArmHold:
+        page.holdArmed = true;
+        page.keysSinceArm = false;
+        break;
+      case kQuit:
+        RequestQuit();
+        break;
+      default:
+        break;
+    }
+  }
+  if (Clock() >= page.nextFileSync) {
+    web_sync_files();
+    page.nextFileSync = Clock() + kFileSyncSeconds;
+  }
+}
+
+// The first poll after the armed keys are taken: the picture stays on the
+// canvas, and the program waits, until the page lets go. A page compares
+// that picture with the scripted device's at the same poll.
+void HoldIfDue() {
+  if (!page.keysSinceArm || internal::KeysWaiting() > 0) return;
+  page.holdArmed = false;
+  internal::RenderVisible(page.held);
+  Draw(page.held);
+  web_hold();
+  page.nextYield = Clock() + kFrameSeconds;
+}
+
+}  // namespace
+
+bool Open(const char* title) {
+  if (web_open(title) == 0) {
+    std::fprintf(stderr, "%s: the page has no canvas for the screen\n", title);
+    return false;
+  }
+  page = Page{};
+  page.open = true;
+  page.redrawAll = true;
+  page.nextYield = Clock() + kFrameSeconds;
+  page.nextFileSync = Clock() + kFileSyncSeconds;
+  return true;
+}
+
+void Close() {
+  if (!page.open) return;
+  page.open = false;
+  web_sync_files();
+  web_close();
+}
+
+void PumpEvents(double waitSeconds) {
+  if (!page.open) return;
+  if (waitSeconds > 0) {
+    web_sleep((waitSeconds < kLongestWaitSeconds ? waitSeconds : kLongestWaitSeconds) * 1000);
+    page.nextYield = Clock() + kFrameSeconds;
+  } else if (Clock() >= page.nextYield) {
+    Yield();
+  }
+  TakeEvents();
+}
+
+// Draws only a picture that differs from the one shown, then lets the browser paint it.
+void Present(const uint8_t* indices, const uint32_t* palette) {
+  if (!page.open) return;
+  for (int i = 0; i < kColourCount; ++i) {
+    const uint32_t c = palette[i];
+    const uint32_t rgba = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    if (rgba != page.colours[i]) page.redrawAll = true;
+    page.colours[i] = rgba;
+  }
+  if (!page.redrawAll && std::memcmp(indices, page.shown, sizeof page.shown) == 0) return;
+  Draw(indices);
+  Yield();
+}
+
+void WaitUntil(double time) {
+  for (double left = time - Now(); left > 0; left = time - Now()) {
+    web_sleep(left * 1000);
+    page.nextYield = Clock() + kFrameSeconds;
+    TakeEvents();
+  }
+}
+
+void SetTitle(const char* title) { web_set_title(title); }
+
+int Host(const std::function<int()>& body) {
+  const int code = body();
+  web_program_ended(code);
+  return code;
+}
+
+double Now() {
+  if (page.holdArmed) HoldIfDue();
+  return Clock();
+}
+
+TimeOfDay LocalTime() {
+  int t[4];
+  web_local_time(t);
+  return TimeOfDay{t[0], t[1], t[2], t[3]};
+}
+
+void SetCursorVisible(bool visible) { web_set_cursor(visible ? 1 : 0); }
+
+double PumpInterval() { return kPumpSeconds; }
+bool WantsFrames() { return true; }
+
+}  // namespace platform::backend
