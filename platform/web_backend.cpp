@@ -37,6 +37,8 @@ constexpr double kFrameSeconds = 1.0 / 60.0;   // the browser gets a turn at lea
 constexpr double kLongestWaitSeconds = 0.1;
 constexpr double kFileSyncSeconds = 1.0;       // written files are copied to the page's storage this often
 constexpr int kEventFields = 5;
+constexpr double kClockGrain = 0.0005;  // seconds a reading of the coarse clock may be old, about
+constexpr int kLongestStride = 64;      // calls of Now between two readings of the page's clock
 
 // What web/platform.js queues, in the first field of an event.
 enum EventKind : int {
@@ -60,14 +62,38 @@ struct Page {
   uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
   uint8_t held[kScreenWidth * kScreenHeight];
   uint32_t rgba[kScreenWidth * kScreenHeight];
+  // The coarse clock: the last reading, and how many calls of Now it serves.
+  double reading;
+  int stride, callsLeft;
 };
 
 Page page;
 
 double Clock() { return emscripten_get_now() * 1e-3; }
 
+// Reading the page's clock costs about as much as a whole poll of a fast
+// loop; like the native coarse clock, Now serves one reading to several
+// calls, as many as keep it within about kClockGrain of the true time.
+double CoarseClock() {
+  if (--page.callsLeft > 0) return page.reading;
+  const double now = Clock();
+  const double gap = now - page.reading;
+  if (gap < kClockGrain / 2) {
+    if (page.stride < kLongestStride) page.stride *= 2;
+  } else if (gap > kClockGrain) {
+    page.stride = page.stride / 2 > 1 ? page.stride / 2 : 1;
+  }
+  page.reading = now;
+  page.callsLeft = page.stride;
+  return now;
+}
+
+// After a return from the browser the next call reads the clock again.
+void Fresh() { page.callsLeft = 0; }
+
 void Yield() {
   web_yield();
+  Fresh();
   page.nextYield = Clock() + kFrameSeconds;
 }
 
@@ -134,6 +160,7 @@ void HoldIfDue() {
   internal::RenderVisible(page.held);
   Draw(page.held);
   web_hold();
+  Fresh();
   page.nextYield = Clock() + kFrameSeconds;
 }
 
@@ -147,6 +174,7 @@ bool Open(const char* title) {
   page = Page{};
   page.open = true;
   page.redrawAll = true;
+  page.stride = 1;
   page.nextYield = Clock() + kFrameSeconds;
   page.nextFileSync = Clock() + kFileSyncSeconds;
   return true;
@@ -163,6 +191,7 @@ void PumpEvents(double waitSeconds) {
   if (!page.open) return;
   if (waitSeconds > 0) {
     web_sleep((waitSeconds < kLongestWaitSeconds ? waitSeconds : kLongestWaitSeconds) * 1000);
+    Fresh();
     page.nextYield = Clock() + kFrameSeconds;
   } else if (Clock() >= page.nextYield) {
     Yield();
@@ -187,6 +216,7 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
 void WaitUntil(double time) {
   for (double left = time - Now(); left > 0; left = time - Now()) {
     web_sleep(left * 1000);
+    Fresh();
     page.nextYield = Clock() + kFrameSeconds;
     TakeEvents();
   }
@@ -202,7 +232,7 @@ int Host(const std::function<int()>& body) {
 
 double Now() {
   if (page.holdArmed) HoldIfDue();
-  return Clock();
+  return CoarseClock();
 }
 
 TimeOfDay LocalTime() {
