@@ -224,9 +224,12 @@ void WaitUntil(double time) {
 
 void SetTitle(const char* title) { web_set_title(title); }
 
+// A main that returned after a yield would leave the page's runtime waiting;
+// the exit runs the exit handlers (the screen closed, files kept) and tells the page.
 int Host(const std::function<int()>& body) {
   const int code = body();
   web_program_ended(code);
+  emscripten_force_exit(code);
   return code;
 }
 

@@ -83,6 +83,10 @@
     document.getElementById('again').focus();
   }
 
+  // The runtime ends a finished program by a throw that nobody needs to see.
+  window.addEventListener('error', function(e) {
+    if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
+  });
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', function() {
     fit();

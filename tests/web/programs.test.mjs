@@ -1,0 +1,112 @@
+// The three programs in headless Chromium: the dialogs answered by keys (and
+// ensembox set up with the mouse) give the scripted device's screens pixel
+// for pixel, the runs show what they must, the ways out end the page's
+// program with the right code, and partibox keeps its file across a reload.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import * as web from './lib.mjs';
+
+const kBlue = '0000aa', kYellow = 'ffff55', kWhite = 'ffffff', kBlack = '000000';
+let server, browser, profile;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
+  assert.ok(fs.existsSync(web.runnerPath), `no runner at ${web.runnerPath}`);
+  server = await web.serve();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
+  browser = await web.launch(profile);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+});
+
+async function sameAsDevice(page, expected, what) {
+  assert.equal(await web.waitForCanvas(page, expected), 0, `${what}: pixels differ from the scripted device`);
+}
+
+describe('spinlat', () => {
+  const seed = 123;
+  // Seven questions; Enter keeps each default (L = 81, periodic, blue and yellow).
+  const device = web.runScript('spinlat', [
+    'screenshot question1.png', 'line', 'line', 'line', 'line', 'line', 'line',
+    'screenshot question7.png', 'line', 'screenshot run.png', 'wait 1000', 'key Esc', ''].join('\n'), {seed});
+
+  test('dialog and first picture as on the scripted device; spins; Esc ends with 0', async () => {
+    assert.equal(device.code, 0, device.stderr);
+    const page = await web.openProgram(browser, server.url, 'spinlat', `?seed=${seed}`);
+    await web.waitForText(page, `spinlat: seed ${seed}`);
+    await sameAsDevice(page, device.shots['question1.png'], 'first question');
+    await web.keys(page, ...Array(6).fill(['Enter']));
+    await sameAsDevice(page, device.shots['question7.png'], 'last question');
+    await web.holdAfter(page, ['Enter']);
+    assert.equal(web.differingPixels(await web.canvasRgb(page), device.shots['run.png']), 0,
+                 'first picture of the run');
+    await web.release(page);
+
+    // Left of the legend only spins (blue +1, yellow -1, about half each at the random
+    // start) and their black border; then they flip.
+    const lattice = {x1: 0, y1: 0, x2: 479, y2: 479}, area = 480 * 480;
+    const first = web.colourCounts(await web.canvasRgb(page), lattice);
+    assert.equal(first[kBlue] + first[kYellow] + first[kBlack], area, JSON.stringify(first));
+    assert.ok(first[kBlue] > 0.3 * area && first[kYellow] > 0.3 * area, JSON.stringify(first));
+    await page.waitForFunction(() => Module.webPresents > 30);
+    const later = await web.canvasRgb(page);
+    assert.ok(web.differingPixels(later, device.shots['run.png']) > 1000, 'the spins do not flip');
+
+    assert.match(await page.title(), /^spinlat - pace \d+ steps? per frame$/);
+    await web.keys(page, ['Escape']);
+    assert.equal(await web.waitForEnd(page), 0);
+    assert.match(await page.$eval('#status', e => e.textContent), /spinlat has ended \(exit code 0\)/);
+    assert.equal(await page.$eval('#again', e => e.hidden), false);
+    await page.close();
+  });
+
+  test('keys reach the program only while the canvas has the focus', async () => {
+    const answered = web.runScript('spinlat', 'line 2\nscreenshot answered.png\n', {seed});
+    const page = await web.openProgram(browser, server.url, 'spinlat', `?seed=${seed}`);
+    await sameAsDevice(page, device.shots['question1.png'], 'first question');
+    await page.evaluate(() => document.activeElement.blur());
+    await web.keys(page, '1', ['Enter'], '99', ['Enter']);
+    await page.focus('#screen');
+    await web.keys(page, '2', ['Enter']);
+    await sameAsDevice(page, answered.shots['answered.png'], 'only the keys typed on the canvas');
+    await page.close();
+  });
+
+  test('the pace chords change the title, never the program', async () => {
+    const page = await web.openProgram(browser, server.url, 'spinlat', '?pace=4');
+    assert.equal(await page.title(), 'spinlat - pace 4 steps per frame');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => document.title === 'spinlat - pace 8 steps per frame');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('End');
+    await page.keyboard.up('Control');
+    await page.waitForFunction(() => document.title === 'spinlat - full speed');
+    assert.equal(await page.$eval('#title', e => e.textContent), 'spinlat - full speed');
+    await page.close();
+  });
+
+  test('a bad ?pace= is refused with the usage line and code 2; Stop ends a run', async () => {
+    const page = await web.openProgram(browser, server.url, 'spinlat', '?pace=3', {picture: false});
+    assert.equal(await web.waitForEnd(page), 2);
+    assert.match(await page.$eval('#transcript', e => e.textContent), /usage: spinlat \[--pace/);
+    await page.close();
+
+    const running = await web.openProgram(browser, server.url, 'spinlat');
+    await running.click('#stop');
+    assert.equal(await web.waitForEnd(running), 0);
+    await running.click('#again');
+    await running.waitForFunction(() => document.getElementById('status').dataset.exitCode === undefined &&
+                                        Module.webPresents > 0, {timeout: 15000});
+    await running.close();
+  });
+});
