@@ -110,3 +110,71 @@ describe('spinlat', () => {
     await running.close();
   });
 });
+
+describe('partibox', () => {
+  const seed = 7;
+  // No special start; boundary, atoms, box, wall density and sampling rate at their defaults.
+  const answers = [['Enter'], ['Enter'], ['Enter'], ['Enter']];
+  const device = web.runScript('partibox', [
+    'screenshot question1.png', 'key n', 'line', 'line', 'line', 'line', 'screenshot question6.png',
+    'line', 'screenshot run.png', 'wait 100', 'key Esc', 'screenshot exit.png', 'key y', ''].join('\n'), {seed});
+  const stored = page => page.evaluate(() => localStorage.getItem('statmech-demos/partibox.dup'));
+
+  test('dialog and first run as on the scripted device; saved at exit, the same atoms after a reload', async () => {
+    assert.equal(device.code, 0, device.stderr);
+    const page = await web.openProgram(browser, server.url, 'partibox', `?seed=${seed}`);
+    await page.evaluate(() => localStorage.clear());
+    await sameAsDevice(page, device.shots['question1.png'], 'first question');
+    await web.keys(page, 'n', ...answers);
+    await sameAsDevice(page, device.shots['question6.png'], 'last question');
+    await web.holdAfter(page, ['Enter']);
+    const picture = await web.canvasRgb(page);
+    assert.equal(web.differingPixels(picture, device.shots['run.png']), 0, 'first picture of the run');
+    await web.release(page);
+    // 64 white atoms in the cell, inside its red outline.
+    const cell = web.colourCounts(picture, {x1: 0, y1: 0, x2: 479, y2: 479});
+    assert.ok(cell[kWhite] > 64 * 40 && cell['ff5555'] >= 4 * 470, JSON.stringify(cell));
+
+    await web.keys(page, ['Escape']);
+    await sameAsDevice(page, device.shots['exit.png'], 'exit question');
+    await web.keys(page, 'y');
+    assert.equal(await web.waitForEnd(page), 0);
+    const saved = Buffer.from(await stored(page), 'base64').toString('latin1');
+    assert.match(saved, /^64 n\r?\n/);
+
+    // The same file on the scripted device, and the page after a reload, start alike.
+    const fromFile = ['key y', 'line 6', 'line', 'screenshot fromfile.png', 'wait 10', 'key Esc', 'key n', ''];
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-partibox-'));
+    fs.writeFileSync(path.join(dir, 'partibox.dup'), saved, 'latin1');
+    const again = web.runScript('partibox', fromFile.join('\n'), {seed, dir});
+    assert.equal(again.code, 0, again.stderr);
+    await page.reload();
+    await page.waitForFunction('Module.webPresents > 0');
+    await web.keys(page, 'y', '6', ['Enter']);
+    await web.holdAfter(page, ['Enter']);
+    assert.equal(web.differingPixels(await web.canvasRgb(page), again.shots['fromfile.png']), 0,
+                 'the atoms of the file');
+    await web.release(page);
+    assert.match(await page.$eval('#transcript', e => e.textContent), /6=read from file PARTIBOX\.DUP/);
+    await web.keys(page, ['Escape'], 'n');
+    assert.equal(await web.waitForEnd(page), 0);
+    await page.close();
+  });
+
+  test('a file loaded from the computer that the program refuses: its message on the page', async () => {
+    const page = await web.openProgram(browser, server.url, 'partibox');
+    const bad = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-bad-')), 'mine.dup');
+    fs.writeFileSync(bad, 'not a configuration\n');
+    await (await page.$('#upload')).uploadFile(bad);
+    await page.waitForFunction(() => /mine\.dup is now partibox\.dup/.test(document.getElementById('status').textContent));
+    await page.focus('#screen');
+    await web.keys(page, 'y', '6', ['Enter']);
+    const code = await web.waitForEnd(page);
+    assert.notEqual(code, 0);
+    const transcript = await page.$eval('#transcript', e => e.textContent);
+    assert.match(transcript, /configuration file partibox\.dup, line 1: the atom count/);
+    assert.match(await page.$eval('#status', e => e.textContent), new RegExp(`exit code ${code}`));
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
+});
