@@ -166,7 +166,7 @@ export function runScript(program, script, {seed, dir} = {}) {
   fs.writeFileSync(path.join(dir, 'script.txt'), script);
   const args = seed === undefined ? [] : ['--seed', String(seed)];
   const result = spawnSync(runnerPath, [...args, 'script.txt', program, 'shots'],
-                           {cwd: dir, encoding: 'utf8'});
+                           {cwd: dir, encoding: 'utf8', timeout: 60000});
   const shots = {};
   for (const line of script.split('\n')) {
     const match = /^screenshot (\S+)/.exec(line.trim());

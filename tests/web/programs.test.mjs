@@ -178,3 +178,62 @@ describe('partibox', () => {
     await page.close();
   });
 });
+
+describe('ensembox', () => {
+  const seed = 5;
+  const clicks = [[320, 240], [345, 240]];
+  // A box dragged from (400, 250) out to (430, 260), two disks placed, the right button starts.
+  const device = web.runScript('ensembox', [
+    'mouse 400 250', 'press left', 'wait 5', 'mouse 430 260', 'wait 5', 'release left', 'wait 5',
+    ...clicks.flatMap(([x, y]) => [`mouse ${x} ${y}`, 'press left', 'wait 5', 'release left', 'wait 5']),
+    'screenshot setup.png', 'close', 'wait 10', ''].join('\n'), {seed});
+
+  async function move(page, x, y, steps = 1) {
+    const point = await web.screenPoint(page, x, y);
+    await page.mouse.move(point.x, point.y, {steps});
+  }
+
+  test('the mouse set-up as on the scripted device; the run moves the disks in the box; Esc ends', async () => {
+    assert.equal(device.code, 0, device.stderr);
+    const page = await web.openProgram(browser, server.url, 'ensembox', `?seed=${seed}`);
+    await move(page, 400, 250);
+    await page.mouse.down();
+    await move(page, 430, 260, 5);
+    await page.mouse.up();
+    for (const [x, y] of clicks) {
+      await move(page, x, y);
+      await page.mouse.down();
+      await page.mouse.up();
+    }
+    await sameAsDevice(page, device.shots['setup.png'], 'box and disks of the set-up');
+
+    await move(page, 330, 250);
+    await page.mouse.down({button: 'right'});
+    await page.mouse.up({button: 'right'});
+    let running;
+    for (let tries = 0; tries < 100; ++tries) {
+      running = await web.canvasRgb(page);
+      if (web.differingPixels(running, device.shots['setup.png']) > 0) break;
+      await new Promise(resolve => setTimeout(resolve, 100));
+    }
+    const counts = web.colourCounts(running);
+    // The outline of the box (220 pixels a side) and two disks, white on black; they moved.
+    assert.deepEqual(Object.keys(counts).sort(), [kBlack, kWhite], JSON.stringify(counts));
+    assert.ok(counts[kWhite] > 4 * 215, JSON.stringify(counts));
+    assert.ok(web.differingPixels(running, device.shots['setup.png']) > 0, 'the disks stand still');
+
+    await web.keys(page, ['Escape']);
+    assert.equal(await web.waitForEnd(page), 0);
+    await page.close();
+  });
+
+  test('the right button never opens the browser menu over the canvas', async () => {
+    const page = await web.openProgram(browser, server.url, 'ensembox');
+    const prevented = await page.evaluate(() => {
+      const event = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});
+      return !document.getElementById('screen').dispatchEvent(event);
+    });
+    assert.equal(prevented, true);
+    await page.close();
+  });
+});
