@@ -62,6 +62,9 @@ struct Page {
   uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
   uint8_t held[kScreenWidth * kScreenHeight];
   uint32_t rgba[kScreenWidth * kScreenHeight];
+  bool left, right;           // the buttons as the program last got them
+  bool eventKept;             // an event kept for the next pump
+  int keptEvent[kEventFields];
   // The coarse clock: the last reading, and how many calls of Now it serves.
   double reading;
   int stride, callsLeft;
@@ -104,46 +107,68 @@ void Draw(const uint8_t* indices) {
   web_present(page.rgba);
 }
 
+// A press or a release gets a pump of its own, so that the poll after it
+// reads the buttons at the place where they changed, as the user did it.
+bool NextEvent(int* e, bool first) {
+  if (!page.eventKept && web_next_event(page.keptEvent) == 0) return false;
+  page.eventKept = true;
+  const bool buttons = page.keptEvent[0] == kMouse &&
+                       ((page.keptEvent[3] != 0) != page.left || (page.keptEvent[4] != 0) != page.right);
+  if (buttons && !first) return false;
+  std::memcpy(e, page.keptEvent, sizeof page.keptEvent);
+  page.eventKept = false;
+  return true;
+}
+
+// Hands one event to the platform; true when it pressed or released a button.
+bool Take(const int* e) {
+  switch (e[0]) {
+    case kCharacter: {
+      const int code = internal::CodeFromUnicode(static_cast<uint32_t>(e[1]));
+      if (code >= 0) PushKey(code);
+      page.keysSinceArm = true;
+      return false;
+    }
+    case kCode:
+      PushKey(e[1]);
+      page.keysSinceArm = true;
+      return false;
+    case kExtended:
+      internal::PushExtendedKey(e[1]);
+      page.keysSinceArm = true;
+      return false;
+    case kMouse: {
+      const bool changed = (e[3] != 0) != page.left || (e[4] != 0) != page.right;
+      page.left = e[3] != 0;
+      page.right = e[4] != 0;
+      internal::SetMouse(e[1], e[2], page.left, page.right);
+      return changed;
+    }
+    case kChord:
+      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
+        ApplyPaceChord(static_cast<PaceChord>(e[1]));
+      }
+      return false;
+    case kRedraw:
+      page.redrawAll = true;
+      MarkDirty();
+      return false;
+    case kArmHold:
+      page.holdArmed = true;
+      page.keysSinceArm = false;
+      return false;
+    case kQuit:
+      RequestQuit();
+      return false;
+    default:
+      return false;
+  }
+}
+
 void TakeEvents() {
   int e[kEventFields];
-  while (web_next_event(e) != 0) {
-    switch (e[0]) {
-      case kCharacter: {
-        const int code = internal::CodeFromUnicode(static_cast<uint32_t>(e[1]));
-        if (code >= 0) PushKey(code);
-        page.keysSinceArm = true;
-        break;
-      }
-      case kCode:
-        PushKey(e[1]);
-        page.keysSinceArm = true;
-        break;
-      case kExtended:
-        internal::PushExtendedKey(e[1]);
-        page.keysSinceArm = true;
-        break;
-      case kMouse:
-        internal::SetMouse(e[1], e[2], e[3] != 0, e[4] != 0);
-        break;
-      case kChord:
-        if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
-          ApplyPaceChord(static_cast<PaceChord>(e[1]));
-        }
-        break;
-      case kRedraw:
-        page.redrawAll = true;
-        MarkDirty();
-        break;
-      case kArmHold:
-        page.holdArmed = true;
-        page.keysSinceArm = false;
-        break;
-      case kQuit:
-        RequestQuit();
-        break;
-      default:
-        break;
-    }
+  for (bool first = true; NextEvent(e, first); first = false) {
+    if (Take(e)) break;
   }
   if (Clock() >= page.nextFileSync) {
     web_sync_files();
@@ -189,7 +214,7 @@ void Close() {
 
 void PumpEvents(double waitSeconds) {
   if (!page.open) return;
-  if (waitSeconds > 0) {
+  if (waitSeconds > 0 && !page.eventKept) {
     web_sleep((waitSeconds < kLongestWaitSeconds ? waitSeconds : kLongestWaitSeconds) * 1000);
     Fresh();
     page.nextYield = Clock() + kFrameSeconds;
@@ -213,12 +238,12 @@ void Present(const uint8_t* indices, const uint32_t* palette) {
   Yield();
 }
 
+// Events wait for the next pump, right after: the program reads every batch.
 void WaitUntil(double time) {
   for (double left = time - Now(); left > 0; left = time - Now()) {
     web_sleep(left * 1000);
     Fresh();
     page.nextYield = Clock() + kFrameSeconds;
-    TakeEvents();
   }
 }
 

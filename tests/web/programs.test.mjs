@@ -184,8 +184,10 @@ describe('ensembox', () => {
   const clicks = [[320, 240], [345, 240]];
   // A box dragged from (400, 250) out to (430, 260), two disks placed, the right button starts.
   const device = web.runScript('ensembox', [
-    'mouse 400 250', 'press left', 'wait 5', 'mouse 430 260', 'wait 5', 'release left', 'wait 5',
-    ...clicks.flatMap(([x, y]) => [`mouse ${x} ${y}`, 'press left', 'wait 5', 'release left', 'wait 5']),
+    'mouse 400 250', 'press left', 'wait 5', 'mouse 430 260', 'wait 5', 'screenshot drag.png',
+    'release left', 'wait 5',
+    ...clicks.flatMap(([x, y], i) => [`mouse ${x} ${y}`, 'press left', 'wait 5', 'release left', 'wait 5',
+                                      `screenshot disk${i + 1}.png`]),
     'screenshot setup.png', 'close', 'wait 10', ''].join('\n'), {seed});
 
   async function move(page, x, y, steps = 1) {
@@ -200,7 +202,7 @@ describe('ensembox', () => {
     await page.mouse.down();
     await move(page, 430, 260, 5);
     await page.mouse.up();
-    for (const [x, y] of clicks) {
+    for (const [i, [x, y]] of clicks.entries()) {
       await move(page, x, y);
       await page.mouse.down();
       await page.mouse.up();
