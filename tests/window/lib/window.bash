@@ -83,7 +83,8 @@ window_start_program() {
 
 window_find() {
   local title=$1
-  WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
+  # The title is the program's name, then " - " and its pace (or a note).
+  WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}( - .*)?\$" 2>/dev/null | head -n 1)
   [[ -n "$WINDOW_ID" ]] || window_fail "no window named $title"
   # Without a window manager the keyboard focus has to be given by hand.
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
