@@ -60,7 +60,7 @@ struct Page {
   double nextFileSync;
   uint32_t colours[kColourCount];
   uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
-  uint8_t held[kScreenWidth * kScreenHeight];
+  uint8_t held[kScreenWidth * kScreenHeight];  // the picture a hold keeps on the canvas
   uint32_t rgba[kScreenWidth * kScreenHeight];
   bool left, right;           // the buttons as the program last got them
   bool eventKept;             // an event kept for the next pump

@@ -1,6 +1,7 @@
-// The browser against the native benchmarks, in one run side by side:
+// The browser against the native benchmarks, side by side in 5 rounds (a
+// native run, then a browser run, so that the machine's load hits both):
 // spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
-// (MonteCarloGas, 1000 atoms, drawn), medians of 5; then the time from
+// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios. Then the time from
 // navigation to the first picture of each page (ready to type), median of 5
 // loads, and the sizes of the .wasm files.
 //
@@ -19,10 +20,12 @@ const benchSite = path.join(root, 'build/web/bench-site');
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+const kRounds = 5;
+
 function nativeRate(program, filter, counter) {
   const result = spawnSync(path.join(native, program),
-                           [`--benchmark_filter=${filter}`, '--benchmark_repetitions=5',
-                            '--benchmark_format=json'], {encoding: 'utf8', maxBuffer: 1 << 26});
+                           [`--benchmark_filter=${filter}`, '--benchmark_format=json'],
+                           {encoding: 'utf8', maxBuffer: 1 << 26});
   if (result.status !== 0) throw new Error(`${program}: ${result.stderr}`);
   const runs = JSON.parse(result.stdout).benchmarks.filter(b => b.run_type === 'iteration');
   return median(runs.map(b => b[counter]));
@@ -31,7 +34,7 @@ function nativeRate(program, filter, counter) {
 async function browserRates(browser) {
   const server = await web.serve(benchSite);
   const page = await browser.newPage();
-  await page.goto(`${server.url}/rates.html`);
+  await page.goto(`${server.url}/rates.html?runs=1`);
   await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 180000});
   const results = await page.evaluate(() => Module.results);
   await page.close();
@@ -59,17 +62,25 @@ async function readyTimes(browser) {
 }
 
 const browser = await web.launch();
-const spinlatNative = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
-const partiboxNative = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
-const rates = await browserRates(browser);
+const rounds = {spinlat: [], partibox: []};
+for (let round = 0; round < kRounds; ++round) {
+  const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
+  const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
+  const rates = await browserRates(browser);
+  console.error(`round ${round + 1}: native ${spinlat.toPrecision(4)} / ${partibox.toPrecision(4)}, ` +
+                `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
+  rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
+  rounds.partibox.push({native: partibox, browser: rates.partibox});
+}
 const ready = await readyTimes(browser);
 await browser.close();
 
-const line = (what, browserValue, nativeValue) =>
-  console.log(`${what}: browser ${browserValue.toPrecision(4)}, native ${nativeValue.toPrecision(4)}, ` +
-              `ratio ${(browserValue / nativeValue * 100).toFixed(0)} %`);
-line('spinlat attempts/s', rates.spinlat, spinlatNative);
-line('partibox sweeps/s (N = 1000)', rates.partibox, partiboxNative);
+for (const [what, list] of [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox]]) {
+  const ratios = list.map(r => r.browser / r.native * 100);
+  console.log(`${what}: browser ${median(list.map(r => r.browser)).toPrecision(4)}, ` +
+              `native ${median(list.map(r => r.native)).toPrecision(4)} (medians); ` +
+              `ratio median ${median(ratios).toFixed(0)} % (rounds: ${ratios.map(r => r.toFixed(0)).join(' ')})`);
+}
 for (const [program, ms] of Object.entries(ready)) console.log(`${program}: first picture ${ms.toFixed(0)} ms after navigation`);
 for (const program of ['partibox', 'spinlat', 'ensembox']) {
   const size = fs.statSync(path.join(web.siteDir, `${program}.wasm`)).size;

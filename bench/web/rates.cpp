@@ -3,11 +3,12 @@
 // at the keyboard; L = 248, periodic, T = Tc, flips drawn) and partibox's
 // Monte Carlo sweeps per second of a drawn periodic gas of 1000 atoms (with a
 // look at the keyboard after every sweep, which the native one does not pay).
-// Prints one JSON line per measurement on stdout.
+// Prints one JSON line per measurement on stdout; the page's ?runs=N sets the count.
 #include <emscripten.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
@@ -20,8 +21,9 @@ namespace {
 constexpr int kEdge = 248;
 constexpr int kEquilibrationSweeps = 300;
 constexpr int kAtoms = 1000;
-constexpr double kSecondsPerRun = 3.0;
-constexpr int kRuns = 5;
+constexpr double kSecondsPerRun = 2.0;
+constexpr int kDefaultRuns = 5;
+int runs = kDefaultRuns;
 
 void PrepareLattice() {
   spinlat::ResetState();
@@ -101,12 +103,16 @@ int Measure() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
   platform::SetPace(platform::kFullSpeed);
+  // The first seconds of a page run on the browser's quick first compile; the
+  // unreported first run of each lets the optimised code take over.
   PrepareLattice();
-  for (int run = 0; run < kRuns; ++run) {
+  SpinlatAttemptsPerSecond();
+  for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n", SpinlatAttemptsPerSecond());
   }
   PrepareGas();
-  for (int run = 0; run < kRuns; ++run) {
+  PartiboxSweepsPerSecond();
+  for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxSweepsPerSecond());
   }
   std::printf("{\"what\": \"done\"}\n");
@@ -115,4 +121,8 @@ int Measure() {
 
 }  // namespace
 
-int main() { return platform::RunProgram(Measure); }
+// Argument: the number of runs of each measurement.
+int main(int argc, char** argv) {
+  if (argc > 1 && std::atoi(argv[1]) > 0) runs = std::atoi(argv[1]);
+  return platform::RunProgram(Measure);
+}
