@@ -31,14 +31,12 @@ function nativeRate(program, filter, counter) {
   return median(runs.map(b => b[counter]));
 }
 
-async function browserRates(browser) {
-  const server = await web.serve(benchSite);
-  const page = await browser.newPage();
-  await page.goto(`${server.url}/rates.html?runs=1`);
-  await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 180000});
+async function browserRates(page, url) {
+  const started = Date.now();
+  await page.goto(`${url}/rates.html?runs=1`);
+  await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 180000, polling: 500});
   const results = await page.evaluate(() => Module.results);
-  await page.close();
-  await server.close();
+  console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
   return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
 }
@@ -62,16 +60,20 @@ async function readyTimes(browser) {
 }
 
 const browser = await web.launch();
+const benchServer = await web.serve(benchSite);
+const benchPage = await browser.newPage();
 const rounds = {spinlat: [], partibox: []};
 for (let round = 0; round < kRounds; ++round) {
   const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
   const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
-  const rates = await browserRates(browser);
+  const rates = await browserRates(benchPage, benchServer.url);
   console.error(`round ${round + 1}: native ${spinlat.toPrecision(4)} / ${partibox.toPrecision(4)}, ` +
                 `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
   rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
   rounds.partibox.push({native: partibox, browser: rates.partibox});
 }
+await benchPage.close();
+benchServer.close();
 const ready = await readyTimes(browser);
 await browser.close();
 
