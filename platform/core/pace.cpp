@@ -44,13 +44,19 @@ void WaitForPaceFrame() {
 }
 
 void ShowTitle() {
-  char title[kTitleCapacity] = "";
+  char title[kTitleCapacity] = {};
   const char* what = pc.titleNote[0] != '\0' ? pc.titleNote : PaceWords(pc.paceLevel);
+  // Cut at the capacity, by hand: GCC's sanitizer build refuses a strncat chain.
+  size_t length = 0;
+  auto append = [&title, &length](const char* text) {
+    for (; *text != '\0' && length + 1 < sizeof title; ++text) title[length++] = *text;
+  };
   if (pc.programName[0] != '\0') {
-    std::strncat(title, pc.programName, sizeof title - 1);
-    std::strncat(title, " - ", sizeof title - 1 - std::strlen(title));
+    append(pc.programName);
+    append(" - ");
   }
-  std::strncat(title, what, sizeof title - 1 - std::strlen(title));
+  append(what);
+  title[length] = '\0';
   if (std::strcmp(title, pc.title) == 0) return;
   std::memcpy(pc.title, title, sizeof title);
   if (pc.open) backend::SetTitle(pc.title);
