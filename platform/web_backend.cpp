@@ -1,0 +1,277 @@
+// The browser: the picture on the page's canvas, keys and mouse from the
+// canvas, the page's clock. The program's loops block as everywhere else;
+// Asyncify turns a wait or a yield into a return to the browser. What must
+// reach the browser itself is in web/platform.js.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/backend.h"
+#include "platform/platform.h"
+
+// web/platform.js
+extern "C" {
+int web_open(const char* title);
+void web_close();
+// Fills kEventFields ints with the oldest waiting event; 0 when none waits.
+int web_next_event(int* fields);
+void web_present(const uint32_t* rgba);
+void web_set_title(const char* title);
+void web_local_time(int* fields);
+void web_set_cursor(int visible);
+void web_program_ended(int code);
+void web_sync_files();
+// These return to the browser and come back later (Asyncify).
+void web_yield();
+void web_sleep(double milliseconds);  // woken early by an event
+void web_hold();                      // until the page lets go
+}
+
+namespace platform::backend {
+
+namespace {
+
+constexpr double kPumpSeconds = 0.005;         // events are taken in at most this often while polling
+constexpr double kFrameSeconds = 1.0 / 60.0;   // the browser gets a turn at least this often
+constexpr double kLongestWaitSeconds = 0.1;
+constexpr double kFileSyncSeconds = 1.0;       // written files are copied to the page's storage this often
+constexpr int kEventFields = 5;
+constexpr double kClockGrain = 0.0005;  // seconds a reading of the coarse clock may be old, about
+constexpr int kLongestStride = 64;      // calls of Now between two readings of the page's clock
+
+// What web/platform.js queues, in the first field of an event.
+enum EventKind : int {
+  kCharacter = 1,  // Unicode code point
+  kCode = 2,       // a key code as it is (Enter, Esc, control codes)
+  kExtended = 3,   // scan code
+  kMouse = 4,      // x, y in screen pixels, left, right
+  kChord = 5,      // PaceChord
+  kRedraw = 6,     // the canvas lost its pixels or changed size
+  kArmHold = 7,    // hold the picture at the first poll after the next keys are taken
+  kQuit = 8,       // the page's stop button
+};
+
+struct Page {
+  bool open;
+  bool redrawAll;
+  bool holdArmed, keysSinceArm;
+  double nextYield;
+  double nextFileSync;
+  uint32_t colours[kColourCount];
+  uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
+  uint8_t held[kScreenWidth * kScreenHeight];  // the picture a hold keeps on the canvas
+  uint32_t rgba[kScreenWidth * kScreenHeight];
+  bool left, right;           // the buttons as the program last got them
+  bool eventKept;             // an event kept for the next pump
+  int keptEvent[kEventFields];
+  // The coarse clock: the last reading, and how many calls of Now it serves.
+  double reading;
+  int stride, callsLeft;
+};
+
+Page page;
+
+double Clock() { return emscripten_get_now() * 1e-3; }
+
+// Reading the page's clock costs about as much as a whole poll of a fast
+// loop; like the native coarse clock, Now serves one reading to several
+// calls, as many as keep it within about kClockGrain of the true time.
+double CoarseClock() {
+  if (--page.callsLeft > 0) return page.reading;
+  const double now = Clock();
+  const double gap = now - page.reading;
+  if (gap < kClockGrain / 2) {
+    if (page.stride < kLongestStride) page.stride *= 2;
+  } else if (gap > kClockGrain) {
+    page.stride = page.stride / 2 > 1 ? page.stride / 2 : 1;
+  }
+  page.reading = now;
+  page.callsLeft = page.stride;
+  return now;
+}
+
+// After a return from the browser the next call reads the clock again.
+void Fresh() { page.callsLeft = 0; }
+
+void Yield() {
+  web_yield();
+  Fresh();
+  page.nextYield = Clock() + kFrameSeconds;
+}
+
+void Draw(const uint8_t* indices) {
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) page.rgba[i] = page.colours[indices[i] & 15];
+  std::memcpy(page.shown, indices, sizeof page.shown);
+  page.redrawAll = false;
+  web_present(page.rgba);
+}
+
+// A press or a release gets a pump of its own, so that the poll after it
+// reads the buttons at the place where they changed, as the user did it.
+bool NextEvent(int* e, bool first) {
+  if (!page.eventKept && web_next_event(page.keptEvent) == 0) return false;
+  page.eventKept = true;
+  const bool buttons = page.keptEvent[0] == kMouse &&
+                       ((page.keptEvent[3] != 0) != page.left || (page.keptEvent[4] != 0) != page.right);
+  if (buttons && !first) return false;
+  std::memcpy(e, page.keptEvent, sizeof page.keptEvent);
+  page.eventKept = false;
+  return true;
+}
+
+// Hands one event to the platform; true when it pressed or released a button.
+bool Take(const int* e) {
+  switch (e[0]) {
+    case kCharacter: {
+      const int code = internal::CodeFromUnicode(static_cast<uint32_t>(e[1]));
+      if (code >= 0) PushKey(code);
+      page.keysSinceArm = true;
+      return false;
+    }
+    case kCode:
+      PushKey(e[1]);
+      page.keysSinceArm = true;
+      return false;
+    case kExtended:
+      internal::PushExtendedKey(e[1]);
+      page.keysSinceArm = true;
+      return false;
+    case kMouse: {
+      const bool changed = (e[3] != 0) != page.left || (e[4] != 0) != page.right;
+      page.left = e[3] != 0;
+      page.right = e[4] != 0;
+      internal::SetMouse(e[1], e[2], page.left, page.right);
+      return changed;
+    }
+    case kChord:
+      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
+        ApplyPaceChord(static_cast<PaceChord>(e[1]));
+      }
+      return false;
+    case kRedraw:
+      page.redrawAll = true;
+      MarkDirty();
+      return false;
+    case kArmHold:
+      page.holdArmed = true;
+      page.keysSinceArm = false;
+      return false;
+    case kQuit:
+      RequestQuit();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void TakeEvents() {
+  int e[kEventFields];
+  for (bool first = true; NextEvent(e, first); first = false) {
+    if (Take(e)) break;
+  }
+  if (Clock() >= page.nextFileSync) {
+    web_sync_files();
+    page.nextFileSync = Clock() + kFileSyncSeconds;
+  }
+}
+
+// The first poll after the armed keys are taken: the picture stays on the
+// canvas, and the program waits, until the page lets go. A page compares
+// that picture with the scripted device's at the same poll.
+void HoldIfDue() {
+  if (!page.keysSinceArm || internal::KeysWaiting() > 0) return;
+  page.holdArmed = false;
+  internal::RenderVisible(page.held);
+  Draw(page.held);
+  web_hold();
+  Fresh();
+  page.nextYield = Clock() + kFrameSeconds;
+}
+
+}  // namespace
+
+bool Open(const char* title) {
+  if (web_open(title) == 0) {
+    std::fprintf(stderr, "%s: the page has no canvas for the screen\n", title);
+    return false;
+  }
+  page = Page{};
+  page.open = true;
+  page.redrawAll = true;
+  page.stride = 1;
+  page.nextYield = Clock() + kFrameSeconds;
+  page.nextFileSync = Clock() + kFileSyncSeconds;
+  return true;
+}
+
+void Close() {
+  if (!page.open) return;
+  page.open = false;
+  web_sync_files();
+  web_close();
+}
+
+void PumpEvents(double waitSeconds) {
+  if (!page.open) return;
+  if (waitSeconds > 0 && !page.eventKept) {
+    web_sleep((waitSeconds < kLongestWaitSeconds ? waitSeconds : kLongestWaitSeconds) * 1000);
+    Fresh();
+    page.nextYield = Clock() + kFrameSeconds;
+  } else if (Clock() >= page.nextYield) {
+    Yield();
+  }
+  TakeEvents();
+}
+
+// Draws only a picture that differs from the one shown, then lets the browser paint it.
+void Present(const uint8_t* indices, const uint32_t* palette) {
+  if (!page.open) return;
+  for (int i = 0; i < kColourCount; ++i) {
+    const uint32_t c = palette[i];
+    const uint32_t rgba = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+    if (rgba != page.colours[i]) page.redrawAll = true;
+    page.colours[i] = rgba;
+  }
+  if (!page.redrawAll && std::memcmp(indices, page.shown, sizeof page.shown) == 0) return;
+  Draw(indices);
+  Yield();
+}
+
+// Events wait for the next pump, right after: the program reads every batch.
+void WaitUntil(double time) {
+  for (double left = time - Now(); left > 0; left = time - Now()) {
+    web_sleep(left * 1000);
+    Fresh();
+    page.nextYield = Clock() + kFrameSeconds;
+  }
+}
+
+void SetTitle(const char* title) { web_set_title(title); }
+
+// A main that returned after a yield would leave the page's runtime waiting;
+// the exit runs the exit handlers (the screen closed, files kept) and tells the page.
+int Host(const std::function<int()>& body) {
+  const int code = body();
+  web_program_ended(code);
+  emscripten_force_exit(code);
+  return code;
+}
+
+double Now() {
+  if (page.holdArmed) HoldIfDue();
+  return CoarseClock();
+}
+
+TimeOfDay LocalTime() {
+  int t[4];
+  web_local_time(t);
+  return TimeOfDay{t[0], t[1], t[2], t[3]};
+}
+
+void SetCursorVisible(bool visible) { web_set_cursor(visible ? 1 : 0); }
+
+double PumpInterval() { return kPumpSeconds; }
+bool WantsFrames() { return true; }
+
+}  // namespace platform::backend

@@ -1,0 +1,207 @@
+// The browser side of platform/web_backend.cpp: the canvas, its keys and
+// mouse, the clock of the day, the yields, and copies of written files.
+// The page (page.js) hands in Module.canvas and the file hooks.
+mergeInto(LibraryManager.library, {
+  $WebScreen: {
+    kWidth: 640,
+    kHeight: 480,
+    queue: [],
+    listening: false,
+    ctx: null,
+    image: null,
+    sleepWake: null,
+    sleepTimer: 0,
+    yieldWake: null,
+    holdWake: null,
+    channel: null,
+    // Extended keys by KeyboardEvent.key; the keypad without Num Lock reports these too.
+    scanCodes: {
+      ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, PageUp: 73, PageDown: 81,
+      Home: 71, End: 79, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64,
+      F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
+    },
+    plainCodes: {Enter: 13, Escape: 27, Backspace: 8, Tab: 9},
+    chords: {ArrowUp: 0, ArrowDown: 1, End: 2, Home: 3},  // faster, slower, full speed, default
+
+    push: function(kind, a, b, c, d) {
+      WebScreen.queue.push([kind, a | 0, b | 0, c | 0, d | 0]);
+      WebScreen.wake();
+    },
+    // A sleeping program comes back at once when an event arrives.
+    wake: function() {
+      if (!WebScreen.sleepWake) return;
+      clearTimeout(WebScreen.sleepTimer);
+      WebScreen.sleepTimer = setTimeout(WebScreen.endSleep, 0);
+    },
+    endSleep: function() {
+      var wake = WebScreen.sleepWake;
+      WebScreen.sleepWake = null;
+      if (wake) wake();
+    },
+    onKeyDown: function(e) {
+      var S = WebScreen, ctrl = e.ctrlKey, alt = e.altKey, key = e.key;
+      if (key === 'Enter' && alt) {
+        if (!e.repeat && Module.toggleFullscreen) Module.toggleFullscreen();
+        e.preventDefault();
+        return;
+      }
+      if (ctrl && !alt && key in S.chords) {
+        S.push(5, S.chords[key]);
+        e.preventDefault();
+        return;
+      }
+      if (key in S.plainCodes) {
+        S.push(2, S.plainCodes[key]);
+      } else if (key in S.scanCodes) {
+        S.push(3, S.scanCodes[key]);
+      } else if (ctrl && !alt && /^[a-zA-Z]$/.test(key)) {
+        S.push(2, key.toLowerCase().charCodeAt(0) - 96);  // control codes 1..26
+      } else if ((!ctrl || alt) && !e.metaKey && Array.from(key).length === 1) {
+        S.push(1, key.codePointAt(0));  // Ctrl+Alt is AltGr on many layouts
+      } else {
+        return;  // dead keys, lone modifiers and the browser's own chords
+      }
+      e.preventDefault();
+    },
+    onMouse: function(e) {
+      var canvas = Module.canvas, r = canvas.getBoundingClientRect();
+      if (r.width <= 0 || r.height <= 0) return;
+      var x = Math.floor((e.clientX - r.left) * WebScreen.kWidth / r.width);
+      var y = Math.floor((e.clientY - r.top) * WebScreen.kHeight / r.height);
+      x = Math.max(0, Math.min(WebScreen.kWidth - 1, x));
+      y = Math.max(0, Math.min(WebScreen.kHeight - 1, y));
+      WebScreen.push(4, x, y, (e.buttons & 1) ? 1 : 0, (e.buttons & 2) ? 1 : 0);
+    },
+    listen: function(canvas) {
+      var S = WebScreen;
+      canvas.addEventListener('keydown', S.onKeyDown);
+      canvas.addEventListener('mousedown', function(e) {
+        canvas.focus();
+        S.onMouse(e);
+        e.preventDefault();
+      });
+      canvas.addEventListener('mousemove', S.onMouse);
+      // A button let go outside the canvas is let go all the same.
+      window.addEventListener('mouseup', S.onMouse);
+      canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      S.channel = new MessageChannel();
+      S.channel.port1.onmessage = function() {
+        var wake = S.yieldWake;
+        S.yieldWake = null;
+        if (wake) wake();
+      };
+      S.listening = true;
+    },
+  },
+
+  web_open__deps: ['$WebScreen'],
+  web_open: function(titlePtr) {
+    var S = WebScreen, canvas = Module.canvas;
+    if (!canvas || !canvas.getContext) return 0;
+    canvas.width = S.kWidth;
+    canvas.height = S.kHeight;
+    S.ctx = canvas.getContext('2d', {alpha: false});
+    if (!S.ctx) return 0;
+    S.image = S.ctx.createImageData(S.kWidth, S.kHeight);
+    if (!S.listening) S.listen(canvas);
+    Module.webPush = S.push;
+    Module.webRelease = function() {
+      var wake = S.holdWake;
+      S.holdWake = null;
+      Module.webHeld = false;
+      if (wake) setTimeout(wake, 0);
+    };
+    Module.webPresents = 0;
+    canvas.focus();
+    return 1;
+  },
+
+  web_close__deps: ['$WebScreen'],
+  web_close: function() {
+    WebScreen.queue.length = 0;
+  },
+
+  web_next_event__deps: ['$WebScreen'],
+  web_next_event: function(fields) {
+    var e = WebScreen.queue.shift();
+    if (!e) return 0;
+    for (var i = 0; i < 5; ++i) HEAP32[(fields >> 2) + i] = e[i];
+    return 1;
+  },
+
+  web_present__deps: ['$WebScreen'],
+  web_present: function(rgba) {
+    var S = WebScreen;
+    S.image.data.set(HEAPU8.subarray(rgba, rgba + S.kWidth * S.kHeight * 4));
+    S.ctx.putImageData(S.image, 0, 0);
+    if (!Module.webPresents) Module.webFirstPresent = performance.now();
+    Module.webPresents = (Module.webPresents || 0) + 1;
+  },
+
+  web_set_title: function(titlePtr) {
+    var title = UTF8ToString(titlePtr);
+    document.title = title;
+    if (Module.onTitle) Module.onTitle(title);
+  },
+
+  web_local_time: function(fields) {
+    var now = new Date(), base = fields >> 2;
+    HEAP32[base] = now.getHours();
+    HEAP32[base + 1] = now.getMinutes();
+    HEAP32[base + 2] = now.getSeconds();
+    HEAP32[base + 3] = Math.floor(now.getMilliseconds() / 10);
+  },
+
+  web_set_cursor: function(visible) {
+    if (Module.canvas) Module.canvas.style.cursor = visible ? 'default' : 'none';
+  },
+
+  web_program_ended: function(code) {
+    Module.webExitCode = code;
+  },
+
+  // Files the page keeps (Module.webPersist) go to its storage when they changed.
+  web_sync_files__deps: ['$FS', '$WebScreen'],
+  web_sync_files: function() {
+    var names = Module.webPersist || [], S = WebScreen;
+    S.synced = S.synced || {};
+    names.forEach(function(name) {
+      var stat;
+      try {
+        stat = FS.stat(name);
+      } catch (e) {
+        return;  // not written yet
+      }
+      var stamp = stat.mtime.getTime() + ':' + stat.size;
+      if (S.synced[name] === stamp) return;
+      S.synced[name] = stamp;
+      if (Module.webStore) Module.webStore(name, FS.readFile(name));
+    });
+  },
+
+  web_yield__deps: ['$WebScreen'],
+  web_yield: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      WebScreen.yieldWake = wakeUp;
+      WebScreen.channel.port2.postMessage(0);
+    });
+  },
+
+  web_sleep__deps: ['$WebScreen'],
+  web_sleep: function(milliseconds) {
+    Asyncify.handleSleep(function(wakeUp) {
+      var S = WebScreen;
+      S.sleepWake = wakeUp;
+      if (S.queue.length) milliseconds = 0;
+      S.sleepTimer = setTimeout(S.endSleep, milliseconds);
+    });
+  },
+
+  web_hold__deps: ['$WebScreen'],
+  web_hold: function() {
+    Asyncify.handleSleep(function(wakeUp) {
+      WebScreen.holdWake = wakeUp;
+      Module.webHeld = true;
+    });
+  },
+});
