@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -19,7 +18,8 @@ inline float PairPotentialInline(float s) {
   const float a = static_cast<float>(1.0 / (double(s) * s));
   // a is never negative, and the bits of such singles order as the numbers do:
   // an integer minimum keeps the pair loops free of branches.
-  const float held = std::bit_cast<float>(std::min(std::bit_cast<uint32_t>(a), maxFiniteSingleBits));
+  // (__builtin_bit_cast: the browser's C++ library has no std::bit_cast yet.)
+  const float held = __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), maxFiniteSingleBits));
   return static_cast<float>(double(held) * held - held);
 }
 

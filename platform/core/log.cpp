@@ -19,6 +19,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -306,6 +307,7 @@ void AddInteger(LogRow& row, int64_t value) {
   Append(row, digits, static_cast<size_t>(result.ptr - digits));
 }
 
+#if defined(__cpp_lib_to_chars)
 void AddFloat(LogRow& row, float value) {
   StartField(row);
   if (AppendNonFinite(row, value)) return;
@@ -321,6 +323,29 @@ void AddReal(LogRow& row, double value, int digits) {
   const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
   Append(row, text, static_cast<size_t>(result.ptr - text));
 }
+#else
+// A C++ library without reals in to_chars (the browser's): the fewest digits
+// that read back as the same float, by printf.
+void AddFloat(LogRow& row, float value) {
+  StartField(row);
+  if (AppendNonFinite(row, value)) return;
+  char digits[32];
+  int length = 0;
+  for (int precision = 1; precision <= 9; ++precision) {
+    length = std::snprintf(digits, sizeof digits, "%.*g", precision, double(value));
+    if (std::strtof(digits, nullptr) == value) break;
+  }
+  Append(row, digits, static_cast<size_t>(length));
+}
+
+void AddReal(LogRow& row, double value, int digits) {
+  StartField(row);
+  if (AppendNonFinite(row, value)) return;
+  char text[48];
+  const int length = std::snprintf(text, sizeof text, "%.*g", digits, value);
+  Append(row, text, static_cast<size_t>(length));
+}
+#endif
 
 std::string FloatText(float value) {
   LogRow row;

@@ -169,6 +169,9 @@ describe('partibox', () => {
     await page.waitForFunction(() => /mine\.dup is now partibox\.dup/.test(document.getElementById('status').textContent));
     await page.focus('#screen');
     await web.keys(page, 'y', '6', ['Enter']);
+    // The message stays on the screen until a key ends the program.
+    await page.waitForFunction(() => /press a key to end/.test(document.getElementById('title').textContent));
+    await web.keys(page, 'x');
     const code = await web.waitForEnd(page);
     assert.notEqual(code, 0);
     const transcript = await page.$eval('#transcript', e => e.textContent);
