@@ -103,7 +103,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "runner: %s: %s\n", scriptPath.c_str(), error.c_str());
     return kUsageCode;
   }
-  platform::ApplyCommandLinePace(options);
   int code = 0;
   try {
     code = run(options);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/pace_pair.h"
+#include "bench/partibox/gas_setup.h"
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
 #include "platform/headless.h"
@@ -19,20 +20,7 @@ using namespace partibox;
 // A periodic gas of n atoms at the start-up's default side, T = 1, relaxed by
 // a few quiet sweeps so that no two atoms overlap; then drawn or quiet.
 bool SetUpGas(int n, bool draw, bool md) {
-  state = SimulationState();
-  SetFailureHandler(ShowFailurePanel);  // as the program does
-  state.boundaryCondition = 2;
-  state.atomCount = static_cast<int16_t>(n);
-  state.boxSize = static_cast<float>(std::sqrt(6.0 * n));
-  state.startBoxSize = state.boxSize;
-  for (WallEntry& wall : state.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
-  SeedRandom(2024);
-  BuildInitialConfiguration(0);
-  state.nvtMode = true;
-  state.displacementMode = 1;
-  state.maxTemperature = 2.593743f;
-  state.quietMode = true;
-  for (int k = 0; k < 30; ++k) MonteCarloSweep();
+  partibox_bench::BuildRelaxedGas(n);
   if (md) {
     state.mdMode = true;
     state.timeStep = 0.005f;
@@ -49,15 +37,7 @@ bool SetUpGas(int n, bool draw, bool md) {
   if (!platform::headless::LoadScript("wait 1000000000000000\n", &error)) return false;
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("engine bench")) return false;
-  state.quietMode = !draw;
-  if (draw) {
-    promptio::InitGraph(state.graphDriver, state.graphMode, "");
-    state.scaleY = static_cast<float>(479.0 / state.startBoxSize);
-    state.scaleX = state.scaleY;
-    state.atomRadius = static_cast<int16_t>(state.scaleX / 2);
-    ComputePixelPositions();
-    Redraw();
-  }
+  if (draw) partibox_bench::DrawGas();
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "promptio/services.h"
+#include "bench/spinlat/critical_lattice.h"
 #include "spinlat/src/lattice.h"
 
 // Opens the device so that polls never end the run.
@@ -18,32 +19,12 @@ void OpenBenchScreen();
 
 namespace spinlat_bench {
 
-constexpr int kEdge = 248;
-constexpr int kEquilibrationSweeps = 300;
-
 // A critical lattice, equilibrated once and then reused by every benchmark.
 inline void PrepareLattice() {
   static bool prepared = false;
   if (!prepared) {
     OpenBenchScreen();
-    spinlat::ResetState();
-    spinlat::SeedRandom(4242);
-    spinlat::state.edge = kEdge;
-    spinlat::state.boundaryCode = spinlat::kPeriodic;
-    spinlat::state.temperature = spinlat::kCriticalTemperature;
-    spinlat::state.field = 0.0f;
-    spinlat::state.plusColour = 1;
-    spinlat::state.minusColour = 14;
-    for (int x = 0; x < kEdge; ++x) {
-      for (int y = 0; y < kEdge; ++y) spinlat::Spin(x, y) = spinlat::RandomReal() < 0.5 ? 1 : -1;
-    }
-    spinlat::RefreshGhosts();
-    promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
-    spinlat::ApplyParameters();
-    spinlat::DrawLattice();
-    const long batches =
-        static_cast<long>(kEquilibrationSweeps) * kEdge * kEdge / spinlat::kBatchAttempts;
-    for (long i = 0; i < batches; ++i) spinlat::AttemptBatch();
+    BuildCriticalLattice();
     prepared = true;
   }
   if (platform::CurrentMode() != platform::Mode::graphics) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/partibox/gas_setup.h"
+#include "bench/spinlat/critical_lattice.h"
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
 #include "platform/platform.h"
@@ -18,32 +20,10 @@
 
 namespace {
 
-constexpr int kEdge = 248;
-constexpr int kEquilibrationSweeps = 300;
 constexpr int kAtoms = 1000;
 constexpr double kSecondsPerRun = 2.0;
 constexpr int kDefaultRuns = 5;
 int runs = kDefaultRuns;
-
-void PrepareLattice() {
-  spinlat::ResetState();
-  spinlat::SeedRandom(4242);
-  spinlat::state.edge = kEdge;
-  spinlat::state.boundaryCode = spinlat::kPeriodic;
-  spinlat::state.temperature = spinlat::kCriticalTemperature;
-  spinlat::state.field = 0.0f;
-  spinlat::state.plusColour = 1;
-  spinlat::state.minusColour = 14;
-  for (int x = 0; x < kEdge; ++x) {
-    for (int y = 0; y < kEdge; ++y) spinlat::Spin(x, y) = spinlat::RandomReal() < 0.5 ? 1 : -1;
-  }
-  spinlat::RefreshGhosts();
-  promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
-  spinlat::ApplyParameters();
-  spinlat::DrawLattice();
-  const long batches = static_cast<long>(kEquilibrationSweeps) * kEdge * kEdge / spinlat::kBatchAttempts;
-  for (long i = 0; i < batches; ++i) spinlat::AttemptBatch();
-}
 
 double SpinlatAttemptsPerSecond() {
   const double start = platform::MonotonicSeconds();
@@ -56,31 +36,6 @@ double SpinlatAttemptsPerSecond() {
   }
   now = platform::MonotonicSeconds();
   return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
-}
-
-// The native benchmark's gas: the start-up's default side, relaxed quietly, then drawn.
-void PrepareGas() {
-  using namespace partibox;
-  state = SimulationState();
-  state.boundaryCondition = 2;
-  state.atomCount = static_cast<int16_t>(kAtoms);
-  state.boxSize = static_cast<float>(std::sqrt(6.0 * kAtoms));
-  state.startBoxSize = state.boxSize;
-  for (WallEntry& wall : state.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
-  SeedRandom(2024);
-  BuildInitialConfiguration(0);
-  state.nvtMode = true;
-  state.displacementMode = 1;
-  state.maxTemperature = 2.593743f;
-  state.quietMode = true;
-  for (int k = 0; k < 30; ++k) MonteCarloSweep();
-  state.quietMode = false;
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
-  state.scaleY = static_cast<float>(479.0 / state.startBoxSize);
-  state.scaleX = state.scaleY;
-  state.atomRadius = static_cast<int16_t>(state.scaleX / 2);
-  ComputePixelPositions();
-  Redraw();
 }
 
 double PartiboxSweepsPerSecond() {
@@ -105,12 +60,13 @@ int Measure() {
   platform::SetPace(platform::kFullSpeed);
   // The first seconds of a page run on the browser's quick first compile; the
   // unreported first run of each lets the optimised code take over.
-  PrepareLattice();
+  spinlat_bench::BuildCriticalLattice();
   SpinlatAttemptsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n", SpinlatAttemptsPerSecond());
   }
-  PrepareGas();
+  partibox_bench::BuildRelaxedGas(kAtoms);
+  partibox_bench::DrawGas();
   PartiboxSweepsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxSweepsPerSecond());

@@ -1,7 +1,7 @@
 # Shared by the experiment scripts: finds the runner and the output directory,
 # and the block-average statistics of a log column.
 # RUNNER may name the runner; otherwise build/test (scripts/test) is taken,
-# then build/release (scripts/release-runner.sh or a Release build of the tree).
+# then build/release (a Release build of the tree).
 experiments_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_root=$(cd "$experiments_dir/../.." && pwd)
 
@@ -17,6 +17,16 @@ find_runner() {
     echo "  BUILD_KIND=release BUILD_TARGET=runner scripts/build -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF" >&2
     return 1
   fi
+}
+
+# The arguments every experiment takes, [--quick] [OUTDIR]: sets quick (0 or
+# 1), out (made if missing) and runner.
+start_experiment() {
+  quick=0
+  if [[ "${1:-}" == "--quick" ]]; then quick=1; shift; fi
+  out=${1:-experiments-out}
+  mkdir -p "$out"
+  runner=$(find_runner)
 }
 
 # Fills a runner script template: every @NAME@ from the NAME=value arguments.

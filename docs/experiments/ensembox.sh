@@ -9,11 +9,7 @@
 # --quick: beta*P = 2 only, shorter (the test runs this).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-quick=0
-if [[ "${1:-}" == "--quick" ]]; then quick=1; shift; fi
-out=${1:-experiments-out}
-mkdir -p "$out"
-runner=$(find_runner)
+start_experiment "$@"
 
 if ((quick)); then
   pressures="2.0"; iterations=1500000

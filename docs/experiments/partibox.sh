@@ -8,11 +8,7 @@
 # --quick: T = 1 only, shorter (the test runs this).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-quick=0
-if [[ "${1:-}" == "--quick" ]]; then quick=1; shift; fi
-out=${1:-experiments-out}
-mkdir -p "$out"
-runner=$(find_runner)
+start_experiment "$@"
 
 if ((quick)); then
   steps=20000; down=""; levels=1

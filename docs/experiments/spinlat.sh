@@ -7,11 +7,7 @@
 # --quick: T = 2.0 only, shorter run (the test runs this).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-quick=0
-if [[ "${1:-}" == "--quick" ]]; then quick=1; shift; fi
-out=${1:-experiments-out}
-mkdir -p "$out"
-runner=$(find_runner)
+start_experiment "$@"
 
 edge=128
 if ((quick)); then

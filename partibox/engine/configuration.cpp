@@ -95,9 +95,7 @@ float FoldCoordinate(float v, float side) {
   for (int k = 0; k < maxFoldSteps && v < 0; ++k) v = static_cast<float>(double(v) + side);
   for (int k = 0; k < maxFoldSteps && v > side; ++k) v = static_cast<float>(double(v) - side);
   if (v < 0 || v > side) {
-    double r = std::fmod(double(v), double(side));
-    if (r < 0) r += side;
-    v = static_cast<float>(r);
+    v = static_cast<float>(FoldByRemainder(v, side));
     if (v > side) v = side;
   }
   return v;
@@ -123,6 +121,11 @@ void BuildInitialConfiguration(int initialCondition) {
   } else {
     PlaceCrystal(initialCondition);
   }
+}
+
+double FoldByRemainder(double v, double side) {
+  const double r = std::fmod(v, side);
+  return r < 0 ? r + side : r;
 }
 
 void FoldIntoBox() {

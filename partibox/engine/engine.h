@@ -21,9 +21,6 @@ void SeedRandom(uint64_t seed);
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock();
-// Sets the program's own pace to that of the method (Monte Carlo or dynamics);
-// a pace fixed by the command line or a chord stays.
-void FollowMethodPace();
 // Empties the block sums (demon or kinetic energy, accepted moves).
 void StartBlock();
 // The block means of a block of the given steps: blockAverage per sample and
@@ -63,6 +60,9 @@ void ReportFailure(bool tooLongStep);
 void BuildInitialConfiguration(int initialCondition);
 // Brings every atom back into the cell; a lost atom goes to the failure panel.
 void FoldIntoBox();
+// v folded into [0, side) by its remainder: what every fold does with a
+// coordinate more than a side away.
+double FoldByRemainder(double v, double side);
 // Virial pressure of the present configuration into state.pressure.
 void VirialPressure();
 

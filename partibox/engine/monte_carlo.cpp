@@ -51,11 +51,7 @@ float WrapTrial(float t, float side) {
   } else if (t > side) {
     t = static_cast<float>(double(t) - side);
   }
-  if (t < 0 || t > side) {
-    double r = std::fmod(double(t), double(side));
-    if (r < 0) r += side;
-    t = static_cast<float>(r);
-  }
+  if (t < 0 || t > side) t = static_cast<float>(FoldByRemainder(t, side));
   if (t == side) t = std::nextafter(side, 0.0f);
   if (t == 0) t = std::nextafter(0.0f, 1.0f);
   return t;

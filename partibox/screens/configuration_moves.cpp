@@ -19,10 +19,7 @@ constexpr int keyEscape = 27;
 double WrapShifted(double v, double side) {
   if (v > side) v -= side;
   if (v < 0.0) v += side;
-  if (v < 0.0 || v > side) {
-    v = std::fmod(v, side);
-    if (v < 0.0) v += side;
-  }
+  if (v < 0.0 || v > side) v = FoldByRemainder(v, side);
   return v;
 }
 

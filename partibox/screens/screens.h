@@ -8,6 +8,11 @@
 
 namespace partibox {
 
+// ---- the program ----
+// Sets the program's own pace to that of the method (Monte Carlo or dynamics);
+// a pace fixed by the command line or a chord stays.
+void FollowMethodPace();
+
 // ---- display ----
 // The cell interior (clipped) becomes the current viewport.
 void SetCellViewport();
