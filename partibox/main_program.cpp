@@ -126,11 +126,12 @@ void AskCellQuestions(long double sizeFactor) {
     s.boxSize = static_cast<float>(promptio::ReadReal("initial box size L", defaultSide));
   } while (!(s.boxSize > 0) || !std::isfinite(s.boxSize));
   if (s.boundaryCondition != 2) {
-    // pi*D is every wall law's factor: it must be a finite single, as D itself.
+    // pi*D is every wall law's factor: it must be a finite single, as D itself,
+    // and not negative (a negative D pulls the atoms into the walls).
     float density;
     do {
       density = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
-    } while (!std::isfinite(density) || !std::isfinite(static_cast<float>(pi * density)));
+    } while (!(density >= 0) || !std::isfinite(density) || !std::isfinite(static_cast<float>(pi * density)));
     s.wallStrength = density;
   }
   s.wallStrength = static_cast<float>(pi * s.wallStrength);
@@ -160,6 +161,7 @@ void StartUp() {
   s.demonEnergy = 0;
   s.stepsPerBlock = 1;
   s.pressureOn = true;
+  RemoveStaleTemporaries(configurationFileName);
   SeedFromClock();
   WriteTitle();
   AskInitialCondition();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.h"
@@ -183,6 +184,29 @@ bool Confirm(const std::string& prompt) {
   WriteLn(echo);
   if (LastKey == 'C' && Confirm("really cancel")) platform::EndProgram(0);
   return LastKey == 'Y';
+}
+
+void FormatPanelNumber(char* out, size_t size, double value, int decimals, int room) {
+  if (size == 0) return;
+  if (!std::isfinite(value)) {
+    std::snprintf(out, size, "--");
+    return;
+  }
+  const int length = std::snprintf(out, size, "%.*f", decimals, value);
+  const char* point = std::strchr(out, '.');
+  const int whole = point != nullptr ? int(point - out) : length;
+  // Cut decimals lose only precision; a cut whole part shows a wrong number.
+  if (whole <= room) return;
+  for (int digits = std::max(room - 4, 0); digits >= 0; --digits) {
+    char mantissa[64];
+    std::snprintf(mantissa, sizeof mantissa, "%.*e", digits, value);
+    char* e = std::strchr(mantissa, 'e');
+    if (e == nullptr) break;
+    const int exponent = std::atoi(e + 1);
+    *e = '\0';
+    const int n = std::snprintf(out, size, "%se%d", mantissa, exponent);
+    if (n <= room) return;
+  }
 }
 
 std::string FormatReal(long double x, int w) {

@@ -2,6 +2,7 @@
 // text screen, shared by partibox and spinlat.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,10 @@ char ReadUpKey();
 bool Confirm(const std::string& prompt);
 // Compact text of x, at least w characters (both programs use 12).
 std::string FormatReal(long double x, int w);
+// Text of a panel value with the given decimals into out (no allocation): the
+// fixed-point text while its whole part fits in room characters, else the
+// widest exponent form ("2.34e13") that fits; "--" when value is not finite.
+void FormatPanelNumber(char* out, size_t size, double value, int decimals, int room);
 // Asks for a real, showing the current value; Enter keeps it.
 long double ReadReal(const std::string& prompt, long double defaultValue);
 // Asks for an integer, showing the current value; Enter keeps it.

@@ -1,13 +1,17 @@
 // The configuration file partibox.dup (parameters and positions of a run) and
 // the program's one orderly way out.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "partibox/screens/screens.h"
 #include "platform/platform.h"
@@ -22,6 +26,12 @@ constexpr int failureExitCode = 1;  // the file could not be read or written
 constexpr int integerTokenLimit = 32;
 constexpr int realTokenLimit = 64;
 constexpr int tempNameAttempts = 100;
+// No configuration file comes near this (1000 atom lines are about 22 kB):
+// a larger one is not a configuration file.
+constexpr size_t maxConfigurationBytes = 1 << 20;
+constexpr int savedDecimals = 3;      // of T, h, Tmax, dadj and walldens
+constexpr int widestDecimals = 60;    // enough for the smallest single; read as one word
+constexpr time_t staleSeconds = 60;   // a save takes milliseconds
 
 void AppendFormatted(std::string& out, const char* format, double value) {
   char text[400];
@@ -39,6 +49,42 @@ void AppendFormatted(std::string& out, const char* format, double value) {
 }
 
 std::string Reason(int error) { return std::strerror(error); }
+
+// The text with every byte that is not printable ASCII as \xNN (and a
+// backslash doubled): a file's bytes must not reach the terminal as controls.
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7f) {
+      out += char(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// A parameter with savedDecimals decimals; a value that these would show as
+// 0 although it is not 0 gets the decimals it needs to read back unchanged.
+void AppendParameter(std::string& out, float value, const char* label) {
+  char text[128];
+  std::snprintf(text, sizeof text, "%.*f", savedDecimals, double(value));
+  if (value != 0.0f && (std::strcmp(text, "0.000") == 0 || std::strcmp(text, "-0.000") == 0)) {
+    for (int decimals = savedDecimals + 1; decimals <= widestDecimals; ++decimals) {
+      std::snprintf(text, sizeof text, "%.*f", decimals, double(value));
+      long double back = 0;
+      if (promptio::ParseReal(text, &back) && static_cast<float>(back) == value) break;
+    }
+  }
+  out += text;
+  out += ' ';
+  out += label;
+  out += "\r\n";
+}
 
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
@@ -159,23 +205,34 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out, 
     return fail();
   }
   r.SkipLine();
+  // A value at or below 0 of these would run the program into nonsense
+  // (T = -1 as a Metropolis temperature, h <= 0 backwards in time).
+  enum Range { positive, notNegative };
   struct RealField {
     const char* what;
     float* field;
-  } reals[] = {{"the box side L", &out->boxSize},
-               {"the temperature T", &out->temperature},
-               {"the time step h", &out->timeStep},
-               {"the maximum temperature Tmax", &out->maxTemperature},
-               {"the displacement dadj", &out->adaptiveDisplacement},
-               {"the wall strength walldens", &out->wallStrength}};
+    Range range;
+  } reals[] = {{"the box side L", &out->boxSize, positive},
+               {"the temperature T", &out->temperature, positive},
+               {"the time step h", &out->timeStep, positive},
+               {"the maximum temperature Tmax", &out->maxTemperature, positive},
+               {"the displacement dadj", &out->adaptiveDisplacement, notNegative},
+               {"the wall strength walldens", &out->wallStrength, notNegative}};
+  std::string sideWord;
   for (const RealField& f : reals) {
     if (!p.Real(f.what, f.field)) return fail();
-    if (f.field == &out->boxSize && !(out->boxSize > 0.0f)) {
-      p.Fail("the box side L must be positive, not " + p.lastWord());
+    if (f.field == &out->boxSize) sideWord = p.lastWord();
+    if (f.range == positive && !(*f.field > 0.0f)) {
+      p.Fail(std::string(f.what) + " must be positive, not " + p.lastWord());
+      return fail();
+    }
+    if (f.range == notNegative && !(*f.field >= 0.0f)) {
+      p.Fail(std::string(f.what) + " must not be negative, not " + p.lastWord());
       return fail();
     }
     r.SkipLine();
   }
+
   if (!p.Integer("the boundary code bc", &out->boundaryCondition)) return fail();
   if (out->boundaryCondition < 0 || out->boundaryCondition > 2) {
     p.Fail("the boundary code bc must be 0, 1 or 2, not " + std::to_string(out->boundaryCondition));
@@ -192,8 +249,15 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out, 
       return fail();
     }
     const std::string which = "atom " + std::to_string(i);
-    if (!p.Real((which + " x").c_str(), &out->atomPos[i].x)) return fail();
-    if (!p.Real((which + " y").c_str(), &out->atomPos[i].y)) return fail();
+    // The fold keeps every atom within 0 to L; one outside is no saved run.
+    for (float* coordinate : {&out->atomPos[i].x, &out->atomPos[i].y}) {
+      const std::string what = which + (coordinate == &out->atomPos[i].x ? " x" : " y");
+      if (!p.Real(what.c_str(), coordinate)) return fail();
+      if (!(*coordinate >= 0.0f && *coordinate <= out->boxSize)) {
+        p.Fail(what + " must lie within 0 to L = " + sideWord + ", not " + p.lastWord());
+        return fail();
+      }
+    }
     r.SkipLine();
   }
   return true;
@@ -214,11 +278,11 @@ std::string FormatConfiguration() {
   out.reserve(200 + 24 * size_t(state.atomCount > 0 ? state.atomCount : 0));
   out += std::to_string(state.atomCount) + " n\r\n";
   AppendFormatted(out, "%.5f L\r\n", state.boxSize);
-  AppendFormatted(out, "%.3f T\r\n", state.temperature);
-  AppendFormatted(out, "%.3f h\r\n", state.timeStep);
-  AppendFormatted(out, "%.3f Tmax\r\n", state.maxTemperature);
-  AppendFormatted(out, "%.3f dadj\r\n", state.adaptiveDisplacement);
-  AppendFormatted(out, "%.3f walldens\r\n", state.wallStrength);
+  AppendParameter(out, state.temperature, "T");
+  AppendParameter(out, state.timeStep, "h");
+  AppendParameter(out, state.maxTemperature, "Tmax");
+  AppendParameter(out, state.adaptiveDisplacement, "dadj");
+  AppendParameter(out, state.wallStrength, "walldens");
   out += std::to_string(state.boundaryCondition) + " bc\r\n";
   out += "     x         y\r\n";
   char y[400];
@@ -269,7 +333,7 @@ bool WriteConfiguration(const char* path, std::string* error) {
 bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error) {
   Loaded loaded;  // the state changes only when the whole file is good
   if (!ParseFields(name, text, &loaded, error)) {
-    *error = "bad configuration file " + *error;
+    *error = "bad configuration file " + Escaped(*error);
     return false;
   }
   state.atomCount = static_cast<int16_t>(loaded.atomCount);
@@ -285,23 +349,81 @@ bool ParseConfiguration(const std::string& name, const std::string& text, std::s
 }
 
 bool LoadConfiguration(const char* path, std::string* error) {
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    *error = "cannot read the configuration file " + std::string(path) + ": " + Reason(errno);
+  const std::string cannot = "cannot read the configuration file " + Escaped(path) + ": ";
+  // Without blocking: a FIFO must not hold the start-up, nor a device fill memory.
+  const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *error = cannot + Reason(errno);
     return false;
   }
+  struct stat info {};
   std::string text;
+  bool readError = false;
+  int why = 0;
+  if (::fstat(fd, &info) != 0) {
+    readError = true;
+    why = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *error = cannot + "not a regular file";
+    return false;
+  }
   char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool readError = std::ferror(file) != 0;
-  const int why = errno;
-  std::fclose(file);
+  while (!readError && text.size() <= maxConfigurationBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      readError = true;
+      why = errno;
+      break;
+    }
+    text.append(buffer, size_t(n));
+  }
+  ::close(fd);
   if (readError) {
-    *error = "cannot read the configuration file " + std::string(path) + ": " + Reason(why);
+    *error = cannot + Reason(why);
+    return false;
+  }
+  if (text.size() > maxConfigurationBytes) {
+    *error = cannot + "larger than 1 MB, which no configuration file reaches";
     return false;
   }
   return ParseConfiguration(path, text, error);
+}
+
+void RemoveStaleTemporaries(const char* path) {
+  const std::string target = path;
+  const std::string directory = DirectoryOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".new";
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    // Only the names a save makes: PREFIX<pid>-<attempt>.
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const size_t dash = name.find('-', prefix.size());
+    if (dash == std::string::npos) continue;
+    const std::string pidText = name.substr(prefix.size(), dash - prefix.size());
+    const std::string attempt = name.substr(dash + 1);
+    auto digits = [](const std::string& t) {
+      return !t.empty() && t.size() <= 9 && t.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (!digits(pidText) || !digits(attempt)) continue;
+    const long pid = std::strtol(pidText.c_str(), nullptr, 10);
+    if (pid <= 1 || pid == long(::getpid())) continue;
+    // A live writer's file stays; so does a young one (its writer may be
+    // on another machine sharing the directory) and any that is not ours.
+    if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
+    const std::string full = directory + "/" + name;
+    struct stat info {};
+    if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (now - info.st_mtime < staleSeconds) continue;
+    ::unlink(full.c_str());
+  }
+  ::closedir(dir);
 }
 
 void ReadConfiguration() {

@@ -6,6 +6,7 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
+#include "promptio/promptio.h"
 #include "promptio/services.h"
 
 namespace partibox {
@@ -113,26 +114,32 @@ void DrawWalls() {
 }
 
 namespace {
+constexpr int panelCharWidth = 16;  // pixels of one character at text size 2
+
 // Label (at most 15 characters) and value text into a fixed buffer: this runs
-// after every block, so it must not allocate.
-void FormatStatusRow(char* text, size_t size, const char* label, double value) {
+// after every block, so it must not allocate. room: characters left for the value.
+void FormatStatusRow(char* text, size_t size, const char* label, double value, int room) {
+  const int labelLength = std::snprintf(text, size, "%.15s", label);
+  char* valueText = text + labelLength;
+  const size_t valueSize = size - size_t(labelLength);
   if (value == 0.0)
-    std::snprintf(text, size, "%.15s0.0", label);
+    std::snprintf(valueText, valueSize, "0.0");
   else
-    std::snprintf(text, size, value < 0.01 ? "%.15s%.4f" : "%.15s%.3f", label, value);
+    promptio::FormatPanelNumber(valueText, valueSize, value, value < 0.01 ? 4 : 3, room);
 }
 }  // namespace
 
-std::string StatusValueText(double value) {
+std::string StatusValueText(double value, int room) {
   char text[400];
-  FormatStatusRow(text, sizeof text, "", value);
+  FormatStatusRow(text, sizeof text, "", value, room);
   return text;
 }
 
 void ShowValue(const char* label, double value, int colour, int row) {
   if (state.quietMode) return;
   char text[400];  // room for the widest fixed-point single
-  FormatStatusRow(text, sizeof text, label, value);
+  const int room = (gr::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
+  FormatStatusRow(text, sizeof text, label, value, room);
   const int y = row * rowHeight;
   gr::SetColor(colour);
   gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 2);

@@ -26,8 +26,9 @@ void DrawAtoms();
 void DrawWalls();
 // One status row: label and value at row top row * 19 in the panel.
 void ShowValue(const char* label, double value, int colour, int row);
-// Text of a status value: "0.0", 4 decimals below 0.01, else 3.
-std::string StatusValueText(double value);
+// Text of a status value: "0.0", 4 decimals below 0.01, else 3; the exponent
+// form where the whole part needs more than room characters, "--" if not finite.
+std::string StatusValueText(double value, int room);
 // One key-legend entry at panelY; panelY moves on by 25.
 void ShowLegendEntry(const char* keys, const char* meaning);
 // Adds step to gravity (not with periodic sides) and shows its row.
@@ -66,6 +67,9 @@ bool WriteConfiguration(const char* path, std::string* error);
 // Reads a configuration file into the state; false with the reason in *error
 // (state may be partly changed then).
 bool LoadConfiguration(const char* path, std::string* error);
+// Removes the temporary files that saves killed midway left beside path
+// (their writer gone, a minute old, ours).
+void RemoveStaleTemporaries(const char* path);
 // Reads configuration text (called name in messages) into the state; false
 // with the reason in *error, the state untouched then.
 bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error);

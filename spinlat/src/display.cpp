@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "promptio/promptio.h"
 #include "promptio/services.h"
 #include "spinlat/src/lattice.h"
 
@@ -45,10 +46,13 @@ void DrawStatus() {
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
   promptio::SetFillStyle(promptio::SolidFill, 0);
   promptio::Bar(panelX, 0, promptio::GetMaxX(), kStatusBottom);
-  char text[64];
-  std::snprintf(text, sizeof text, "T=%4.3f", static_cast<double>(state.temperature));
+  // Characters of a value after its two-character label, up to the screen's edge.
+  const int room = (promptio::GetMaxX() + 1 - panelX) / kStatusCharWidth - 2;
+  char text[400] = "T=";
+  promptio::FormatPanelNumber(text + 2, sizeof text - 2, static_cast<double>(state.temperature), 3, room);
   promptio::OutTextXY(panelX, 1, text);
-  std::snprintf(text, sizeof text, "h=%4.2f", static_cast<double>(state.field));
+  text[0] = 'h';
+  promptio::FormatPanelNumber(text + 2, sizeof text - 2, static_cast<double>(state.field), 2, room);
   promptio::OutTextXY(panelX, 33, text);
 }
 

@@ -36,6 +36,7 @@ constexpr int kLegendTextColour = 11;
 constexpr int kLegendTop = 80;      // first legend row, pixels
 constexpr int kLegendSpacing = 40;  // rows between legend entries
 constexpr int kStatusBottom = 64;   // last row of the status panel
+constexpr int kStatusCharWidth = 16;  // pixels of one status character (text size 2)
 
 enum BoundaryCode : uint8_t { kWalls = 0, kPeriodicX = 1, kPeriodic = 2 };
 

@@ -1,5 +1,7 @@
 // The running screen: status rows, walls, trails, legend, and small golden
 // checksums of the start screen and the help screen.
+#include <cmath>
+
 #include "partibox/engine/engine.h"
 #include "screens_support.h"
 
@@ -18,8 +20,12 @@ TEST(StatusValue, NumberFormat) {
       {0.0, "0.0"},          {double(0.01f), "0.0100"}, {0.5, "0.500"},    {-0.01, "-0.0100"},
       {0.005, "0.0050"},     {12.3456, "12.346"},       {-3.0, "-3.0000"}, {0.01, "0.010"},
       {2.593743, "2.594"},   {1234.5, "1234.500"},
+      // A whole part wider than the row's 6 characters: the exponent form that fits.
+      {123456.0, "123456.000"}, {1234567.0, "1.23e6"}, {2.3426e13, "2.3e13"}, {-2.3426e13, "-2e13"},
+      {9.99e13, "1.0e14"},   {1e300, "1e300"},
+      {HUGE_VAL, "--"},      {-HUGE_VAL, "--"},         {NAN, "--"},
   };
-  for (const auto& c : cases) EXPECT_EQ(partibox::StatusValueText(c.value), c.text) << c.value;
+  for (const auto& c : cases) EXPECT_EQ(partibox::StatusValueText(c.value, 6), c.text) << c.value;
 }
 
 // Label and colour of each status row, read from the picture.

@@ -6,7 +6,10 @@
 #include <csignal>
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "partibox/engine/engine.h"
+#include "promptio/promptio.h"
 #include "screens_support.h"
 
 namespace screens_test {
@@ -40,10 +43,46 @@ TEST_F(ScratchDir, ExampleFileByteForByte) {
   EXPECT_EQ(ReadFile("partibox.dup"), exampleFile);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no temporary file left";
 
-  state.temperature = 0.0004f;  // only 3 decimals are kept
-  state.timeStep = 0.0234f;
-  const std::string text = partibox::FormatConfiguration();
-  EXPECT_NE(text.find("\r\n0.000 T\r\n0.023 h\r\n"), std::string::npos) << text;
+  state.timeStep = 0.0234f;  // 3 decimals are kept...
+  EXPECT_NE(partibox::FormatConfiguration().find("\r\n0.023 h\r\n"), std::string::npos);
+}
+
+// ...but a value that 3 decimals would write as 0 gets the digits it needs, so
+// that a restarted run moves (and is not refused).
+TEST_F(ScratchDir, SmallValuesAreSavedWithTheirDigits) {
+  const struct {
+    float value;
+    const char* text;  // nullptr: any text that reads back the same single
+    bool exact;
+  } cases[] = {
+      {0.0004f, "0.0004", true}, {0.00049f, "0.00049", true}, {-0.0004f, "-0.0004", true},
+      {0.0005f, "0.001", false}, {0.0f, "0.000", true},       {1e-30f, nullptr, true},
+      {1.4e-45f, nullptr, true},  // the smallest single
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetExampleState();
+    state.timeStep = c.value;
+    state.adaptiveDisplacement = c.value < 0 ? 0.0f : c.value;
+    const std::string text = partibox::FormatConfiguration();
+    const size_t end = text.find(" h\r\n");
+    const size_t start = text.rfind('\n', end) + 1;
+    const std::string saved = text.substr(start, end - start);
+    if (c.text) {
+      EXPECT_EQ(saved, c.text);
+    }
+    long double back = 0;
+    ASSERT_TRUE(promptio::ParseReal(saved, &back)) << saved;
+    if (!c.exact) continue;
+    EXPECT_EQ(static_cast<float>(back), c.value) << saved;
+    if (c.value <= 0) continue;  // a run does not take h <= 0
+    std::string error;
+    ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
+    state = partibox::SimulationState{};
+    ASSERT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
+    EXPECT_EQ(state.timeStep, c.value);
+    EXPECT_EQ(state.adaptiveDisplacement, c.value);
+  }
 }
 
 // A coordinate of 1000 or more still leaves a blank between x and y.
@@ -54,12 +93,13 @@ TEST_F(ScratchDir, WideCoordinatesStaySeparated) {
   state.atomPos[2] = {-100.5f, -999.5f};
   const std::string text = partibox::FormatConfiguration();
   EXPECT_NE(text.find("\r\n1234.50000 4321.25000\r\n-100.50000 -999.50000\r\n"), std::string::npos) << text;
+  state.atomPos[2] = {4999.5f, 1000.25f};  // the reader takes only atoms within the cell
   std::string error;
   ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
   state = partibox::SimulationState{};
   ASSERT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
   EXPECT_FLOAT_EQ(state.atomPos[1].y, 4321.25f);
-  EXPECT_FLOAT_EQ(state.atomPos[2].x, -100.5f);
+  EXPECT_FLOAT_EQ(state.atomPos[2].x, 4999.5f);
 }
 
 // Esc and Y write the file; a second run starts from it with condition 6.
@@ -120,6 +160,22 @@ const BadFile badFiles[] = {
     {"side too large for a single", Replace(good, "20.00000 L", "1e39 L"), "box side L is not a finite number"},
     {"temperature infinite", Replace(good, "1.000 T", "1e999 T"), "temperature T is not a finite number"},
     {"position not a number", Replace(good, "  2.25000", "  2.2x000"), "line 10: atom 1 y is not a number"},
+    // Values that would run into nonsense.
+    {"T 0", Replace(good, "1.000 T", "0.000 T"), "line 3: the temperature T must be positive, not 0.000"},
+    {"T negative", Replace(good, "1.000 T", "-1 T"), "line 3: the temperature T must be positive, not -1"},
+    {"h 0", Replace(good, "0.010 h", "0 h"), "line 4: the time step h must be positive, not 0"},
+    {"h negative", Replace(good, "0.010 h", "-0.01 h"), "line 4: the time step h must be positive, not -0.01"},
+    {"Tmax 0", Replace(good, "2.594 Tmax", "0.000 Tmax"), "line 5: the maximum temperature Tmax must be positive, not 0.000"},
+    {"dadj negative", Replace(good, "1.000 dadj", "-0.5 dadj"), "line 6: the displacement dadj must not be negative, not -0.5"},
+    {"walldens negative", Replace(good, "6.283 walldens", "-9.425 walldens"),
+     "line 7: the wall strength walldens must not be negative, not -9.425"},
+    {"atom beyond L", Replace(good, "  1.50000   2.25000", " 20.00001   2.25000"),
+     "line 10: atom 1 x must lie within 0 to L = 20.00000, not 20.00001"},
+    {"atom below 0", Replace(good, " 10.00000  19.00000", " 10.00000  -0.5"),
+     "line 11: atom 2 y must lie within 0 to L = 20.00000, not -0.5"},
+    // The file's bytes reach the terminal escaped.
+    {"control bytes", Replace(good, "2 n", "2\x1b[2J\x07\\\xc3\x9f n"),
+     "atom count n is not an integer: \"2\\x1b[2J\\x07\\\\\\xc3\\x9f\""},
 };
 
 TEST_F(ScratchDir, BadFilesAreRejectedWithAClearMessage) {
@@ -133,7 +189,45 @@ TEST_F(ScratchDir, BadFilesAreRejectedWithAClearMessage) {
     EXPECT_NE(error.find("partibox.dup"), std::string::npos) << error;
     EXPECT_NE(error.find(b.message), std::string::npos) << error;
     EXPECT_EQ(state.atomPos[1].x, 7.0f) << "the state is left alone";
+    EXPECT_EQ(error.find_first_of("\x1b\x07"), std::string::npos) << "raw control bytes";
   }
+  // The edges of what is taken: dadj and walldens 0 (a periodic cell saves
+  // walldens 0), atoms on the sides of the cell.
+  const std::string edges = Replace(Replace(Replace(good, "1.000 dadj", "0.000 dadj"), "6.283 walldens", "0.000 walldens"),
+                                    "  1.50000   2.25000", "  0.00000  20.00000");
+  WriteFile("partibox.dup", edges);
+  std::string error;
+  EXPECT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
+}
+
+// Only a regular file is read, without blocking and only up to a size no
+// configuration file reaches: a FIFO, a device and a huge file are refused at once.
+TEST_F(ScratchDir, FilesThatAreNoConfigurationAreRefusedAtOnce) {
+  const struct {
+    const char* name;
+    void (*make)();
+    const char* message;
+  } cases[] = {
+      {"fifo", [] { ASSERT_EQ(::mkfifo("partibox.dup", 0600), 0); }, "partibox.dup: not a regular file"},
+      {"link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "partibox.dup"); },
+       "partibox.dup: not a regular file"},
+      {"a directory", [] { std::filesystem::create_directory("partibox.dup"); }, "partibox.dup: not a regular file"},
+      {"over a megabyte", [] { WriteFile("partibox.dup", good + std::string(1 << 20, ' ')); },
+       "partibox.dup: larger than 1 MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("partibox.dup");
+    c.make();
+    std::string error;
+    EXPECT_FALSE(partibox::LoadConfiguration("partibox.dup", &error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  // At the start-up the refusal ends the program with its reason.
+  std::filesystem::remove_all("partibox.dup");
+  ASSERT_EQ(::mkfifo("partibox.dup", 0600), 0);
+  EXPECT_EQ(RunScript(FileStart()), 1);
+  EXPECT_TRUE(TextScreenHas("cannot read the configuration file partibox.dup: not a regular file"));
 }
 
 // At start-up a missing or bad file ends the program with the reason.
