@@ -1,5 +1,5 @@
-// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]:
-// runs partibox, spinlat or ensembox on the scripted headless device (at full
+// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]
+// (options in any order and place): runs partibox, spinlat or ensembox on the scripted headless device (at full
 // speed unless --pace or the script says otherwise) and ends with the
 // program's exit code.
 // --report adds one stderr line after the run: polls, whether the script was
@@ -27,13 +27,22 @@
 namespace {
 
 constexpr int kUsageCode = 2;  // bad usage or a bad script
+constexpr const char* kUsage =
+    "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]\n"
-               "  PROGRAM is partibox, spinlat or ensembox; screenshots and text dumps\n"
-               "  named in SCRIPT land in OUTDIR (default: the current directory)\n");
+// Says what is wrong, then the one usage line.
+int Refuse(const std::string& why) {
+  std::fprintf(stderr, "runner: %s; %s\n", why.c_str(), kUsage);
   return kUsageCode;
+}
+
+// The seed syntax of the programs' own command line: 0 to kLargestSeed.
+bool ParseSeed(const std::string& text, uint64_t* seed) {
+  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const unsigned long long value = std::stoull(text);
+  if (value > platform::kLargestSeed) return false;
+  *seed = value;
+  return true;
 }
 
 // The --report line for a run that ended with code.
@@ -51,24 +60,39 @@ int Report(const std::string& program, int code) {
 
 int main(int argc, char** argv) {
   bool report = false;
-  if (argc > 1 && std::string(argv[1]) == "--report") {
-    report = true;
-    --argc, ++argv;
-  }
-  // The program's own options come before the script, as on its command line.
-  int optionEnd = 1;
-  while (optionEnd + 1 < argc && std::string(argv[optionEnd]).rfind("--", 0) == 0) optionEnd += 2;
   platform::CommandLine options;
-  char runnerName[] = "runner";
-  std::vector<char*> programArgs{runnerName};
-  programArgs.insert(programArgs.end(), argv + 1, argv + optionEnd);
-  if (!platform::ParseCommandLine(static_cast<int>(programArgs.size()), programArgs.data(), &options)) {
-    return kUsageCode;
+  std::vector<std::string> positional;  // SCRIPT PROGRAM [OUTDIR]
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--help" || word == "-h") {
+      std::printf("%s\n", kUsage);
+      return 0;
+    }
+    if (word == "--report") {
+      report = true;
+      continue;
+    }
+    if (word == "--pace" || word == "--seed" || word == "--log") {
+      if (i + 1 >= argc) return Refuse("a value is missing after " + word);
+      const std::string value = argv[++i];
+      if (word == "--pace") {
+        if (!platform::ParsePace(value, &options.pace)) return Refuse("unknown pace " + value);
+      } else if (word == "--seed") {
+        if (!ParseSeed(value, &options.seed)) return Refuse("unknown seed " + value);
+        options.seedGiven = true;
+      } else {
+        if (value.empty()) return Refuse("an empty file name after --log");
+        options.logPath = value;
+      }
+      continue;
+    }
+    if (word.size() > 1 && word[0] == '-') return Refuse("unknown option " + word);
+    positional.push_back(word);
   }
-  argc -= optionEnd - 1;
-  argv += optionEnd - 1;
-  if (argc < 3 || argc > 4) return Usage();
-  const std::string scriptPath = argv[1], program = argv[2];
+  if (positional.size() < 2) return Refuse("SCRIPT and PROGRAM are missing");
+  if (positional.size() > 3) return Refuse("too many arguments: " + positional[3]);
+  const std::string& scriptPath = positional[0];
+  const std::string& program = positional[1];
   int (*run)(const platform::CommandLine&) = nullptr;
   if (program == "partibox") {
     run = partibox::Run;
@@ -77,8 +101,13 @@ int main(int argc, char** argv) {
   } else if (program == "ensembox") {
     run = ensembox::Run;
   } else {
-    std::fprintf(stderr, "runner: unknown program '%s'\n", program.c_str());
-    return Usage();
+    return Refuse("unknown program '" + program + "'");
+  }
+  // A folder opens as a stream that reads nothing: it would run as an empty script.
+  std::error_code kind;
+  if (std::filesystem::is_directory(scriptPath, kind)) {
+    std::fprintf(stderr, "runner: %s is a folder, not a script\n", scriptPath.c_str());
+    return kUsageCode;
   }
   std::ifstream in(scriptPath, std::ios::binary);
   if (!in) {
@@ -87,8 +116,8 @@ int main(int argc, char** argv) {
   }
   std::ostringstream text;
   text << in.rdbuf();
-  if (argc == 4) {
-    const std::string outputDir = argv[3];
+  if (positional.size() == 3) {
+    const std::string& outputDir = positional[2];
     std::error_code failure;
     std::filesystem::create_directories(outputDir, failure);
     if (failure) {

@@ -126,15 +126,26 @@ TEST_F(Startup, AnswersOutOfRangeRepeatTheQuestion) {
   EXPECT_EQ(state.boxSize, 15);
 }
 
-TEST_F(Startup, WallDensityBeyondASingleIsAskedAgain) {
-  // 1e39 is no single; 3e38 is one, but pi*3e38 is not: both are asked again.
-  EXPECT_EQ(Run("key n\nline 0\nline 10\nline 7.5\nline 1e39\nline 3e38\nline 0.5\nline 0\n"),
-            usedUp);
-  EXPECT_FLOAT_EQ(state.wallStrength, 1.5707964f);
-  int asked = 0;
-  for (int row = 0; row < platform::kTextRows; ++row)
-    asked += Row(row).find("density of atoms on walls D") != std::string::npos;
-  EXPECT_EQ(asked, 3);
+TEST_F(Startup, WallDensityBeyondASingleOrNegativeIsAskedAgain) {
+  // 1e39 is no single; 3e38 is one, but pi*3e38 is not; -3 pulls the atoms
+  // into the walls: all are asked again. 0 is taken.
+  const struct {
+    const char* answers;
+    float wallStrength;
+    int asked;
+  } cases[] = {
+      {"line 1e39\nline 3e38\nline -3\nline 0.5\n", 1.5707964f, 4},
+      {"line -0.001\nline 0\n", 0.0f, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    EXPECT_EQ(Run(std::string("key n\nline 0\nline 10\nline 7.5\n") + c.answers + "line 0\n"), usedUp);
+    EXPECT_FLOAT_EQ(state.wallStrength, c.wallStrength);
+    int asked = 0;
+    for (int row = 0; row < platform::kTextRows; ++row)
+      asked += Row(row).find("density of atoms on walls D") != std::string::npos;
+    EXPECT_EQ(asked, c.asked);
+  }
 }
 
 TEST_F(Startup, FileStartSkipsTheCellQuestions) {

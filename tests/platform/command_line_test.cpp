@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,84 @@ TEST(CommandLine, ProgramsRefuseABadPace) {
     EXPECT_EQ(err.find('\n'), err.size() - 1) << program << ": one line\n" << err;
     EXPECT_NE(err.find("unknown pace 3; usage: "), std::string::npos) << program << ": " << err;
   }
+}
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+// The runner in a scratch folder with a partibox script that starts and leaves.
+Outcome RunRunner(const std::string& arguments) {
+  char folder[] = "/tmp/runner-args-XXXXXX";
+  if (mkdtemp(folder) == nullptr) return {-1, "", "no scratch folder"};
+  const std::string dir = folder;
+  if (std::FILE* script = std::fopen((dir + "/s.txt").c_str(), "w")) {
+    std::fputs("key n\nline 0\nline\nline\nline\nline 0\nwait 2\nkey Esc\nkey n\n", script);
+    std::fclose(script);
+  }
+  const std::string command = "cd " + dir + " && " + RUNNER_BINARY + " " + arguments + " 2>err >out </dev/null";
+  const int status = std::system(command.c_str());
+  auto read = [&](const char* name) {
+    std::string text;
+    if (std::FILE* f = std::fopen((dir + "/" + name).c_str(), "r")) {
+      char buffer[512];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  };
+  Outcome o{WIFEXITED(status) ? WEXITSTATUS(status) : -1, read("out"), read("err")};
+  std::system(("rm -rf " + dir).c_str());
+  return o;
+}
+
+// The runner's own options go anywhere; every refusal is one line, with the
+// one usage line; --help is no error.
+TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
+  const std::string usage =
+      "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
+  const struct {
+    const char* arguments;
+    int code;
+    const char* err;  // a part of stderr; nullptr: stderr is empty
+    bool reported;
+  } cases[] = {
+      {"s.txt partibox", 0, nullptr, false},
+      {"--report s.txt partibox", 0, "runner report: exit 0", true},
+      {"s.txt partibox --report", 0, "runner report: exit 0", true},
+      {"--seed 5 s.txt --report partibox --pace max", 0, "runner report: exit 0", true},
+      {"s.txt partibox shots --seed 5", 0, nullptr, false},
+      {"--pace 3 s.txt partibox", 2, "runner: unknown pace 3; ", false},
+      {"s.txt partibox --seed", 2, "runner: a value is missing after --seed; ", false},
+      {"s.txt partibox --bogus", 2, "runner: unknown option --bogus; ", false},
+      {"s.txt", 2, "runner: SCRIPT and PROGRAM are missing; ", false},
+      {"s.txt partibox a b", 2, "runner: too many arguments: b; ", false},
+      {"s.txt chess", 2, "runner: unknown program 'chess'; ", false},
+      {". partibox", 2, "runner: . is a folder, not a script", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome o = RunRunner(c.arguments);
+    EXPECT_EQ(o.code, c.code);
+    if (c.err == nullptr) {
+      EXPECT_EQ(o.err, "");
+      continue;
+    }
+    EXPECT_EQ(o.err.find(c.err), 0u) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+    if (c.code == 2 && std::string(c.arguments) != ". partibox") {
+      EXPECT_NE(o.err.find(usage), std::string::npos) << o.err;
+    }
+    if (c.reported) {
+      EXPECT_NE(o.out.find("PARTIBOX.DUP"), std::string::npos) << "the program ran";
+    }
+  }
+  const Outcome help = RunRunner("s.txt --help partibox");
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, usage + "\n");
+  EXPECT_EQ(help.err, "");
 }
 
 }  // namespace

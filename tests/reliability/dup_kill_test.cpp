@@ -2,6 +2,8 @@
 // leaves either the old file or the whole new one, byte for byte.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +58,46 @@ TEST_F(KilledWrite, OldFileOrWholeNewOne) {
   }
   EXPECT_GT(sawOld, 0);  // the kills landed both before and after a rename
   EXPECT_GT(sawNew, 0);
+}
+
+// The temporary files of killed saves go at the next start-up; a file of a
+// live writer, a young one and any other name stay.
+TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string stem = std::string(partibox::configurationFileName) + ".new";
+  const std::string deadName = stem + std::to_string(dead);
+  const struct {
+    std::string name;
+    bool old;   // last changed long ago
+    bool goes;
+  } files[] = {
+      {deadName + "-0", true, true},
+      {deadName + "-12", true, true},
+      {deadName + "-1", false, false},                          // young: its writer may be elsewhere
+      {stem + std::to_string(getppid()) + "-0", true, false},  // a live writer
+      {deadName + "-0x", true, false},
+      {deadName + "-", true, false},
+      {stem + "-0", true, false},
+      {"other.dup.new" + std::to_string(dead) + "-0", true, false},
+      {partibox::configurationFileName, true, false},
+  };
+  for (const auto& f : files) {
+    screens_test::WriteFile(f.name, "x");
+    if (!f.old) continue;
+    const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, f.name.c_str(), times, 0), 0);
+  }
+  // A link is never followed nor removed.
+  std::filesystem::create_symlink(partibox::configurationFileName, deadName + "-7");
+  const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (deadName + "-7").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+  screens_test::RunScript(screens_test::GasStart(0) + "key Esc\nkey n\n");
+  for (const auto& f : files) EXPECT_EQ(std::filesystem::exists(f.name), !f.goes) << f.name;
+  EXPECT_TRUE(std::filesystem::is_symlink(deadName + "-7"));
 }
 
 }  // namespace
