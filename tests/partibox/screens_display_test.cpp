@@ -71,6 +71,21 @@ TEST_P(StatusRows, ShowTextAndColour) {
 
 INSTANTIATE_TEST_SUITE_P(Display, StatusRows, ::testing::ValuesIn(rowCases));
 
+// A value too wide for the panel is drawn in the exponent form that fits
+// before the screen's edge; one that is not finite as --.
+TEST_F(ScratchDir, WideAndNonFiniteStatusValues) {
+  RunScript(GasStart(0));
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{2.3426e13, " P=2.3e13"}, {-12345.6, " P=-12345.600"}, {HUGE_VAL, " P=--    "}, {NAN, " P=--    "}};
+  for (const auto& c : cases) {
+    partibox::SetFullViewport();  // as the main loop has it after a block
+    partibox::ShowValue(" P=", c.value, 11, 5);
+    EXPECT_EQ(TextMismatch(panelX, 5 * 19, 2, c.text, 11), "") << c.text;
+  }
+}
+
 // Pixel size of the cell: its right and bottom sides.
 int CellSide() { return static_cast<int>(std::lround(double(state.scaleX) * state.boxSize)); }
 

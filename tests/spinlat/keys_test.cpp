@@ -194,6 +194,21 @@ TEST(SpinlatKeys, PanelAndLegend) {
   legend.insert(legend.end(), {"r", "renorm. group 3*3", "R", "expand 1->3*3"});
   legend.insert(legend.end(), tail.begin(), tail.end());
   EXPECT_TRUE(shown == ExpectedPanel("T=1.667", "h=-0.25", legend));
+
+  // Values whose whole part does not fit before the screen's edge.
+  const struct {
+    float t, h;
+    const char *tText, *hText;
+  } wide[] = {{3e20f, -1e30f, "T=3.00e20", "h=-1.0e30"},
+              {1234567.0f, 9999999.0f, "T=1234567.000", "h=1.00e7"},
+              {INFINITY, NAN, "T=--", "h=--"}};
+  for (const auto& w : wide) {
+    SCOPED_TRACE(w.tText);
+    SetUpLattice(10, 2, w.t, w.h);
+    promptio::ClearViewPort();
+    spinlat::ApplyParameters();
+    EXPECT_TRUE(Panel() == ExpectedPanel(w.tText, w.hText, legend));
+  }
 }
 
 }  // namespace
