@@ -186,7 +186,10 @@
     typed = answerText.value;
   });
   answerText.addEventListener('keydown', function(e) {
-    if (e.key === 'Enter' || e.key === 'Escape' || (e.key === 'Backspace' && answerText.value === '')) {
+    if (e.ctrlKey && /^(ArrowUp|ArrowDown|End|Home)$/.test(e.key)) {
+      press(e.key, true);  // the pace chords work here too
+      e.preventDefault();
+    } else if (e.key === 'Enter' || e.key === 'Escape' || (e.key === 'Backspace' && answerText.value === '')) {
       press(e.key);
       typed = answerText.value = '';
       e.preventDefault();

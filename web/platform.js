@@ -116,8 +116,10 @@ mergeInto(LibraryManager.library, {
         S.mouse(t.x, t.y, true, false);
         S.mouse(t.x, t.y, false, false);
         if (Module.onTap) Module.onTap();
-      } else if (t.state === 'drag') {
+      } else if (t.state === 'drag' && e.type === 'pointerup') {
         S.mouse(e.clientX, e.clientY, false, false);
+      } else if (t.state === 'drag') {
+        S.push(4, S.mouseX, S.mouseY, 0, 0);  // a cancel may carry no place
       }
       S.touch = null;
     },
