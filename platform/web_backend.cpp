@@ -22,6 +22,7 @@ void web_local_time(int* fields);
 void web_set_cursor(int visible);
 void web_program_ended(int code);
 void web_sync_files();
+void web_set_waiting(int waiting);  // the page shows its answer field while 1
 // These return to the browser and come back later (Asyncify).
 void web_yield();
 void web_sleep(double milliseconds);  // woken early by an event
@@ -39,6 +40,10 @@ constexpr double kFileSyncSeconds = 1.0;       // written files are copied to th
 constexpr int kEventFields = 5;
 constexpr double kClockGrain = 0.0005;  // seconds a reading of the coarse clock may be old, about
 constexpr int kLongestStride = 64;      // calls of Now between two readings of the page's clock
+// Seconds of polls without a wait for a key before the page hears that no
+// question waits any more: the gaps between the keys of one answer, and
+// between two questions, are shorter.
+constexpr double kAnswerLingerSeconds = 0.25;
 
 // What web/platform.js queues, in the first field of an event.
 enum EventKind : int {
@@ -68,6 +73,8 @@ struct Page {
   // The coarse clock: the last reading, and how many calls of Now it serves.
   double reading;
   int stride, callsLeft;
+  bool waiting;       // what the page last heard: a question waits for keys
+  double lastWait;    // when the program last waited for a key
 };
 
 Page page;
@@ -165,6 +172,19 @@ bool Take(const int* e) {
   }
 }
 
+// A pump with a wait is the program waiting for a key (a question, a pause);
+// the page then offers its answer field.
+void TellWaiting(bool waitsNow) {
+  if (waitsNow) {
+    page.lastWait = Clock();
+    if (page.waiting) return;
+  } else if (!page.waiting || Clock() - page.lastWait < kAnswerLingerSeconds) {
+    return;
+  }
+  page.waiting = waitsNow;
+  web_set_waiting(waitsNow ? 1 : 0);
+}
+
 void TakeEvents() {
   int e[kEventFields];
   for (bool first = true; NextEvent(e, first); first = false) {
@@ -214,6 +234,7 @@ void Close() {
 
 void PumpEvents(double waitSeconds) {
   if (!page.open) return;
+  TellWaiting(waitSeconds > 0);
   if (waitSeconds > 0 && !page.eventKept) {
     web_sleep((waitSeconds < kLongestWaitSeconds ? waitSeconds : kLongestWaitSeconds) * 1000);
     Fresh();

@@ -1,6 +1,7 @@
 // Runs one program on its page: the canvas, the transcript of its text lines,
-// ?pace= and ?seed= as its command line, the files it keeps in the browser's
-// storage, and the notice when it ends.
+// ?pace= and ?seed= as its command line, the answer field and the key buttons
+// for a page without a keyboard, the files it keeps in the browser's storage,
+// and the notice when it ends.
 (function() {
   'use strict';
   var body = document.body;
@@ -10,7 +11,14 @@
   var stage = document.getElementById('stage');
   var transcript = document.getElementById('transcript');
   var status = document.getElementById('status');
+  var notice = document.getElementById('notice');
+  var hint = document.getElementById('hint');
+  var answer = document.getElementById('answer'), answerText = document.getElementById('answer-text');
   var kMostLines = 2000;  // transcript lines kept on the page
+  var kServeCommand = 'scripts/web';
+  var kServeAddress = 'http://127.0.0.1:8480/';
+  var kWideLayout = '(min-width: 980px)';  // style.css: the controls beside the picture
+  var kSideWidth = 304;                     // CSS pixels the controls take beside it, gap included
 
   function storageKey(name) { return 'statmech-demos/' + name; }
 
@@ -37,6 +45,14 @@
     }
   }
 
+  function sameBytes(a, b) {
+    if (a.length !== b.length) return false;
+    for (var i = 0; i < a.length; ++i) {
+      if (a[i] !== b[i]) return false;
+    }
+    return true;
+  }
+
   function say(text, isError) {
     var line = document.createElement('span');
     line.textContent = text + '\n';
@@ -46,12 +62,42 @@
     transcript.scrollTop = transcript.scrollHeight;
   }
 
-  // Whole-number scale that fits the free space (or the screen in full screen).
+  // A notice on the page, over the place of the picture, for a program that cannot start.
+  function tell(lines) {
+    notice.textContent = '';
+    lines.forEach(function(text) {
+      var p = document.createElement('p');
+      p.textContent = text;
+      notice.appendChild(p);
+    });
+    var command = document.createElement('pre');
+    command.textContent = kServeCommand;
+    notice.insertBefore(command, notice.childNodes[1] || null);
+    notice.hidden = false;
+  }
+
+  // The picture fits the page's width whole: whole-number scales from 1x up
+  // (as far as the height allows), smooth ones below.
   function fit() {
-    var full = document.fullscreenElement === stage;
-    var width = full ? window.innerWidth : stage.parentElement.clientWidth;
-    var height = full ? window.innerHeight : window.innerHeight - 120;
-    var scale = Math.max(1, Math.floor(Math.min(width / 640, height / 480)));
+    var full = document.fullscreenElement === stage, scale;
+    if (full) {
+      scale = Math.min(window.innerWidth / 640, window.innerHeight / 480);
+    } else {
+      var style = getComputedStyle(body);
+      var margins = parseFloat(style.marginLeft) + parseFloat(style.marginRight);
+      var width = document.documentElement.clientWidth - margins;
+      if (window.matchMedia(kWideLayout).matches) {
+        var top = stage.getBoundingClientRect().top + window.scrollY;
+        var height = window.innerHeight - top - parseFloat(style.marginBottom);
+        scale = Math.max(1, Math.min((width - kSideWidth) / 640, height / 480));
+      } else {
+        // A phone on its side: the whole picture in the screen's height, down to half size.
+        var tall = window.innerHeight - parseFloat(style.marginTop) - parseFloat(style.marginBottom);
+        scale = Math.min(1, width / 640, Math.max(0.5, tall / 480));
+      }
+    }
+    if (scale >= 1) scale = Math.floor(scale);
+    canvas.classList.toggle('smooth', scale < 1);
     canvas.style.width = 640 * scale + 'px';
     canvas.style.height = 480 * scale + 'px';
   }
@@ -79,9 +125,156 @@
     status.textContent = text + '.';
     status.dataset.exitCode = String(code);
     body.classList.add('ended');
+    showAnswer(false);
+    if (pending && code !== 0) refusePending();
     document.getElementById('again').hidden = false;
     document.getElementById('again').focus();
   }
+
+  // ---- keys without a keyboard ----------------------------------------------
+
+  function press(key, ctrl) {
+    if (Module.webKey && !ended) Module.webKey(key, ctrl);
+  }
+
+  // The buttons under the picture and the list of keys, from the program's table.
+  function buildKeys() {
+    var table = (window.kProgramKeys || {})[program] || [];
+    var row = document.getElementById('keys'), list = document.getElementById('keylist');
+    table.forEach(function(entry) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.className = 'key';
+      button.dataset.key = (entry.ctrl ? 'Ctrl+' : '') + entry.key;
+      button.title = entry.face + ': ' + entry.says;
+      var face = document.createElement('span');
+      face.className = 'face';
+      face.textContent = entry.face;
+      var says = document.createElement('span');
+      says.className = 'says';
+      says.textContent = entry.says;
+      button.append(face, says);
+      button.addEventListener('click', function() {
+        press(entry.key, entry.ctrl);
+        canvas.focus();
+      });
+      if (row) row.appendChild(button);
+      if (list) {
+        var term = document.createElement('dt'), meaning = document.createElement('dd');
+        term.textContent = entry.face;
+        meaning.textContent = entry.says;
+        list.append(term, meaning);
+      }
+    });
+  }
+
+  // The answer field: what is typed there reaches the program as keys, an
+  // edit as Backspaces and the new characters.
+  var typed = '';
+  function showAnswer(shown) {
+    if (answer.hidden === !shown) return;
+    answer.hidden = !shown;
+    typed = answerText.value = '';
+    if (!shown && document.activeElement === answerText) canvas.focus();
+  }
+
+  answerText.addEventListener('input', function() {
+    var now = Array.from(answerText.value), before = Array.from(typed), same = 0;
+    while (same < now.length && same < before.length && now[same] === before[same]) ++same;
+    for (var i = same; i < before.length; ++i) press('Backspace');
+    for (var j = same; j < now.length; ++j) press(now[j]);
+    typed = answerText.value;
+  });
+  answerText.addEventListener('keydown', function(e) {
+    if (e.ctrlKey && /^(ArrowUp|ArrowDown|End|Home)$/.test(e.key)) {
+      press(e.key, true);  // the pace chords work here too
+      e.preventDefault();
+    } else if (e.key === 'Enter' || e.key === 'Escape' || (e.key === 'Backspace' && answerText.value === '')) {
+      press(e.key);
+      typed = answerText.value = '';
+      e.preventDefault();
+    }
+  });
+  // An on-screen keyboard may end the line as a submit, without a key.
+  answer.addEventListener('submit', function(e) {
+    e.preventDefault();
+    press('Enter');
+    typed = answerText.value = '';
+  });
+
+  // ---- the three mouse steps of a set-up on the page ------------------------
+
+  var mouseStep = 0;  // 0 before the first press, 1 placing, 2 running
+  function showStep(step) {
+    if (!hint || step <= mouseStep) return;
+    mouseStep = step;
+    hint.querySelectorAll('[data-step]').forEach(function(line) {
+      line.classList.toggle('now', Number(line.dataset.step) === step);
+      line.classList.toggle('done', Number(line.dataset.step) < step);
+    });
+  }
+
+  // ---- the kept files ------------------------------------------------------
+
+  // A file loaded from the computer waits in the program's file system; it
+  // replaces the kept one once the program has read it and runs.
+  var pending = null;  // {name, bytes, from, read}
+
+  function acceptPending() {
+    store(pending.name, pending.bytes);
+    status.textContent = pending.from + ' is now the kept ' + pending.name + '.';
+    pending = null;
+  }
+
+  function refusePending() {
+    say(pending.from + ' was not taken; the kept ' + pending.name + ' is unchanged.', true);
+    pending = null;
+  }
+
+  var download = document.getElementById('download'), upload = document.getElementById('upload');
+  if (download) {
+    download.addEventListener('click', function() {
+      var name = persist[0], bytes = loadStored(name);
+      canvas.focus();
+      if (!bytes) {
+        status.textContent = 'No ' + name + ' yet: the program writes it when asked at the end of a run.';
+        return;
+      }
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+      link.download = name;
+      link.click();
+      setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+    });
+    upload.addEventListener('change', function() {
+      var file = upload.files[0], name = persist[0];
+      if (!file) return;
+      file.arrayBuffer().then(function(buffer) {
+        var bytes = new Uint8Array(buffer);
+        pending = {name: name, bytes: bytes, from: file.name, read: false};
+        if (Module.calledRun && !ended) Module.FS.writeFile(name, bytes);
+        status.textContent = file.name + ' is loaded as ' + name + ' (' + bytes.length +
+            ' bytes); the program reads it when a run starts from the file, and then it is kept.';
+        upload.value = '';
+        canvas.focus();
+      });
+    });
+  }
+
+  // The program read a kept file.
+  function watchReads(FS) {
+    var open = FS.open;
+    FS.open = function(path, flags) {
+      var stream = open.apply(this, arguments);
+      var readOnly = typeof flags === 'number' ? (flags & 3) === 0 : flags === 'r';  // O_ACCMODE
+      if (pending && readOnly && typeof path === 'string' && path.split('/').pop() === pending.name) {
+        pending.read = true;
+      }
+      return stream;
+    };
+  }
+
+  // ---- page controls -------------------------------------------------------
 
   // The runtime ends a finished program by a throw that nobody needs to see.
   window.addEventListener('error', function(e) {
@@ -98,34 +291,11 @@
     if (Module.webPush && !ended) Module.webPush(8);
     canvas.focus();
   });
-
-  // The kept files: download, or load one from the computer.
-  var download = document.getElementById('download'), upload = document.getElementById('upload');
-  if (download) {
-    download.addEventListener('click', function() {
-      var name = persist[0], bytes = loadStored(name);
-      if (!bytes) {
-        status.textContent = 'No ' + name + ' yet: the program writes it when asked at the end of a run.';
-        return;
-      }
-      var link = document.createElement('a');
-      link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-      link.download = name;
-      link.click();
-      setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
-    });
-    upload.addEventListener('change', function() {
-      var file = upload.files[0], name = persist[0];
-      if (!file) return;
-      file.arrayBuffer().then(function(buffer) {
-        var bytes = new Uint8Array(buffer);
-        store(name, bytes);
-        if (Module.calledRun && !ended) Module.FS.writeFile(name, bytes);
-        status.textContent = file.name + ' is now ' + name + ' (' + bytes.length +
-            ' bytes); the program reads it when a run starts from the file.';
-        upload.value = '';
-        canvas.focus();
-      });
+  var right = document.getElementById('right');
+  if (right) {
+    right.addEventListener('click', function() {
+      if (Module.webRightClick && !ended) Module.webRightClick();
+      canvas.focus();
     });
   }
 
@@ -134,27 +304,81 @@
     thisProgram: program,
     arguments: commandLine(),
     webPersist: persist,
-    webStore: store,
+    // Files the program wrote; a loaded file it has not read yet is not kept.
+    webStore: function(name, bytes) {
+      if (pending && pending.name === name) {
+        if (sameBytes(bytes, pending.bytes)) return;
+        pending = null;
+      }
+      store(name, bytes);
+    },
     toggleFullscreen: toggleFullscreen,
     print: function(text) { say(text, false); },
     printErr: function(text) { say(text, true); },
     onTitle: function(title) { document.getElementById('title').textContent = title; },
+    onWaiting: function(waiting) {
+      showAnswer(waiting && !ended);
+      if (!waiting && pending && pending.read) acceptPending();
+    },
+    // A tap while a question waits opens the answer field (and the on-screen keyboard).
+    onTap: function() {
+      if (!answer.hidden) answerText.focus();
+    },
+    onMouseEvent: function(left, right) {
+      if (right) showStep(2);
+      else if (left) showStep(1);
+    },
     preRun: [function() {
+      watchReads(Module.FS);
       persist.forEach(function(name) {
-        var bytes = loadStored(name);
+        var bytes = pending && pending.name === name ? pending.bytes : loadStored(name);
         if (bytes) Module.FS.writeFile(name, bytes);
       });
     }],
     onExit: function(code) {
       end(Module.webExitCode !== undefined ? Module.webExitCode : code);
     },
-    onAbort: function(what) { end(1, 'stopped by an error: ' + what); },
+    // The .wasm fetched here, so that a failure to load it is told on the page.
+    instantiateWasm: function(imports, receive) {
+      var file = program + '.wasm';
+      fetch(file, {credentials: 'same-origin'}).then(function(response) {
+        if (!response.ok) throw new Error('the server answered ' + response.status + ' ' + response.statusText);
+        if (WebAssembly.instantiateStreaming && response.headers.get('Content-Type') === 'application/wasm') {
+          return WebAssembly.instantiateStreaming(response, imports);
+        }
+        return response.arrayBuffer().then(function(bytes) { return WebAssembly.instantiate(bytes, imports); });
+      }).then(function(result) {
+        receive(result.instance, result.module);
+      }, function(error) {
+        cannotStart(file + ' did not load (' + (error && error.message || error) + ')');
+      });
+      return {};
+    },
+    onAbort: function(what) {
+      if (!Module.webPresents) cannotStart(program + ' stopped before its first picture (' + what + ')');
+      end(1, 'stopped by an error: ' + what);
+    },
   };
 
+  function cannotStart(why) {
+    tell([program + ' could not start: ' + why + '.',
+          'The programs need a web server. In the project\'s folder run the command above ' +
+              'and open the address it prints (' + kServeAddress + ').']);
+    end(1, why);
+  }
+
+  buildKeys();
   fit();
   canvas.focus();
+  if (location.protocol === 'file:') {
+    tell([program + ' needs a web server: a page opened from the disk cannot load the program.',
+          'In the project\'s folder run the command above, then open ' + kServeAddress +
+              program + '.html in the browser.']);
+    end(1, 'no web server');
+    return;
+  }
   var script = document.createElement('script');
   script.src = program + '.js';
-  script.onerror = function() { end(1, program + '.js could not be loaded'); };
+  script.onerror = function() { cannotStart(program + '.js did not load'); };
   document.body.appendChild(script);
 })();

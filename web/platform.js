@@ -14,17 +14,21 @@ mergeInto(LibraryManager.library, {
     yieldWake: null,
     holdWake: null,
     channel: null,
+    mouseX: 0,
+    mouseY: 0,
     // Extended keys by KeyboardEvent.key; the keypad without Num Lock reports these too.
     scanCodes: {
       ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, PageUp: 73, PageDown: 81,
       Home: 71, End: 79, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64,
       F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
     },
-    plainCodes: {Enter: 13, Escape: 27, Backspace: 8, Tab: 9},
+    // No program uses Tab: it moves the focus on to the page's controls.
+    plainCodes: {Enter: 13, Escape: 27, Backspace: 8},
     chords: {ArrowUp: 0, ArrowDown: 1, End: 2, Home: 3},  // faster, slower, full speed, default
 
     push: function(kind, a, b, c, d) {
       WebScreen.queue.push([kind, a | 0, b | 0, c | 0, d | 0]);
+      if (kind === 4 && Module.onMouseEvent) Module.onMouseEvent(c !== 0, d !== 0);
       WebScreen.wake();
     },
     // A sleeping program comes back at once when an event arrives.
@@ -63,26 +67,83 @@ mergeInto(LibraryManager.library, {
       }
       e.preventDefault();
     },
-    onMouse: function(e) {
-      var canvas = Module.canvas, r = canvas.getBoundingClientRect();
+    // The program's mouse: where the pointer is, and its buttons.
+    mouse: function(clientX, clientY, left, right) {
+      var S = WebScreen, r = Module.canvas.getBoundingClientRect();
       if (r.width <= 0 || r.height <= 0) return;
-      var x = Math.floor((e.clientX - r.left) * WebScreen.kWidth / r.width);
-      var y = Math.floor((e.clientY - r.top) * WebScreen.kHeight / r.height);
-      x = Math.max(0, Math.min(WebScreen.kWidth - 1, x));
-      y = Math.max(0, Math.min(WebScreen.kHeight - 1, y));
-      WebScreen.push(4, x, y, (e.buttons & 1) ? 1 : 0, (e.buttons & 2) ? 1 : 0);
+      var x = Math.floor((clientX - r.left) * S.kWidth / r.width);
+      var y = Math.floor((clientY - r.top) * S.kHeight / r.height);
+      S.mouseX = Math.max(0, Math.min(S.kWidth - 1, x));
+      S.mouseY = Math.max(0, Math.min(S.kHeight - 1, y));
+      S.push(4, S.mouseX, S.mouseY, left ? 1 : 0, right ? 1 : 0);
+    },
+    // A right click where the mouse last was: the long press and the page's control.
+    rightClick: function() {
+      var S = WebScreen;
+      S.push(4, S.mouseX, S.mouseY, 0, 1);
+      S.push(4, S.mouseX, S.mouseY, 0, 0);
+    },
+    kLongPressMs: 500,
+    kTouchSlop: 10,  // CSS pixels a finger may wander and still tap or long-press
+    touch: null,     // the finger on the canvas: where it came down, and what it does
+    // A finger is a left button once it moves; a tap is a left click, a
+    // press held still a right click.
+    onTouch: function(e) {
+      var S = WebScreen, t = S.touch;
+      if (e.type === 'pointerdown') {
+        if (t || !e.isPrimary) return;
+        t = S.touch = {id: e.pointerId, x: e.clientX, y: e.clientY, state: 'down', timer: 0};
+        S.mouse(t.x, t.y, false, false);
+        t.timer = setTimeout(function() {
+          if (S.touch !== t || t.state !== 'down') return;
+          t.state = 'long';
+          S.rightClick();
+        }, S.kLongPressMs);
+        return;
+      }
+      if (!t || e.pointerId !== t.id) return;
+      if (e.type === 'pointermove') {
+        if (t.state === 'down' && Math.hypot(e.clientX - t.x, e.clientY - t.y) > S.kTouchSlop) {
+          clearTimeout(t.timer);
+          t.state = 'drag';
+          S.mouse(t.x, t.y, true, false);
+        }
+        if (t.state === 'drag') S.mouse(e.clientX, e.clientY, true, false);
+        return;
+      }
+      clearTimeout(t.timer);  // up or cancelled
+      if (t.state === 'down' && e.type === 'pointerup') {
+        S.mouse(t.x, t.y, true, false);
+        S.mouse(t.x, t.y, false, false);
+        if (Module.onTap) Module.onTap();
+      } else if (t.state === 'drag' && e.type === 'pointerup') {
+        S.mouse(e.clientX, e.clientY, false, false);
+      } else if (t.state === 'drag') {
+        S.push(4, S.mouseX, S.mouseY, 0, 0);  // a cancel may carry no place
+      }
+      S.touch = null;
+    },
+    onPointer: function(e) {
+      var S = WebScreen, canvas = Module.canvas;
+      if (e.type === 'pointerdown') {
+        canvas.focus();
+        if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
+      }
+      if (e.pointerType === 'touch') {
+        S.onTouch(e);
+      } else if (e.type !== 'pointercancel') {
+        S.mouse(e.clientX, e.clientY, (e.buttons & 1) !== 0, (e.buttons & 2) !== 0);
+      }
+      // No scrolling, zooming or text selection while a finger or a button is on the picture.
+      if (e.type !== 'pointermove' || e.buttons) e.preventDefault();
     },
     listen: function(canvas) {
       var S = WebScreen;
       canvas.addEventListener('keydown', S.onKeyDown);
-      canvas.addEventListener('mousedown', function(e) {
-        canvas.focus();
-        S.onMouse(e);
-        e.preventDefault();
+      ['pointerdown', 'pointermove', 'pointerup', 'pointercancel'].forEach(function(type) {
+        canvas.addEventListener(type, S.onPointer);
       });
-      canvas.addEventListener('mousemove', S.onMouse);
-      // A button let go outside the canvas is let go all the same.
-      window.addEventListener('mouseup', S.onMouse);
+      canvas.addEventListener('touchstart', function(e) { e.preventDefault(); }, {passive: false});
       canvas.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       S.channel = new MessageChannel();
       S.channel.port1.onmessage = function() {
@@ -105,6 +166,12 @@ mergeInto(LibraryManager.library, {
     S.image = S.ctx.createImageData(S.kWidth, S.kHeight);
     if (!S.listening) S.listen(canvas);
     Module.webPush = S.push;
+    // The page's key buttons and answer field press keys through the keyboard's path.
+    Module.webKey = function(key, ctrl) {
+      S.onKeyDown({key: key, ctrlKey: !!ctrl, altKey: false, metaKey: false, repeat: false,
+                   preventDefault: function() {}});
+    };
+    Module.webRightClick = S.rightClick;
     Module.webRelease = function() {
       var wake = S.holdWake;
       S.holdWake = null;
@@ -154,6 +221,10 @@ mergeInto(LibraryManager.library, {
 
   web_set_cursor: function(visible) {
     if (Module.canvas) Module.canvas.style.cursor = visible ? 'default' : 'none';
+  },
+
+  web_set_waiting: function(waiting) {
+    if (Module.onWaiting) Module.onWaiting(waiting !== 0);
   },
 
   web_program_ended: function(code) {

@@ -166,7 +166,7 @@ describe('partibox', () => {
     const bad = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'web-bad-')), 'mine.dup');
     fs.writeFileSync(bad, 'not a configuration\n');
     await (await page.$('#upload')).uploadFile(bad);
-    await page.waitForFunction(() => /mine\.dup is now partibox\.dup/.test(document.getElementById('status').textContent));
+    await page.waitForFunction(() => /mine\.dup is loaded as partibox\.dup/.test(document.getElementById('status').textContent));
     await page.focus('#screen');
     await web.keys(page, 'y', '6', ['Enter']);
     // The message stays on the screen until a key ends the program.
