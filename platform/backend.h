@@ -1,5 +1,5 @@
-// What a backend gives the portable side. Exactly one backend file is linked
-// into each executable: the SDL window or the scripted headless device.
+// What a backend gives the portable side. Exactly one backend is linked
+// into each executable: the SDL window, the scripted headless device or the browser.
 #pragma once
 
 #include <cstdint>

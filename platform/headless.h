@@ -6,7 +6,8 @@
 
 namespace platform::headless {
 
-// Exit code of a run whose script was used up while the program waited for input.
+// Exit code of a run whose script was used up while the program waited for input,
+// or whose key waited untaken while the program read no keys.
 constexpr int kScriptUsedUpCode = 3;
 // Exit code of a run whose script could not be carried out (a screenshot or dump not written).
 constexpr int kScriptErrorCode = 2;
@@ -17,9 +18,6 @@ constexpr int kScriptErrorCode = 2;
 bool LoadScript(const std::string& text, std::string* error);
 // Directory where relative screenshot and dump names of the script land.
 void SetOutputDir(const std::string& dir);
-// PNG of what the screen shows now; false with errno-style reason on failure.
-bool WriteScreenshot(const std::string& path);
-bool WriteTextDump(const std::string& path);
 // Number of polls the program has made since LoadScript.
 long long PollCount();
 // Seconds on the virtual clock since LoadScript.

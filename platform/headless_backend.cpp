@@ -24,6 +24,9 @@ constexpr long long kNanosPerDay = 24LL * 3600 * kNanosPerSecond;
 constexpr long long kDefaultStart = 12LL * 3600 * kNanosPerSecond;  // 12:00:00.00
 constexpr long long kDefaultTick = kNanosPerSecond / 1000;          // 0.001 s per poll
 constexpr double kLongestSleep = 1.0e6;                             // seconds in one step
+// Polls a key may wait untaken before the run ends: the program does not read
+// keys now (ensembox's mouse set-up), and the script behind it would never run.
+constexpr long long kUntakenKeyPolls = 1000000;
 
 enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close, pace, chord };
 
@@ -48,6 +51,8 @@ struct Device {
   long long tickNanos;
   long long clockNanos;    // virtual time since the start
   long long polls;
+  long long pollsKeyWaited;  // polls since the keys waiting last changed
+  int keysWaiting;
   bool left, right;
   int mouseX, mouseY;
   std::string outputDir;
@@ -55,7 +60,7 @@ struct Device {
   bool framesShown;        // the device acts as if someone looked at its frames
 };
 
-Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, false, false, 0, 0, "", "", false};
+Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, 0, 0, false, false, 0, 0, "", "", false};
 
 // ---- parsing ----------------------------------------------------------------
 
@@ -471,6 +476,8 @@ bool LoadScript(const std::string& text, std::string* error) {
   device.tickNanos = parsed.tickNanos;
   device.clockNanos = 0;
   device.polls = 0;
+  device.pollsKeyWaited = 0;
+  device.keysWaiting = 0;
   device.left = device.right = false;
   device.mouseX = device.mouseY = 0;
   device.framesShown = false;
@@ -486,16 +493,6 @@ bool LoadScript(const std::string& text, std::string* error) {
 }
 
 void SetOutputDir(const std::string& dir) { device.outputDir = dir; }
-
-bool WriteScreenshot(const std::string& path) {
-  std::string error;
-  return Screenshot(path, &error);
-}
-
-bool WriteTextDump(const std::string& path) {
-  std::string error;
-  return TextDump(path, &error);
-}
 
 long long PollCount() { return device.polls; }
 
@@ -521,7 +518,18 @@ void PumpEvents(double) {
   ++device.polls;
   device.clockNanos += device.tickNanos;
   // A poll with keys waiting runs no steps, but a long key step goes on filling the queue.
-  if (internal::KeysWaiting() > 0 && device.keysPushed == 0) return;
+  const int waiting = internal::KeysWaiting();
+  if (waiting != device.keysWaiting) device.keysWaiting = waiting, device.pollsKeyWaited = 0;
+  if (waiting > 0 && device.keysPushed == 0) {
+    if (++device.pollsKeyWaited > headless::kUntakenKeyPolls) {
+      std::fprintf(stderr,
+                   "a key of the script waited %lld polls and the program takes no keys now; "
+                   "ending the run with code %d\n",
+                   headless::kUntakenKeyPolls, headless::kScriptUsedUpCode);
+      EndProgram(headless::kScriptUsedUpCode);
+    }
+    return;
+  }
   headless::RunSteps();
 }
 

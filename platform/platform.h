@@ -1,7 +1,7 @@
 // The virtual PC: a 640 x 480 screen of 16 colour indices, an 80-column text
 // screen, a key queue, the mouse and the time of day. The portable side owns
-// every pixel; a backend (SDL window or scripted headless device, chosen at
-// link time) only shows the buffer and feeds input events.
+// every pixel; a backend (SDL window, scripted headless device or browser,
+// chosen at link time) only shows the buffer and feeds input events.
 #pragma once
 
 #include <cstdint>

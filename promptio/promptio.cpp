@@ -157,7 +157,7 @@ std::string CutPrompt(const std::string& prompt) {
 
 std::string ReadAnswer() {
   char line[kAnswerCapacity];
-  ReadLn(line, kAnswerCapacity);
+  platform::ReadLine(line, kAnswerCapacity);
   return line;
 }
 

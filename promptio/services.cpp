@@ -104,7 +104,6 @@ void ClearViewPort() {
 }
 
 void SetColor(int colour) { settings.colour = colour & 15; }
-int GetColor() { return settings.colour; }
 
 void SetLineStyle(int style, unsigned, int) { settings.dotted = style == DottedLn; }
 
@@ -139,16 +138,6 @@ void OutTextXY(int x, int y, const char* text) {
                      settings.textSize);
 }
 
-void PutPixel(int x, int y, int colour) {
-  if (!Drawing()) return;
-  platform::PutPixel(x + settings.originX, y + settings.originY, colour & 15);
-}
-
-int GetPixel(int x, int y) {
-  if (!Drawing()) return 0;
-  return platform::GetPixel(x + settings.originX, y + settings.originY);
-}
-
 void TextColor(int colour) { platform::SetTextColour(colour & 15); }
 bool KeyPressed() { return platform::KeyPressed(); }
 char ReadKey() { return static_cast<char>(platform::ReadKey()); }
@@ -158,8 +147,6 @@ void WriteLn(const char* text) {
   platform::WriteText(text);
   platform::WriteChar('\n');
 }
-
-void ReadLn(char* buffer, int capacity) { platform::ReadLine(buffer, capacity); }
 
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   platform::TimeOfDay now = platform::GetTimeOfDay();

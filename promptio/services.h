@@ -21,7 +21,6 @@ void GetAspectRatio(uint16_t& xAsp, uint16_t& yAsp);
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
 void ClearViewPort();
 void SetColor(int colour);
-int GetColor();
 constexpr int SolidLn = 0, DottedLn = 1;
 void SetLineStyle(int style, unsigned pattern, int thickness);
 constexpr int EmptyFill = 0, SolidFill = 1;
@@ -32,8 +31,6 @@ void Circle(int x, int y, int radius);
 constexpr int DefaultFont = 0, HorizDir = 0;
 void SetTextStyle(int font, int direction, int size);
 void OutTextXY(int x, int y, const char* text);
-void PutPixel(int x, int y, int colour);
-int GetPixel(int x, int y);
 
 // ---- console ----
 void TextColor(int colour);
@@ -41,8 +38,6 @@ bool KeyPressed();
 char ReadKey();
 void Write(const char* text);
 void WriteLn(const char* text = "");
-// Edited line input (Backspace, Esc clears, Enter ends).
-void ReadLn(char* buffer, int capacity);
 
 // ---- clock ----
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);

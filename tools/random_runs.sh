@@ -5,7 +5,7 @@
 # with a time limit. A run passes when it ends with code 0 (3, script used up,
 # counts as no crash and no hang), makes progress (polls) and leaves every real
 # of the state finite. Failing scripts are kept in build/random_runs/.
-# Environment: BUILD (default build/rel), TIME_LIMIT seconds per run (300).
+# Environment: BUILD (default build/release, as scripts/test builds it), TIME_LIMIT seconds per run (300).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [[ $# -lt 3 || $# -gt 4 ]]; then
@@ -13,7 +13,7 @@ if [[ $# -lt 3 || $# -gt 4 ]]; then
   exit 2
 fi
 program=$1 seed=$2 events=$3 runs=${4:-1}
-build=${BUILD:-$root/build/rel}
+build=${BUILD:-$root/build/release}
 limit=${TIME_LIMIT:-300}
 generator="$build/tools/random_script" runner="$build/tools/runner"
 [[ -x "$generator" && -x "$runner" ]] || { echo "random_runs.sh: build random_script and runner in $build" >&2; exit 2; }

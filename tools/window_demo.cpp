@@ -1,7 +1,6 @@
 // A small program of the virtual PC for the window tests: a text screen with
 // a question, then a picture that reports mouse clicks; a key ends it with 0.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -47,17 +46,8 @@ int Run() {
 
 }  // namespace
 
-// Runs as the programs do, beside the video thread; with --inline on the main
-// thread alone, as tests and benchmarks that call the platform straight do.
-int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--inline") == 0) {
-    try {
-      return Run();
-    } catch (const platform::ProgramExit& exit) {
-      std::fflush(stdout);
-      return exit.code;
-    }
-  }
+// Runs as the programs do, beside the window thread.
+int main() {
   const int code = platform::RunProgram(Run);
   std::fflush(stdout);
   return code;

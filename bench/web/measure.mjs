@@ -5,7 +5,7 @@
 // navigation to the first picture of each page (ready to type), median of 5
 // loads, and the sizes of the .wasm files.
 //
-//   scripts/build-web && BUILD_KIND=release scripts/build
+//   scripts/build-web && scripts/build -DBUILD_BENCHMARKS=ON
 //   cd tests/web && npm ci && node ../../bench/web/measure.mjs
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';

@@ -1,20 +1,17 @@
 # Shared by the experiment scripts: finds the runner and the output directory,
 # and the block-average statistics of a log column.
-# RUNNER may name the runner; otherwise build/test (scripts/test) is taken,
-# then build/release (a Release build of the tree).
+# RUNNER may name the runner; otherwise build/release's (scripts/test builds it).
 experiments_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_root=$(cd "$experiments_dir/../.." && pwd)
 
 find_runner() {
   if [[ -n "${RUNNER:-}" ]]; then
     echo "$RUNNER"
-  elif [[ -x "$repo_root/build/test/tools/runner" ]]; then
-    echo "$repo_root/build/test/tools/runner"
   elif [[ -x "$repo_root/build/release/tools/runner" ]]; then
     echo "$repo_root/build/release/tools/runner"
   else
     echo "no runner found: run scripts/test, or build it with" >&2
-    echo "  BUILD_KIND=release BUILD_TARGET=runner scripts/build -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF" >&2
+    echo "  BUILD_TARGET=runner scripts/build" >&2
     return 1
   fi
 }

@@ -98,6 +98,15 @@ TEST(Script, UsedUpScriptEndsWithItsCode) {
   EXPECT_TRUE(platform::headless::ScriptUsedUp());
 }
 
+TEST(Script, AKeyTheProgramNeverTakesEndsTheRun) {
+  testing::internal::CaptureStderr();
+  const int code = RunScripted("key a\nmouse 10 10", [] {
+    for (;;) platform::ReadMouse();  // a set-up that reads only the mouse
+  });
+  EXPECT_EQ(code, platform::headless::kScriptUsedUpCode);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("takes no keys now"), std::string::npos);
+}
+
 TEST(Script, StepsRunAtPolls) {
   // wait N lets N polls pass; the key step runs at the poll after them.
   long long polls = 0;

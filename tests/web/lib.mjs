@@ -12,7 +12,7 @@ import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const siteDir = process.env.WEB_SITE || path.join(root, 'build/web/site');
-export const runnerPath = process.env.RUNNER || path.join(root, 'build/test/tools/runner');
+export const runnerPath = process.env.RUNNER || path.join(root, 'build/release/tools/runner');
 export const kWidth = 640, kHeight = 480;
 
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',

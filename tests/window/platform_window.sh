@@ -14,32 +14,30 @@ trap 'window_cleanup; rm -rf "$work"' EXIT
 
 window_start_display
 
-# Answer, graphics, screenshot, a key: as the programs run (the window on the
-# main thread, the program beside it) and all on one thread.
-for mode in "" --inline; do
-  rm -f "$work"/stdout.txt "$work"/screen-*.png
-  window_start_program "$work" "$demo" $mode  # unquoted: no argument at all when hosted
-  window_find window_demo
-  window_wait_for_text "$work/stdout.txt" "window demo of the virtual PC"
-  window_type 'Ab+=?x'
-  window_keys BackSpace Return
-  window_wait_for_text "$work/stdout.txt" "answer: [Ab+=?]"
-  shot=$(window_screenshot "$work")
-  size=$(window_png_size "$shot")
-  [[ "$size" == "640 480" ]] || window_fail "screenshot is $size, not 640 480"
-  # Resized to 960 x 480, the picture stands 1:1 between two 160-pixel bars.
-  xdotool windowsize --sync "$WINDOW_ID" 960 480 2>/dev/null || xdotool windowsize "$WINDOW_ID" 960 480
-  sleep 0.3
-  xdotool mousemove --window "$WINDOW_ID" 480 240 click 1
-  window_wait_for_text "$work/stdout.txt" "click 320 240"
-  xdotool mousemove --window "$WINDOW_ID" 5 470 click 1
-  window_wait_for_text "$work/stdout.txt" "click 0 470"
-  window_keys Up
-  window_wait_exit
-  [[ "$WINDOW_EXIT" == 0 ]] || { cat "$work/stderr.txt" >&2; window_fail "exit code $WINDOW_EXIT after a key"; }
-  grep -qF "key 0" "$work/stdout.txt" || window_fail "Up did not arrive as an extended key"
-  grep -q "^window demo of the virtual PC$" "$work/stdout.txt" || window_fail "stdout lost the title"
-done
+# Answer, graphics, screenshot, a key, as the programs run: the window on the
+# main thread, the program beside it.
+rm -f "$work"/stdout.txt "$work"/screen-*.png
+window_start_program "$work" "$demo"
+window_find window_demo
+window_wait_for_text "$work/stdout.txt" "window demo of the virtual PC"
+window_type 'Ab+=?x'
+window_keys BackSpace Return
+window_wait_for_text "$work/stdout.txt" "answer: [Ab+=?]"
+shot=$(window_screenshot "$work")
+size=$(window_png_size "$shot")
+[[ "$size" == "640 480" ]] || window_fail "screenshot is $size, not 640 480"
+# Resized to 960 x 480, the picture stands 1:1 between two 160-pixel bars.
+xdotool windowsize --sync "$WINDOW_ID" 960 480 2>/dev/null || xdotool windowsize "$WINDOW_ID" 960 480
+sleep 0.3
+xdotool mousemove --window "$WINDOW_ID" 480 240 click 1
+window_wait_for_text "$work/stdout.txt" "click 320 240"
+xdotool mousemove --window "$WINDOW_ID" 5 470 click 1
+window_wait_for_text "$work/stdout.txt" "click 0 470"
+window_keys Up
+window_wait_exit
+[[ "$WINDOW_EXIT" == 0 ]] || { cat "$work/stderr.txt" >&2; window_fail "exit code $WINDOW_EXIT after a key"; }
+grep -qF "key 0" "$work/stdout.txt" || window_fail "Up did not arrive as an extended key"
+grep -q "^window demo of the virtual PC$" "$work/stdout.txt" || window_fail "stdout lost the title"
 
 # The close button while the program waits for its answer.
 rm -f "$work"/stdout.txt

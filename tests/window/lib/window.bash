@@ -4,6 +4,7 @@
 # here are always stopped when the test ends.
 #
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
+#                                        (WINDOW_DISPLAYS=FIRST-LAST picks the range, 90-399)
 #   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
 #                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
 #   window_find NAME                     waits for the window of program NAME (title
@@ -53,8 +54,12 @@ trap window_cleanup EXIT
 window_start_display() {
   command -v Xvfb >/dev/null || window_fail "Xvfb is not installed (scripts/setup --test)"
   command -v xdotool >/dev/null || window_fail "xdotool is not installed (scripts/setup --test)"
-  local n
-  for ((n = 90 + RANDOM % 100; n < 400; ++n)); do
+  local n range=${WINDOW_DISPLAYS:-90-399}
+  local first=${range%-*} last=${range#*-}
+  [[ "$first" =~ ^[0-9]+$ && "$last" =~ ^[0-9]+$ && first -le last ]] ||
+    window_fail "WINDOW_DISPLAYS is '$range', not FIRST-LAST"
+  # A random start spreads tests that run at once over the range.
+  for ((n = first + RANDOM % ((last - first + 1) / 3 + 1); n <= last; ++n)); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     WINDOW_XVFB_PID=$!

@@ -1,44 +1,28 @@
-// The SDL2 window: the picture scaled to the window and letterboxed, keys as
-// PC key codes, the mouse in screen pixels, Alt+Enter for fullscreen and
-// Print Screen for a PNG of the screen. The only file that sees SDL.
-//
-// Under Host the program runs on a thread of its own and the main thread is
-// the video thread: it makes and ends the window, takes in SDL's events and
-// converts and shows the pictures, so a program at full speed pays only for a
-// copy of its picture at each frame. The program's thread hands input to the
-// portable core, so the core stays single-threaded. Without Host everything
-// runs on the calling thread.
+// The SDL window on its own thread: the picture scaled to the window and
+// letterboxed, keys as PC key codes, the mouse in screen pixels, Alt+Enter for
+// fullscreen. Events go to the hand-over as inputs; pictures come from it. With
+// the hand-over, the only files that see SDL.
+#include "platform/sdl_window.h"
+
 #include <SDL.h>
 
-#include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <exception>
-#include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <thread>
-#include <utility>
 
-#include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/png_writer.h"
 
-namespace platform::backend {
+namespace platform::backend::window {
 
 namespace {
 
-constexpr double kPumpSeconds = 0.005;  // events are taken in at most this often while polling
+using internal::Input;
+using internal::InputKind;
+
 constexpr int kDecorationHeight = 32;   // pixels kept free for the title bar when sizing
 constexpr int kMinimumWidth = kScreenWidth / 2, kMinimumHeight = kScreenHeight / 2;
-constexpr int kLongestWaitMs = 100;
 constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
 constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
-constexpr int kInboxCapacity = 1024;  // input events waiting for the program's thread
-constexpr int kClosePlaces = 2;       // of them kept for window closes (the second ends the program)
 constexpr int kFramePixels = kScreenWidth * kScreenHeight;
 
 // Where the picture stands in the window, in window pixels.
@@ -55,7 +39,7 @@ struct Window {
   int surfaceW, surfaceH;
   Placement picture;
   bool redrawAll;          // bars and every row on the next present
-  bool showAgain;          // under Host: show the last picture again (exposed, resized)
+  bool showAgain;          // show the last picture again (exposed, resized)
   uint32_t wakeEvent;      // the event type that wakes the video thread
   uint32_t colours[kColourCount];
   uint16_t columnOf[kLargestSide];    // picture column -> screen column
@@ -69,53 +53,6 @@ struct Window {
 };
 
 Window win;
-
-// Input as the portable core takes it, made from SDL's events by the video side.
-enum class InputKind : uint8_t { key, extendedKey, character, mouse, quit, chord, screenshot, redraw };
-struct Input {
-  InputKind kind;
-  int a;  // key code, scan code, Unicode code point, chord, or mouse x
-  int b;  // mouse y
-  bool left, right;
-};
-
-// A picture on its way from the program's thread to the video thread.
-struct Frame {
-  uint8_t indices[kFramePixels];
-  uint32_t palette[kColourCount];
-};
-
-// What the program's thread and the video thread share under Host. Every
-// field is read and written with the lock held.
-struct Shared {
-  std::mutex lock;
-  std::condition_variable toVideo;    // a request, a picture or the end of the body
-  std::condition_variable toProgram;  // input, or the answer to a request
-  bool windowOpen;  // SDL runs: the video thread sleeps in SDL and is woken by an event
-  bool wakePosted;
-  uint32_t wakeEvent;
-  bool openWanted, openDone, openResult;
-  std::string openTitle;
-  bool closeWanted, closeDone;
-  bool titleWanted;
-  std::string title;
-  bool cursorWanted, cursorVisible;
-  bool frameWaiting;  // slot holds a picture the video thread has not taken
-  Frame* slot;
-  bool bodyDone;
-  Input inbox[kInboxCapacity];
-  int inboxHead, inboxCount;
-  bool inboxFullReported;
-};
-
-Shared shared;
-Frame frames[3];
-Frame* programFrame = &frames[0];  // the program's thread fills it
-Frame* videoFrame = &frames[1];    // the video thread shows it
-bool videoHasFrame;                // videoFrame holds a picture
-// True while Host runs a body: set before its thread starts, cleared after it ends.
-bool hosted;
-uint8_t shot[kFramePixels];  // Print Screen, on the program's side
 
 int ScanCodeOf(const SDL_Keysym& key) {
   switch (key.scancode) {
@@ -160,99 +97,12 @@ int ScanCodeOf(const SDL_Keysym& key) {
 }
 
 // screen-YYYYMMDD-HHMMSS.png in the current directory, never over an old file.
-void SaveScreenshot() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name;
-  for (int n = 1; n < 1000; ++n) {
-    name = "screen-";
-    name += stamp;
-    if (n > 1) {
-      name += '-';
-      name += std::to_string(n);
-    }
-    name += ".png";
-    struct stat info;
-    if (stat(name.c_str(), &info) != 0) break;
-  }
-  internal::RenderVisible(shot);
-  std::string error;
-  if (WritePng(name, shot, kScreenWidth, kScreenHeight, &error)) {
-    std::fprintf(stderr, "screen saved in %s\n", name.c_str());
-  } else {
-    std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
-  }
-}
-
-// Hands one input to the portable core; on the program's thread.
-void Deliver(const Input& input) {
-  switch (input.kind) {
-    case InputKind::key: PushKey(input.a); return;
-    case InputKind::extendedKey: internal::PushExtendedKey(input.a); return;
-    case InputKind::character: {
-      const int code = internal::CodeFromUnicode(static_cast<uint32_t>(input.a));
-      if (code >= 0) PushKey(code);
-      return;
-    }
-    case InputKind::mouse: internal::SetMouse(input.a, input.b, input.left, input.right); return;
-    case InputKind::quit: RequestQuit(); return;
-    case InputKind::chord: ApplyPaceChord(static_cast<PaceChord>(input.a)); return;
-    case InputKind::screenshot: SaveScreenshot(); return;
-    case InputKind::redraw: MarkDirty(); return;
-  }
-}
-
-// Wakes the video thread; with the lock held.
-void WakeVideo() {
-  shared.toVideo.notify_one();
-  if (!shared.windowOpen || shared.wakePosted) return;
-  SDL_Event event{};
-  event.type = shared.wakeEvent;
-  if (SDL_PushEvent(&event) == 1) shared.wakePosted = true;
-}
-
-// Input from the video side: straight to the core without Host, else into
-// the inbox for the program's thread. Mouse moves with the same buttons merge.
-void Emit(const Input& input) {
-  if (!hosted) {
-    Deliver(input);
-    return;
-  }
-  std::lock_guard<std::mutex> held(shared.lock);
-  if (input.kind == InputKind::mouse && shared.inboxCount > 0) {
-    Input& last = shared.inbox[(shared.inboxHead + shared.inboxCount - 1) % kInboxCapacity];
-    if (last.kind == InputKind::mouse && last.left == input.left && last.right == input.right) {
-      last = input;
-      return;
-    }
-  }
-  // The last places are kept for closes, so a full inbox never loses the way out.
-  const int room = input.kind == InputKind::quit ? kInboxCapacity : kInboxCapacity - kClosePlaces;
-  if (shared.inboxCount >= room) {
-    if (!shared.inboxFullReported) {
-      std::fprintf(stderr, "window input queue full (%d events): input refused\n", kInboxCapacity);
-    }
-    shared.inboxFullReported = true;
-    return;
-  }
-  shared.inbox[(shared.inboxHead + shared.inboxCount) % kInboxCapacity] = input;
-  ++shared.inboxCount;
-  shared.toProgram.notify_one();
-}
-
-void EmitKey(InputKind kind, int code) { Emit(Input{kind, code, 0, false, false}); }
+void EmitKey(InputKind kind, int code) { EmitInput(Input{kind, code, 0, false, false}); }
 
 // The picture has to be shown again in full (exposed, resized, fullscreen).
 void RedrawAll() {
   win.redrawAll = true;
-  if (hosted) {
-    win.showAgain = true;
-  } else {
-    EmitKey(InputKind::redraw, 0);
-  }
+  win.showAgain = true;
 }
 
 void ToggleFullscreen() {
@@ -349,7 +199,7 @@ void SetMouseFromWindow(int x, int y) {
   }
   win.mouseX = x;
   win.mouseY = y;
-  Emit(Input{InputKind::mouse, win.mouseX, win.mouseY, win.left, win.right});
+  EmitInput(Input{InputKind::mouse, win.mouseX, win.mouseY, win.left, win.right});
 }
 
 void OnEvent(const SDL_Event& event) {
@@ -478,16 +328,6 @@ void CloseWindow() {
 }
 
 // Takes in SDL's waiting events; with wait, sleeps up to that long for the first.
-void TakeEvents(int waitMs) {
-  SDL_Event event;
-  if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs) != 0 && event.type != win.wakeEvent) {
-    OnEvent(event);
-  }
-  while (win.window != nullptr && SDL_PollEvent(&event) != 0) {
-    if (event.type != win.wakeEvent) OnEvent(event);
-  }
-}
-
 // Column and row maps for a new surface size (nearest neighbour).
 void PlacePicture(SDL_Surface* surface) {
   win.surface = surface;
@@ -605,237 +445,47 @@ void ShowPicture(const uint8_t* indices, const uint32_t* palette) {
   }
 }
 
-// ---- the video thread under Host ----------------------------------------------
-
-// What the program's thread asked for since the video thread last looked.
-struct Requests {
-  bool open, close, title, cursor, frame, bodyDone;
-  bool cursorVisible;
-  std::string openTitle, titleText;
-};
-
-bool RequestWaiting() {
-  return shared.openWanted || shared.closeWanted || shared.titleWanted || shared.cursorWanted ||
-         shared.frameWaiting || shared.bodyDone;
-}
-
-// Takes the requests and the newest picture; with the lock held.
-Requests TakeRequests() {
-  Requests r{};
-  r.open = std::exchange(shared.openWanted, false);
-  if (r.open) r.openTitle = shared.openTitle;
-  r.close = std::exchange(shared.closeWanted, false);
-  r.title = std::exchange(shared.titleWanted, false);
-  if (r.title) r.titleText = shared.title;
-  r.cursor = std::exchange(shared.cursorWanted, false);
-  r.cursorVisible = shared.cursorVisible;
-  r.frame = std::exchange(shared.frameWaiting, false);
-  if (r.frame) std::swap(videoFrame, shared.slot);
-  r.bodyDone = shared.bodyDone;
-  shared.wakePosted = false;
-  return r;
-}
-
-// Ends the window; nothing wakes it by SDL's events from now on, and input
-// not yet taken belongs to the window that is gone.
-void CloseWindowHosted() {
-  {
-    std::lock_guard<std::mutex> held(shared.lock);
-    shared.windowOpen = false;
-    shared.inboxCount = 0;
-    shared.inboxFullReported = false;
-  }
-  CloseWindow();
-  videoHasFrame = false;
-}
-
-// Serves the program's thread until its body has ended.
-void ServeProgram() {
-  for (;;) {
-    Requests r;
-    {
-      std::unique_lock<std::mutex> held(shared.lock);
-      if (win.window == nullptr) shared.toVideo.wait(held, RequestWaiting);
-      r = TakeRequests();
-    }
-    if (r.close) {
-      CloseWindowHosted();
-      std::lock_guard<std::mutex> held(shared.lock);
-      shared.closeDone = true;
-      shared.toProgram.notify_all();
-    }
-    if (r.open) {
-      const bool opened = win.window != nullptr || OpenWindow(r.openTitle.c_str());
-      std::lock_guard<std::mutex> held(shared.lock);
-      shared.windowOpen = opened;
-      shared.wakeEvent = win.wakeEvent;
-      shared.openResult = opened;
-      shared.openDone = true;
-      shared.toProgram.notify_all();
-    }
-    if (r.bodyDone) break;
-    if (win.window == nullptr) continue;
-    if (r.title) SDL_SetWindowTitle(win.window, r.titleText.c_str());
-    if (r.cursor) SDL_ShowCursor(r.cursorVisible ? SDL_ENABLE : SDL_DISABLE);
-    if (r.frame) {
-      videoHasFrame = true;
-      win.showAgain = false;
-      ShowPicture(videoFrame->indices, videoFrame->palette);
-    }
-    bool waiting;
-    {
-      std::lock_guard<std::mutex> held(shared.lock);
-      waiting = RequestWaiting();
-    }
-    // A request posted after this look wakes SDL's wait with an event.
-    TakeEvents(waiting ? 0 : kLongestWaitMs);
-    if (win.showAgain && videoHasFrame && win.window != nullptr) {
-      win.showAgain = false;
-      ShowPicture(videoFrame->indices, videoFrame->palette);
-    }
-  }
-  if (win.window != nullptr) CloseWindowHosted();
-}
-
-void ResetShared() {
-  std::lock_guard<std::mutex> held(shared.lock);
-  shared.windowOpen = shared.wakePosted = false;
-  shared.openWanted = shared.openDone = shared.openResult = false;
-  shared.closeWanted = shared.closeDone = false;
-  shared.titleWanted = shared.cursorWanted = shared.frameWaiting = false;
-  shared.cursorVisible = true;
-  shared.slot = &frames[2];
-  shared.bodyDone = false;
-  shared.inboxHead = shared.inboxCount = 0;
-  shared.inboxFullReported = false;
-  programFrame = &frames[0];
-  videoFrame = &frames[1];
-  videoHasFrame = false;
-}
-
 }  // namespace
 
-bool Open(const char* title) {
-  if (!hosted) return OpenWindow(title);
-  std::unique_lock<std::mutex> held(shared.lock);
-  shared.openTitle = title;
-  shared.openWanted = true;
-  shared.openDone = false;
-  WakeVideo();
-  shared.toProgram.wait(held, [] { return shared.openDone; });
-  return shared.openResult;
-}
+bool Open(const char* title) { return win.window != nullptr || OpenWindow(title); }
+void Close() { CloseWindow(); }
+bool IsOpen() { return win.window != nullptr; }
 
-void Close() {
-  if (!hosted) {
-    CloseWindow();
-    return;
+void TakeEvents(int waitMs) {
+  SDL_Event event;
+  if (waitMs > 0 && SDL_WaitEventTimeout(&event, waitMs) != 0 && event.type != win.wakeEvent) {
+    OnEvent(event);
   }
-  std::unique_lock<std::mutex> held(shared.lock);
-  shared.closeWanted = true;
-  shared.closeDone = false;
-  WakeVideo();
-  shared.toProgram.wait(held, [] { return shared.closeDone; });
-}
-
-void PumpEvents(double waitSeconds) {
-  const int waitMs = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds * 1000)) : 0;
-  if (!hosted) {
-    if (win.window != nullptr) TakeEvents(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs);
-    return;
-  }
-  std::unique_lock<std::mutex> held(shared.lock);
-  if (waitMs > 0 && shared.inboxCount == 0) {
-    shared.toProgram.wait_for(held, std::chrono::milliseconds(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs),
-                              [] { return shared.inboxCount > 0; });
-  }
-  while (shared.inboxCount > 0) {
-    const Input input = shared.inbox[shared.inboxHead];
-    shared.inboxHead = (shared.inboxHead + 1) % kInboxCapacity;
-    if (--shared.inboxCount == 0) shared.inboxFullReported = false;
-    held.unlock();
-    Deliver(input);  // may end the program (a second close)
-    held.lock();
+  while (win.window != nullptr && SDL_PollEvent(&event) != 0) {
+    if (event.type != win.wakeEvent) OnEvent(event);
   }
 }
 
-void Present(const uint8_t* indices, const uint32_t* palette) {
-  if (!hosted) {
-    ShowPicture(indices, palette);
-    return;
-  }
-  // Only a copy here; the video thread converts and shows the newest one.
-  std::memcpy(programFrame->indices, indices, kFramePixels);
-  std::memcpy(programFrame->palette, palette, sizeof programFrame->palette);
-  std::lock_guard<std::mutex> held(shared.lock);
-  std::swap(programFrame, shared.slot);
-  shared.frameWaiting = true;
-  WakeVideo();
+uint32_t WakeEventType() { return win.wakeEvent; }
+
+bool PostWake(uint32_t type) {
+  SDL_Event event{};
+  event.type = type;
+  return SDL_PushEvent(&event) == 1;
 }
 
-void WaitUntil(double time) {
-  for (double left = time - Now(); left > 0; left = time - Now()) PumpEvents(left);
+void Show(const uint8_t* indices, const uint32_t* palette) {
+  win.showAgain = false;
+  ShowPicture(indices, palette);
+}
+
+bool TakeShowAgain() {
+  const bool again = win.showAgain && win.window != nullptr;
+  win.showAgain = false;
+  return again;
 }
 
 void SetTitle(const char* title) {
-  if (!hosted) {
-    if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
-    return;
-  }
-  std::lock_guard<std::mutex> held(shared.lock);
-  shared.title = title;
-  shared.titleWanted = true;
-  WakeVideo();
+  if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
 }
 
-int Host(const std::function<int()>& body) {
-  ResetShared();
-  hosted = true;
-  int code = 0;
-  std::exception_ptr failure;
-  std::thread program([&body, &code, &failure]() {
-    try {
-      code = body();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    std::lock_guard<std::mutex> held(shared.lock);
-    shared.bodyDone = true;
-    WakeVideo();
-  });
-  ServeProgram();
-  program.join();
-  hosted = false;
-  if (failure) std::rethrow_exception(failure);
-  return code;
+void SetCursor(bool visible) {
+  if (win.window != nullptr) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-double Now() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);  // a few ns: read on every poll
-  return static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9;
-}
-
-TimeOfDay LocalTime() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
-}
-
-void SetCursorVisible(bool visible) {
-  if (!hosted) {
-    if (win.window != nullptr) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
-    return;
-  }
-  std::lock_guard<std::mutex> held(shared.lock);
-  shared.cursorVisible = visible;
-  shared.cursorWanted = true;
-  WakeVideo();
-}
-
-double PumpInterval() { return kPumpSeconds; }
-bool WantsFrames() { return true; }
-
-}  // namespace platform::backend
+}  // namespace platform::backend::window
