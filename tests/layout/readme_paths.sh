@@ -14,8 +14,9 @@ for doc in "$root/README.md" "$root"/docs/*.md; do
   while IFS= read -r path; do
     path=${path%%[.,:;)]}
     [[ "$path" =~ [A-Z]{3,}|\*|\{|\<|\.\.\. ]] && continue
-    if [[ "$path" == build/release/* ]]; then
-      rest=${path#build/release/}
+    if [[ "$path" == build/release || "$path" == build/release/* ]]; then
+      rest=${path#build/release}
+      rest=${rest#/}
       [[ "$rest" == bench/* && ! -d "$build/bench" ]] && continue
       [[ -e "$build/$rest" ]] && { checked=$((checked + 1)); continue; }
     elif [[ "$path" =~ ^build/(web|sanitize|fuzz|random_runs)(/|$) ]]; then
