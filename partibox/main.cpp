@@ -1,11 +1,4 @@
-#include "platform/options.h"
-#include "platform/platform.h"
+// partibox: the shared main with this program's parts.
 #include "partibox/partibox.h"
 
-int main(int argc, char** argv) {
-  platform::CommandLine options;
-  bool helpOnly = false;
-  if (!platform::ParseCommandLine(argc, argv, &options, &helpOnly)) return platform::kUsageExitCode;
-  if (helpOnly) return 0;
-  return platform::RunProgram([&options]() { return partibox::Run(options); });
-}
+int main(int argc, char** argv) { return platform::ProgramMain(argc, argv, partibox::kProgram); }

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
 
@@ -28,7 +29,6 @@ constexpr int counterColour = 9;
 constexpr int monteCarloPace = 0;
 constexpr int dynamicsPace = 2;
 
-platform::CommandLine commandLine;
 uint64_t seedInUse = 0;
 
 // What each initial condition brings; sizeFactor scales the default box side.
@@ -51,15 +51,8 @@ void QuitRequested() { ExitProgram(); }
 
 // The seed of the command line, or one from the time of day; told on stdout.
 void SeedFromClock() {
-  uint64_t seed = commandLine.seed;
-  if (!commandLine.seedGiven) {
-    uint16_t hour, minute, second, hundredths;
-    promptio::GetTime(hour, minute, second, hundredths);
-    seed = ((uint64_t(hour) * 60 + minute) * 60 + second) * 100 + hundredths;
-  }
-  platform::AnnounceSeed("partibox", seed);
-  SeedRandom(seed);
-  seedInUse = seed;
+  seedInUse = platform::TakeSeed();
+  SeedRandom(seedInUse);
 }
 
 void WriteTitle() {
@@ -262,28 +255,25 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
   return static_cast<int16_t>(next);
 }
 
-int Run(const platform::CommandLine& options) {
-  // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("partibox", options)) return platform::kUsageExitCode;
-  try {
-    platform::SetQuitHandler(nullptr);
-    state = SimulationState();
-    commandLine = options;
-    SetFailureHandler(ShowFailurePanel);
-    FollowMethodPace();
-    platform::ApplyCommandLinePace(options);
-    if (!platform::OpenScreen("partibox")) {
-      platform::CloseLog();
-      return 1;
-    }
-    if (platform::CurrentMode() != platform::Mode::text) platform::SetMode(platform::Mode::text);
-    StartUp();
-    MainLoop();
-  } catch (const platform::ProgramExit& exit) {
-    platform::SetQuitHandler(nullptr);
-    platform::CloseLog();
-    return exit.code;
-  }
+namespace {
+
+void ResetRun() {
+  state = SimulationState();
+  SetFailureHandler(ShowFailurePanel);
 }
+
+void Body() {
+  StartUp();
+  MainLoop();
+}
+
+}  // namespace
+
+// The run starts with Monte Carlo, at its pace; a window close ends it until
+// graphics runs, then asks the exit question.
+const platform::Program kProgram = {"partibox", monteCarloPace, platform::ClockSeed::hundredthsOfDay,
+                                    ResetRun, Body, nullptr, nullptr};
+
+int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
 
 }  // namespace partibox

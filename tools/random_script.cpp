@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/random_mix.h"
+
 namespace {
 
 constexpr int kUsageCode = 2;
@@ -16,12 +18,7 @@ constexpr int kUsageCode = 2;
 // splitmix64: small, fast and the same on every platform.
 struct Random {
   uint64_t state;
-  uint64_t Next() {
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  uint64_t Next() { return platform::SplitMix64(state); }
   int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
   int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
   bool Chance(int percent) { return Below(100) < percent; }

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/program.h"
 
 namespace ensembox {
 namespace {
@@ -17,8 +18,6 @@ constexpr float kGibbsHalfSideLimit = 10.0f;  // key g needs a first box no larg
 // iterations a frame (960 a second) make 182 displacement trials a second,
 // and 48 samples fill the plot window of 640 in 13 s (see README.md).
 constexpr int kDefaultPace = 4;
-
-platform::CommandLine commandLine;
 
 void AfterParameterChange() {
   ResetAverages();
@@ -143,10 +142,8 @@ void HandleKey(int key) {
 }
 
 void MainProgram() {
-  // The seed of the command line, or one from the time of day; told on stdout.
-  const uint32_t seed = commandLine.seedGiven ? static_cast<uint32_t>(commandLine.seed)
-                                              : static_cast<uint32_t>(TimeOfDayHundredths());
-  platform::AnnounceSeed("ensembox", seed);
+  // The seed of the command line, or the clock's hundredths; told on stdout.
+  const uint32_t seed = static_cast<uint32_t>(platform::TakeSeed());
   SeedRandom(seed);
   MouseSetUp();
   RestartRun();
@@ -154,27 +151,19 @@ void MainProgram() {
   for (;;) MainLoopIteration();
 }
 
-int Run(const platform::CommandLine& options) {
-  // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("ensembox", options)) return platform::kUsageExitCode;
-  ResetState();
-  commandLine = options;
-  platform::SetProgramPace(kDefaultPace);
-  platform::ApplyCommandLinePace(options);
-  if (!platform::OpenScreen("ensembox")) {  // the platform has said why
-    platform::CloseLog();
-    return 1;
-  }
-  int code = 0;
-  try {
-    MainProgram();
-  } catch (const platform::ProgramExit& exit) {
-    code = exit.code;
-  }
+namespace {
+
+void FinishRun() {
   platform::CloseScreen();
-  platform::CloseLog();
   tally.logging = false;
-  return code;
 }
+
+}  // namespace
+
+// A window close ends the run at once; the screen closes with it.
+const platform::Program kProgram = {"ensembox", kDefaultPace, platform::ClockSeed::hundredthsOfSecond,
+                                    ResetState, MainProgram, nullptr, FinishRun};
+
+int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
 
 }  // namespace ensembox

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "platform/random_mix.h"
 
 namespace ensembox {
 namespace {
@@ -79,13 +80,7 @@ bool ClipToScreen(double* x1, double* y1, double* x2, double* y2) {
   return (code1 | code2) == 0;
 }
 
-uint64_t NextState() {
-  randomSource.state += 0x9E3779B97F4A7C15ULL;
-  uint64_t z = randomSource.state;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
+uint64_t NextState() { return platform::SplitMix64(randomSource.state); }
 
 // One draw of the generator: 15 bits, 0..32767.
 uint32_t Draw15() { return static_cast<uint32_t>(NextState() >> 49); }
@@ -210,7 +205,6 @@ bool KeyAvailable() { return platform::KeyPressed(); }
 
 int GetKey() { return platform::ReadKey(); }
 
-int TimeOfDayHundredths() { return platform::GetTimeOfDay().hundredths; }
 
 float Random01() {
   if (randomSource.feed != nullptr && randomSource.feedTaken < randomSource.feedCount)

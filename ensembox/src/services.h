@@ -43,7 +43,6 @@ MouseRegisters ReadMouse();
 // ---- keyboard and clock -------------------------------------------------------
 bool KeyAvailable();  // never waits
 int GetKey();         // waits; an extended key gives 0, then its code
-int TimeOfDayHundredths();
 
 // ---- random numbers ------------------------------------------------------------
 constexpr int kRandomResolution = 32768;  // Random01 gives multiples of 1/32768

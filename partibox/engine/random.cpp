@@ -1,5 +1,6 @@
 // The program's one uniform generator: xoshiro256** seeded through splitmix64.
 #include "partibox/engine/engine.h"
+#include "platform/random_mix.h"
 
 namespace partibox {
 
@@ -8,13 +9,6 @@ namespace {
 uint64_t generator[4] = {0x9E3779B97F4A7C15u, 0xBF58476D1CE4E5B9u, 0x94D049BB133111EBu, 1u};
 
 uint64_t RotateLeft(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-uint64_t SplitMix(uint64_t& x) {
-  uint64_t z = (x += 0x9E3779B97F4A7C15u);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-  return z ^ (z >> 31);
-}
 
 uint64_t NextBits() {
   uint64_t result = RotateLeft(generator[1] * 5, 7) * 9;
@@ -31,7 +25,7 @@ uint64_t NextBits() {
 }  // namespace
 
 void SeedRandom(uint64_t seed) {
-  for (uint64_t& word : generator) word = SplitMix(seed);
+  for (uint64_t& word : generator) word = platform::SplitMix64(seed);
 }
 
 double Random01() { return static_cast<double>(NextBits() >> 11) * 0x1.0p-53; }

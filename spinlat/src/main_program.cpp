@@ -4,6 +4,8 @@
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "platform/program.h"
+#include "platform/random_mix.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
 #include "spinlat/spinlat.h"
@@ -20,10 +22,7 @@ void ResetState() {
 
 void SeedRandom(uint64_t seed) {
   // One splitmix step so that neighbouring seeds start far apart.
-  uint64_t z = seed + 0x9e3779b97f4a7c15ULL;
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-  state.random.counter = z ^ (z >> 31);
+  state.random.counter = platform::SplitMix64(seed);
 }
 
 namespace {
@@ -32,22 +31,14 @@ namespace {
 // about 10 sweeps a second at the default edge of 81 (see README.md).
 constexpr int kDefaultPace = 5;
 
-platform::CommandLine commandLine;
 uint64_t seedInUse = 0;
 
 }  // namespace
 
 // The seed of the command line, or one from the time of day; told on stdout.
 void Randomize() {
-  uint64_t seed = commandLine.seed;
-  if (!commandLine.seedGiven) {
-    uint16_t hour = 0, minute = 0, second = 0, hundredths = 0;
-    promptio::GetTime(hour, minute, second, hundredths);
-    seed = ((uint64_t{hour} * 60 + minute) * 60 + second) * 100 + hundredths;
-  }
-  platform::AnnounceSeed("spinlat", seed);
-  SeedRandom(seed);
-  seedInUse = seed;
+  seedInUse = platform::TakeSeed();
+  SeedRandom(seedInUse);
 }
 
 namespace {
@@ -203,29 +194,19 @@ void ExitProgram() {
   platform::EndProgram(0);
 }
 
-int Run(const platform::CommandLine& options) {
-  // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("spinlat", options)) return platform::kUsageExitCode;
-  ResetState();
-  commandLine = options;
-  platform::SetProgramPace(kDefaultPace);
-  platform::ApplyCommandLinePace(options);
-  if (!platform::OpenScreen("spinlat")) {  // the platform has said why
-    platform::CloseLog();
-    return 1;
-  }
-  if (platform::CurrentMode() != platform::Mode::text) promptio::CloseGraph();
-  platform::SetQuitHandler(&QuitFromWindow);
-  int code = 0;
-  try {
-    StartUp();
-    RunMainLoop();
-  } catch (const platform::ProgramExit& exit) {
-    code = exit.code;
-  }
-  platform::SetQuitHandler(nullptr);
-  platform::CloseLog();
-  return code;
+namespace {
+
+void Body() {
+  StartUp();
+  RunMainLoop();
 }
+
+}  // namespace
+
+// A window close asks the exit question at any time.
+const platform::Program kProgram = {"spinlat", kDefaultPace, platform::ClockSeed::hundredthsOfDay,
+                                    ResetState, Body, QuitFromWindow, nullptr};
+
+int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
 
 }  // namespace spinlat
