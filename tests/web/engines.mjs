@@ -64,6 +64,7 @@ function displayOf(child, timeoutMs) {
   return new Promise((resolve, reject) => {
     let text = '';
     const timer = setTimeout(() => reject(new Error('Xvfb did not start')), timeoutMs);
+    child.on('error', e => reject(new Error(`no Xvfb: ${e.message}`)));
     child.on('exit', code => reject(new Error(`Xvfb ended with ${code}`)));
     child.stdio[3].on('data', chunk => {
       text += chunk;
@@ -89,7 +90,7 @@ async function untilAnswers(url, timeoutMs) {
 }
 
 function stop(child) {
-  if (!child || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
+  if (!child?.pid || child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   return new Promise(resolve => {
     child.once('exit', resolve);
     child.kill('SIGTERM');
@@ -162,16 +163,23 @@ async function launchWebKit() {
     await driver?.quit().catch(() => {});
     await stop(driverProcess);
     await stop(xvfb);
+    process.off('exit', orphans);
   };
+  // A test run that ends without closing leaves neither process behind.
+  const orphans = () => {
+    driverProcess?.kill();
+    xvfb?.kill();
+  };
+  process.once('exit', orphans);
   try {
     xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1400x24', '-nolisten', 'tcp'],
                  {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
     const display = await displayOf(xvfb, 10000);
     const port = await freePort();
-    driverProcess = spawn(driverPath, [`--port=${port}`], {
-      stdio: ['ignore', 'ignore', 'inherit'],
-      env: {...process.env, DISPLAY: `:${display}`, WAYLAND_DISPLAY: ''},
-    });
+    const env = {...process.env, DISPLAY: `:${display}`, GDK_BACKEND: 'x11'};
+    delete env.WAYLAND_DISPLAY;
+    driverProcess = spawn(driverPath, [`--port=${port}`], {stdio: ['ignore', 'ignore', 'inherit'], env});
+    driverProcess.on('error', e => console.error(`${driverPath}: ${e.message}`));
     const url = `http://127.0.0.1:${port}`;
     await untilAnswers(`${url}/status`, 10000);
     // A plain protocol client: the driver is there already, so nothing looks for one.
