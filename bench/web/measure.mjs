@@ -1,9 +1,10 @@
-// The browser against the native benchmarks, side by side in 5 rounds (a
-// native run, then a browser run, so that the machine's load hits both):
-// spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
-// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios. Then the time from
-// navigation to the first picture of each page (ready to type), median of 5
-// loads, and the sizes of the .wasm files.
+// The browser engines against the native benchmarks, side by side in 5 rounds
+// (a native run, then a run in each engine, so that the machine's load hits
+// all): spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
+// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios to native
+// and to Chromium. Then, in each engine, the time from navigation to the first
+// picture of each page (ready to type), median of 5 loads, and the sizes of
+// the .wasm files. ENGINES=chromium,firefox,webkit (the default) picks them.
 //
 //   scripts/build-web && scripts/build -DBUILD_BENCHMARKS=ON
 //   cd tests/web && npm ci && node ../../bench/web/measure.mjs
@@ -12,6 +13,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
+import * as engines from '../../tests/web/engines.mjs';
 import * as web from '../../tests/web/lib.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -21,6 +23,7 @@ const benchSite = path.join(root, 'build/web/bench-site');
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const kRounds = 5;
+const chosen = (process.env.ENGINES || engines.kEngines.join(',')).split(',').filter(Boolean);
 
 function nativeRate(program, filter, counter) {
   const result = spawnSync(path.join(native, program),
@@ -41,49 +44,61 @@ async function browserRates(page, url) {
   return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
 }
 
-async function readyTimes(browser) {
+async function readyTimes(engine) {
   const server = await web.serve();
   const times = {};
   for (const program of ['partibox', 'spinlat', 'ensembox']) {
     const samples = [];
     for (let i = 0; i < 5; ++i) {
-      const page = await browser.newPage();
-      await page.goto(`${server.url}/${program}.html`);
-      await page.waitForFunction('window.Module && Module.webPresents > 0', {timeout: 15000});
+      const page = await engines.openProgram(engine, server.url, program);
       samples.push(await page.evaluate(() => Module.webFirstPresent));
       await page.close();
     }
     times[program] = median(samples);
   }
-  await server.close();
+  server.close();
   return times;
 }
 
-const browser = await web.launch();
+const running = [];
+for (const name of chosen) running.push(await engines.launchEngine(name));
 const benchServer = await web.serve(benchSite);
-const benchPage = await browser.newPage();
-const rounds = {spinlat: [], partibox: []};
+const benchPages = await Promise.all(running.map(engine => engine.newPage()));
+const rounds = [];  // per round: {native: {spinlat, partibox}, engine name: {spinlat, partibox}}
 for (let round = 0; round < kRounds; ++round) {
-  const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
-  const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
-  const rates = await browserRates(benchPage, benchServer.url);
-  console.error(`round ${round + 1}: native ${spinlat.toPrecision(4)} / ${partibox.toPrecision(4)}, ` +
-                `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
-  rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
-  rounds.partibox.push({native: partibox, browser: rates.partibox});
+  const rates = {native: {
+    spinlat: nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second'),
+    partibox: nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s'),
+  }};
+  for (const [i, engine] of running.entries()) rates[engine.name] = await browserRates(benchPages[i], benchServer.url);
+  console.error(`round ${round + 1}: ` + Object.entries(rates).map(([name, r]) =>
+      `${name} ${r.spinlat.toPrecision(4)} / ${r.partibox.toPrecision(4)}`).join(', '));
+  rounds.push(rates);
 }
-await benchPage.close();
-benchServer.close();
-const ready = await readyTimes(browser);
-await browser.close();
+for (const page of benchPages) await page.close();
+benchServer.close();  // open keep-alive connections would hold it up
+const ready = {};
+for (const engine of running) ready[engine.name] = await readyTimes(engine);
+const versions = running.map(engine => `${engine.name}: ${engine.version}`);
+for (const engine of running) await engine.close();
 
-for (const [what, list] of [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox]]) {
-  const ratios = list.map(r => r.browser / r.native * 100);
-  console.log(`${what}: browser ${median(list.map(r => r.browser)).toPrecision(4)}, ` +
-              `native ${median(list.map(r => r.native)).toPrecision(4)} (medians); ` +
-              `ratio median ${median(ratios).toFixed(0)} % (rounds: ${ratios.map(r => r.toFixed(0)).join(' ')})`);
+console.log(versions.join('; '));
+for (const [what, key] of [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 1000)', 'partibox']]) {
+  console.log(`${what}: native ${median(rounds.map(r => r.native[key])).toPrecision(4)} (median)`);
+  for (const name of chosen) {
+    const ratios = rounds.map(r => r[name][key] / r.native[key] * 100);
+    let line = `  ${name} ${median(rounds.map(r => r[name][key])).toPrecision(4)}, ` +
+               `ratio to native median ${median(ratios).toFixed(0)} % (rounds: ${ratios.map(r => r.toFixed(0)).join(' ')})`;
+    if (name !== 'chromium' && chosen.includes('chromium')) {
+      line += `, to chromium ${median(rounds.map(r => r[name][key] / r.chromium[key] * 100)).toFixed(0)} %`;
+    }
+    console.log(line);
+  }
 }
-for (const [program, ms] of Object.entries(ready)) console.log(`${program}: first picture ${ms.toFixed(0)} ms after navigation`);
+for (const [name, times] of Object.entries(ready)) {
+  console.log(`${name}: first picture ` + Object.entries(times).map(([program, ms]) =>
+      `${program} ${ms.toFixed(0)} ms`).join(', ') + ' after navigation');
+}
 for (const program of ['partibox', 'spinlat', 'ensembox']) {
   const size = fs.statSync(path.join(web.siteDir, `${program}.wasm`)).size;
   console.log(`${program}.wasm: ${size} bytes`);
