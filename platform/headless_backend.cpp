@@ -34,7 +34,7 @@ struct Step {
   long long count;         // polls to wait, or nanoseconds to sleep / per tick
   int x, y;                // mouse position
   bool left;               // which button
-  int pace;                // pace level, or -1 for the program's own
+  int pace;                // pace level
   PaceChord chord;
   std::string file;
 };
@@ -243,9 +243,10 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
   } else if (command == "pace") {
     step.kind = StepKind::pace;
     if (args.size() == 1 && args[0] == "default") {
-      step.pace = -1;
+      step.kind = StepKind::chord;  // as Ctrl+Home
+      step.chord = PaceChord::programDefault;
     } else if (args.size() != 1 || !ParsePace(args[0], &step.pace)) {
-      return "pace needs a power of two from 1 to 16777216, max or default";
+      return "pace needs a power of two from 1 to 16777216, 1/2 to 1/16, max or default";
     }
   } else if (command == "key" && args.size() == 1 && Lower(args[0]).rfind("ctrl+", 0) == 0) {
     step.kind = StepKind::chord;
@@ -405,11 +406,7 @@ void RunStep(const Step& step) {
       RequestQuit();
       break;
     case StepKind::pace:
-      if (step.pace < 0) {
-        ApplyPaceChord(PaceChord::programDefault);
-      } else {
-        SetPace(step.pace);
-      }
+      SetPace(step.pace);
       break;
     case StepKind::chord:
       ApplyPaceChord(step.chord);
