@@ -1,4 +1,5 @@
 // Start-up dialog, main loop and the ways the program ends.
+#include <cmath>
 #include <cstdio>
 
 #include "platform/log.h"
@@ -28,14 +29,29 @@ void SeedRandom(uint64_t seed) {
 
 namespace {
 
-// Polls per frame the program starts at, as a level: 2^5 batches a frame make
-// about 10 sweeps a second at the default edge of 81 (see README.md).
-constexpr int kDefaultPace = 5;
+// The program's own pace aims at this many sweeps (L x L attempts) a second
+// at every edge, so domains grow at a speed one can watch (see README.md).
+constexpr double kSweepsPerSecond = 10;
+constexpr double kFramesPerSecond = 60;
 
 platform::CommandLine commandLine;
 uint64_t seedInUse = 0;
 
 }  // namespace
+
+int PaceForEdge(int edge) {
+  // Batches of attempts per frame for the wanted sweeps, to the nearest level.
+  const double batches = kSweepsPerSecond * edge * edge / (kBatchAttempts * kFramesPerSecond);
+  long level = std::lround(std::log2(batches));
+  if (level < platform::kSlowestPace) level = platform::kSlowestPace;
+  if (level > platform::kFastestPace) level = platform::kFastestPace;
+  return static_cast<int>(level);
+}
+
+void FollowEdgePace() {
+  const int level = PaceForEdge(state.edge);
+  if (level != platform::ProgramPace()) platform::SetProgramPace(level);
+}
 
 // The seed of the command line, or one from the time of day; told on stdout.
 void Randomize() {
@@ -208,7 +224,7 @@ int Run(const platform::CommandLine& options) {
   if (!platform::OpenCommandLineLog("spinlat", options)) return platform::kUsageExitCode;
   ResetState();
   commandLine = options;
-  platform::SetProgramPace(kDefaultPace);
+  platform::SetProgramPace(PaceForEdge(kDefaultPeriodicEdge));
   platform::ApplyCommandLinePace(options);
   if (!platform::OpenScreen("spinlat")) {  // the platform has said why
     platform::CloseLog();
