@@ -117,7 +117,17 @@ void ApplyDefaults(const StartDefaults& d) {
 void AskCellQuestions(long double sizeFactor) {
   SimulationState& s = state;
   int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
-  if (count > maxAtoms || count < 1) platform::EndProgram(0);
+  // Such a count ends the program; the message says why (in a window, until a key).
+  if (count > maxAtoms || count < 1) {
+    char line[64];
+    if (count > maxAtoms) {
+      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", maxAtoms);
+    } else {
+      std::snprintf(line, sizeof line, "too few atoms: at least 1");
+    }
+    promptio::WriteLn(line);
+    platform::EndAfterFailure(0);
+  }
   s.atomCount = static_cast<int16_t>(count);
   long double defaultSide =
       (std::sqrt(6.0L * s.atomCount) + 1 - s.boundaryCondition / 2.0L) * sizeFactor;

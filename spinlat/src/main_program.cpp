@@ -139,7 +139,10 @@ void StartUp() {
   promptio::WriteLn("select boundary conditions:");
   const int32_t boundary = promptio::ReadInteger(
       "  0=walls  1=periodic in x  2=periodic  3=horizontal interface", kDefaultBoundary);
-  if (boundary < 0 || boundary > 3) platform::EndProgram(0);
+  if (boundary < 0 || boundary > 3) {
+    promptio::WriteLn("sorry, boundary conditions are 0 to 3");
+    platform::EndAfterFailure(0);
+  }
 
   const int32_t edge =
       promptio::ReadInteger("simulation square edge (max. 248)",
