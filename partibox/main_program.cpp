@@ -25,7 +25,10 @@ constexpr int counterColour = 9;
 // step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
 // gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
 // speed 1.25) one diameter in a third of a second at dt = 0.01 (README.md).
+// A gas atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second
+// the gas shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
 constexpr int monteCarloPace = 0;
+constexpr int gasMonteCarloPace = -2;
 constexpr int dynamicsPace = 2;
 
 platform::CommandLine commandLine;
@@ -173,6 +176,7 @@ void StartUp() {
   SeedFromClock();
   WriteTitle();
   AskInitialCondition();
+  FollowMethodPace();  // the gas has a pace of its own
   if (s.initialCondition != 6) {
     promptio::WriteLn("select boundary conditions:");
     s.boundaryCondition = static_cast<uint8_t>(
@@ -258,7 +262,10 @@ void ReadClock() {
   state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
 }
 
-void FollowMethodPace() { platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarloPace); }
+void FollowMethodPace() {
+  const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
+  platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
+}
 
 int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
   double factor = samplingInterval / (elapsedSeconds + 0.01);
