@@ -1,6 +1,6 @@
 // The SDL2 window: the picture scaled to the window and letterboxed, keys as
 // PC key codes, the mouse in screen pixels, Alt+Enter for fullscreen and
-// Print Screen for a PNG of the screen. The only file that sees SDL.
+// Print Screen or F12 for a PNG of the screen. The only file that sees SDL.
 //
 // Under Host the program runs on a thread of its own and the main thread is
 // the video thread: it makes and ends the window, takes in SDL's events and
@@ -19,7 +19,6 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -115,7 +114,6 @@ Frame* videoFrame = &frames[1];    // the video thread shows it
 bool videoHasFrame;                // videoFrame holds a picture
 // True while Host runs a body: set before its thread starts, cleared after it ends.
 bool hosted;
-uint8_t shot[kFramePixels];  // Print Screen, on the program's side
 
 int ScanCodeOf(const SDL_Keysym& key) {
   switch (key.scancode) {
@@ -166,25 +164,7 @@ void SaveScreenshot() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name;
-  for (int n = 1; n < 1000; ++n) {
-    name = "screen-";
-    name += stamp;
-    if (n > 1) {
-      name += '-';
-      name += std::to_string(n);
-    }
-    name += ".png";
-    struct stat info;
-    if (stat(name.c_str(), &info) != 0) break;
-  }
-  internal::RenderVisible(shot);
-  std::string error;
-  if (WritePng(name, shot, kScreenWidth, kScreenHeight, &error)) {
-    std::fprintf(stderr, "screen saved in %s\n", name.c_str());
-  } else {
-    std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
-  }
+  SaveScreenPicture("", stamp);
 }
 
 // Hands one input to the portable core; on the program's thread.
@@ -288,7 +268,8 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) ToggleFullscreen();
     return;
   }
-  if (key.sym == SDLK_PRINTSCREEN) {
+  // F12 too: desktops often take Print Screen for their own tool.
+  if (key.sym == SDLK_PRINTSCREEN || key.sym == SDLK_F12) {
     if (!event.repeat) EmitKey(InputKind::screenshot, 0);
     return;
   }
