@@ -26,7 +26,10 @@ constexpr int counterColour = 9;
 // step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
 // gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
 // speed 1.25) one diameter in a third of a second at dt = 0.01 (README.md).
+// A gas atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second
+// the gas shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
 constexpr int monteCarloPace = 0;
+constexpr int gasMonteCarloPace = -2;
 constexpr int dynamicsPace = 2;
 
 uint64_t seedInUse = 0;
@@ -110,7 +113,17 @@ void ApplyDefaults(const StartDefaults& d) {
 void AskCellQuestions(long double sizeFactor) {
   SimulationState& s = state;
   int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
-  if (count > maxAtoms || count < 1) platform::EndProgram(0);
+  // Such a count ends the program; the message says why (in a window, until a key).
+  if (count > maxAtoms || count < 1) {
+    char line[64];
+    if (count > maxAtoms) {
+      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", maxAtoms);
+    } else {
+      std::snprintf(line, sizeof line, "too few atoms: at least 1");
+    }
+    promptio::WriteLn(line);
+    platform::EndAfterFailure(0);
+  }
   s.atomCount = static_cast<int16_t>(count);
   long double defaultSide =
       (std::sqrt(6.0L * s.atomCount) + 1 - s.boundaryCondition / 2.0L) * sizeFactor;
@@ -158,6 +171,7 @@ void StartUp() {
   SeedFromClock();
   WriteTitle();
   AskInitialCondition();
+  FollowMethodPace();  // the gas has a pace of its own
   if (s.initialCondition != 6) {
     promptio::WriteLn("select boundary conditions:");
     s.boundaryCondition = static_cast<uint8_t>(
@@ -243,7 +257,10 @@ void ReadClock() {
   state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
 }
 
-void FollowMethodPace() { platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarloPace); }
+void FollowMethodPace() {
+  const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
+  platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
+}
 
 int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
   double factor = samplingInterval / (elapsedSeconds + 0.01);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ constexpr double kLongestSleep = 1.0e6;                             // seconds i
 // keys now (ensembox's mouse set-up), and the script behind it would never run.
 constexpr long long kUntakenKeyPolls = 1000000;
 
-enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close, pace, chord };
+enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close, pace, chord, screenKey };
 
 struct Step {
   StepKind kind;
@@ -37,7 +38,7 @@ struct Step {
   long long count;         // polls to wait, or nanoseconds to sleep / per tick
   int x, y;                // mouse position
   bool left;               // which button
-  int pace;                // pace level, or -1 for the program's own
+  int pace;                // pace level
   PaceChord chord;
   std::string file;
 };
@@ -84,7 +85,6 @@ constexpr NamedKey kNamedKeys[] = {
     {"f6", -1, scan::kF6},           {"f7", -1, scan::kF7},
     {"f8", -1, scan::kF8},           {"f9", -1, scan::kF9},
     {"f10", -1, scan::kF10},         {"f11", -1, scan::kF11},
-    {"f12", -1, scan::kF12},
 };
 
 // The pace chords, which the platform takes before the program sees a key.
@@ -248,9 +248,10 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
   } else if (command == "pace") {
     step.kind = StepKind::pace;
     if (args.size() == 1 && args[0] == "default") {
-      step.pace = -1;
+      step.kind = StepKind::chord;  // as Ctrl+Home
+      step.chord = PaceChord::programDefault;
     } else if (args.size() != 1 || !ParsePace(args[0], &step.pace)) {
-      return "pace needs a power of two from 1 to 16777216, max or default";
+      return "pace needs a power of two from 1 to 16777216, 1/2 to 1/16, max or default";
     }
   } else if (command == "key" && args.size() == 1 && Lower(args[0]).rfind("ctrl+", 0) == 0) {
     step.kind = StepKind::chord;
@@ -259,6 +260,9 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
       if (Lower(args[0]) == chord.name) step.chord = chord.chord, found = true;
     }
     if (!found) return "key: unknown chord '" + args[0] + "' (ctrl+up, ctrl+down, ctrl+end, ctrl+home)";
+  } else if (command == "key" && args.size() == 1 &&
+             (Lower(args[0]) == "f12" || Lower(args[0]) == "printscreen")) {
+    step.kind = StepKind::screenKey;  // taken by the device, as the window's
   } else if (command == "key") {
     if (args.empty()) return "key needs key names";
     step.kind = StepKind::keys;
@@ -276,6 +280,7 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
         }
       }
       if (found) continue;
+      if (lower == "f12" || lower == "printscreen") return "key: " + name + " is the screenshot key: give it alone";
       std::vector<int> single;
       if (!KeysOfText(name, &single, &bad) || single.size() != 1) {
         return "key: unknown key name '" + name + "'";
@@ -355,6 +360,23 @@ std::string OutputPath(const std::string& file) {
   return device.outputDir + "/" + file;
 }
 
+// YYYYMMDD-HHMMSS of the virtual clock; the device's calendar starts on 2000-01-01.
+std::string Stamp() {
+  const long long seconds = (device.startNanos + device.clockNanos) / kNanosPerSecond;
+  std::tm day{};
+  day.tm_year = 100;
+  day.tm_mday = 1 + static_cast<int>(seconds / 86400);
+  day.tm_isdst = 0;
+  const std::time_t midnight = timegm(&day);
+  std::tm date{};
+  gmtime_r(&midnight, &date);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.tm_year + 1900, date.tm_mon + 1,
+                date.tm_mday, static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
+                static_cast<int>(seconds % 60));
+  return stamp;
+}
+
 [[noreturn]] void FailStep(const Step& step, const std::string& reason) {
   std::fprintf(stderr, "script line %d: %s\n", step.line, reason.c_str());
   EndProgram(kScriptErrorCode);
@@ -410,14 +432,15 @@ void RunStep(const Step& step) {
       RequestQuit();
       break;
     case StepKind::pace:
-      if (step.pace < 0) {
-        ApplyPaceChord(PaceChord::programDefault);
-      } else {
-        SetPace(step.pace);
-      }
+      SetPace(step.pace);
       break;
     case StepKind::chord:
       ApplyPaceChord(step.chord);
+      break;
+    case StepKind::screenKey:
+      if (SaveScreenPicture(device.outputDir, Stamp().c_str()).empty()) {
+        FailStep(step, "the screenshot key wrote no picture");
+      }
       break;
   }
   internal::SetMouse(device.mouseX, device.mouseY, device.left, device.right);

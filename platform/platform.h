@@ -140,8 +140,11 @@ double MonotonicSeconds();
 // ---- pace -------------------------------------------------------------------
 // The pace is how many polls (looks for a key, mouse reads) a program may make
 // per shown frame; once a frame's allowance is used, the poll sleeps until the
-// next frame. Level n allows 2^n polls; kFullSpeed has no limit.
-constexpr int kSlowestPace = 0;
+// next frame. Level n allows 2^n polls; a level -n below 0 allows one poll
+// every 2^n frames; kFullSpeed has no limit. A frame that comes late allows
+// the polls of the frames it missed, up to one second's worth, so a program
+// keeps its rate when its timers are slowed (a hidden browser tab).
+constexpr int kSlowestPace = -4;
 constexpr int kFastestPace = 24;
 constexpr int kFullSpeed = kFastestPace + 1;
 // The program's own pace, which Ctrl+Home returns to. The running pace follows
@@ -155,13 +158,23 @@ int ProgramPace();
 // The chords Ctrl+Up, Ctrl+Down, Ctrl+End and Ctrl+Home, as the backends see them.
 enum class PaceChord : uint8_t { faster, slower, fullSpeed, programDefault };
 void ApplyPaceChord(PaceChord chord);
-// Polls per frame of a level, or 0 for full speed.
+// While on, the program runs at full speed (partibox's quiet mode); off, the
+// pace it had comes back. A pace chosen meanwhile (a chord, SetPace) ends the
+// hold and stays.
+void HoldFullSpeed(bool on);
+bool FullSpeedHeld();
+// Polls per frame of a level (1 below level 0), or 0 for full speed.
 long long PollsPerFrame(int level);
-// "pace 64 steps per frame" or "full speed".
+// Frames per poll: 2^n at level -n, else 1.
+int FramesPerPoll(int level);
+// "pace 64 steps per frame", "pace 1 step every 4 frames" or "full speed".
 const char* PaceWords(int level);
 // The window title: the program's name and the pace, or the name and a note
 // that says what to do (nullptr: the pace again).
 void SetTitleNote(const char* note);
+// Values the program shows in the title, between its name and the pace or
+// note (nullptr or "": none).
+void SetTitleValues(const char* values);
 const char* WindowTitle();
 
 // Runs a program's body where the backend wants it (the SDL window keeps its

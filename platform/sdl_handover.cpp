@@ -14,7 +14,6 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <utility>
 
@@ -69,7 +68,6 @@ Frame* videoFrame = &frames[1];    // the window thread shows it
 bool videoHasFrame;                // videoFrame holds a picture
 // True while Host runs a body: set before its thread starts, cleared after it ends.
 bool hosted;
-uint8_t shot[kFramePixels];  // Print Screen, on the program's side
 
 // screen-YYYYMMDD-HHMMSS.png in the current directory, never over an old file.
 void SaveScreenshot() {
@@ -78,25 +76,7 @@ void SaveScreenshot() {
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::string name;
-  for (int n = 1; n < 1000; ++n) {
-    name = "screen-";
-    name += stamp;
-    if (n > 1) {
-      name += '-';
-      name += std::to_string(n);
-    }
-    name += ".png";
-    struct stat info;
-    if (stat(name.c_str(), &info) != 0) break;
-  }
-  internal::RenderVisible(shot);
-  std::string error;
-  if (WritePng(name, shot, kScreenWidth, kScreenHeight, &error)) {
-    std::fprintf(stderr, "screen saved in %s\n", name.c_str());
-  } else {
-    std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
-  }
+  SaveScreenPicture("", stamp);
 }
 
 // Hands one input to the portable core; on the program's thread.

@@ -1,7 +1,7 @@
 // The SDL window on its own thread: the picture scaled to the window and
 // letterboxed, keys as PC key codes, the mouse in screen pixels, Alt+Enter for
-// fullscreen. Events go to the hand-over as inputs; pictures come from it. With
-// the hand-over, the only files that see SDL.
+// fullscreen, Print Screen or F12 for a PNG. Events go to the hand-over as
+// inputs; pictures come from it. With the hand-over, the only files that see SDL.
 #include "platform/sdl_window.h"
 
 #include <SDL.h>
@@ -138,7 +138,8 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (!event.repeat) ToggleFullscreen();
     return;
   }
-  if (key.sym == SDLK_PRINTSCREEN) {
+  // F12 too: desktops often take Print Screen for their own tool.
+  if (key.sym == SDLK_PRINTSCREEN || key.sym == SDLK_F12) {
     if (!event.repeat) EmitKey(InputKind::screenshot, 0);
     return;
   }

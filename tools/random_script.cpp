@@ -40,7 +40,7 @@ struct Script {
 
 // Named keys of the script format that no program gives a command to.
 const std::vector<std::string> kOtherNamedKeys = {"Tab", "Backspace", "Home", "End", "PageUp", "PageDown",
-                                                  "Insert", "Delete", "F1", "F5", "F10", "F12"};
+                                                  "Insert", "Delete", "F1", "F5", "F10", "F11"};
 const std::vector<std::string> kCursorKeys = {"Up", "Down", "Left", "Right"};
 
 // Answers typed at number prompts: plain, extreme, and not numbers at all.

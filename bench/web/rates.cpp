@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
@@ -54,6 +55,26 @@ double PartiboxSweepsPerSecond() {
   return static_cast<double>(sweeps) / (now - start);
 }
 
+// Polls a second at spinlat's own pace on its default lattice (32 a frame,
+// 1920 a second), one line a second without end: bench/web/hidden_tab.mjs
+// compares a visible tab with a hidden one.
+int MeasurePaced() {
+  platform::SetStdoutEcho(false);
+  if (!platform::OpenScreen("rates")) return 1;
+  platform::SetPace(5);
+  for (;;) {
+    const double start = platform::MonotonicSeconds();
+    long long polls = 0;
+    double now = start;
+    while (now - start < 1.0) {
+      if (promptio::KeyPressed()) promptio::ReadKey();
+      ++polls;
+      now = platform::MonotonicSeconds();
+    }
+    std::printf("{\"what\": \"paced polls/s\", \"value\": %.1f}\n", polls / (now - start));
+  }
+}
+
 int Measure() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
@@ -77,8 +98,9 @@ int Measure() {
 
 }  // namespace
 
-// Argument: the number of runs of each measurement.
+// Argument: the number of runs of each measurement, or "paced".
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "paced") return platform::RunProgram(MeasurePaced);
   if (argc > 1 && std::atoi(argv[1]) > 0) runs = std::atoi(argv[1]);
   return platform::RunProgram(Measure);
 }

@@ -122,7 +122,9 @@ bool RunMoves(double u) {
     TransferMove();
   }
   LogSweepIfDue();
-  return s.sample && TakeSample();
+  if (!s.sample) return false;
+  RefreshTitleValues(false);
+  return TakeSample();
 }
 
 void MainLoopIteration() {
@@ -147,6 +149,7 @@ void MainProgram() {
   SeedRandom(seed);
   MouseSetUp();
   RestartRun();
+  RefreshTitleValues(true);
   StartLog(seed);
   for (;;) MainLoopIteration();
 }

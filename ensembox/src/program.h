@@ -29,6 +29,12 @@ bool RunMoves(double u);             // runs them; true when the plot restarted
 void MainLoopIteration();            // one draw, its moves, then one key poll
 void HandleKey(int key);             // dispatch by the display mode (reads an extended key's code)
 
+// ---- window title -------------------------------------------------------------------
+// "NVT, N = 30, density 0.208" (Gibbs: both boxes), the values the title shows.
+void ComposeTitleValues(char* out, int outSize);
+// Puts them in the title, at most twice a second unless now.
+void RefreshTitleValues(bool now);
+
 // ---- trial moves -------------------------------------------------------------------
 void DisplacementMove();
 void VolumeMove();

@@ -6,6 +6,7 @@
 
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
+#include "platform/options.h"
 #include "platform/platform.h"
 
 namespace ensembox {
@@ -20,18 +21,50 @@ struct PromptRow {
   const char* label;  // code-page-437 bytes: 0xE1 beta, 0xE6 mu, 0xEE epsilon, 0xE5 sigma, 0x7F delta
   float* field;
   int width;
+  const char* name;   // the label in UTF-8, for the transcript on stdout
 };
 
 PromptRow RowOf(int key) {
   switch (key) {
-    case 'p': return {key, "\xE1*P =", &ensemble.betaPressure, 7};
-    case 'm': return {key, "\xE1*\xE6`+ln<N> =", &ensemble.betaMu, 7};
-    case 'e': return {key, "\xE1*\xEE =", &ensemble.betaEpsilon, 6};
-    case 's': return {key, "\xE5 =", &ensemble.wellRange, 6};
-    case 'r': return {key, "\x7Fr =", &ensemble.maxDisplacement, 7};
-    case 'v': return {key, "\x7FV =", &ensemble.maxAreaChange, 8};
-    default: return {key, nullptr, nullptr, 0};
+    case 'p': return {key, "\xE1*P =", &ensemble.betaPressure, 7, "\u00DF*P"};
+    case 'm': return {key, "\xE1*\xE6`+ln<N> =", &ensemble.betaMu, 7, "\u00DF*\u00B5`+ln<N>"};
+    case 'e': return {key, "\xE1*\xEE =", &ensemble.betaEpsilon, 6, "\u00DF*\u03B5"};
+    case 's': return {key, "\xE5 =", &ensemble.wellRange, 6, "\u03C3"};
+    case 'r': return {key, "\x7Fr =", &ensemble.maxDisplacement, 7, "\u0394r"};
+    case 'v': return {key, "\x7FV =", &ensemble.maxAreaChange, 8, "\u0394V"};
+    default: return {key, nullptr, nullptr, 0, nullptr};
   }
+}
+
+// True when the answer's digits were read as hundred-thousandths: it holds a
+// digit but no decimal point within the characters that are read.
+bool ReadWithImpliedDecimals(const char* answer) {
+  bool digit = false;
+  for (int i = 0; i < kFieldWidth && answer[i] != 0; ++i) {
+    if (answer[i] == '.') return false;
+    digit |= std::isdigit(static_cast<unsigned char>(answer[i])) != 0;
+  }
+  return digit;
+}
+
+// The shortest text that reads back as the same single real.
+void ShortestText(float value, char* out, int outSize) {
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(out, outSize, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(out, nullptr) == value) return;
+  }
+}
+
+// One line of the transcript for a value typed at a prompt.
+void RecordAnswer(const PromptRow& row, const char* answer) {
+  char value[32];
+  ShortestText(*row.field, value, sizeof value);
+  char line[192];
+  std::snprintf(line, sizeof line, "%s = %s%s", row.name, value,
+                ReadWithImpliedDecimals(answer)
+                    ? " (digits without a point are read as hundred-thousandths: type 1. for 1)"
+                    : "");
+  platform::Announce("ensembox", line);
 }
 
 // Steps *pos over a run of digits; returns how many there were.
@@ -185,6 +218,7 @@ void PromptParameter(int key) {
     const float smaller = std::fmin(ensemble.halfSide[0], ensemble.halfSide[1]);
     if (ensemble.maxDisplacement > smaller) ensemble.maxDisplacement = smaller;
   }
+  RecordAnswer(row, answer);
 }
 
 }  // namespace ensembox

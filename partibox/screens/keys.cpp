@@ -4,6 +4,7 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
+#include "platform/platform.h"
 #include "promptio/services.h"
 
 namespace partibox {
@@ -22,8 +23,11 @@ constexpr double longShift = 1.1;   // length units, along a periodic direction
 
 int NextKey() { return static_cast<unsigned char>(gr::ReadKey()); }
 
+// Nothing is drawn in quiet mode, so there is nothing to pace: full speed
+// until it ends.
 void EnterQuietMode() {
   state.quietMode = true;
+  platform::HoldFullSpeed(true);
   gr::CloseGraph();
   gr::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
   gr::WriteLn("You can e.g. put me in the background");
@@ -32,6 +36,7 @@ void EnterQuietMode() {
 
 void LeaveQuietMode() {
   state.quietMode = false;
+  platform::HoldFullSpeed(false);
   gr::InitGraph(state.graphDriver, state.graphMode, "");
   ComputePixelPositions();
   Redraw();

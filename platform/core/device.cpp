@@ -33,6 +33,7 @@ void PresentNow(double now) {
 // Waits for input: the backend may sleep until an event comes or the next
 // present falls due.
 void PollBlocking() {
+  StartPaceFrameAfresh();  // time spent waiting for a key is no frame missed
   double now = backend::Now();
   double wait = 0.1;
   if (pc.dirty) {

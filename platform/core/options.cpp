@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/core/state.h"
 #include "platform/options.h"
@@ -31,7 +32,7 @@ bool ParseSeed(const char* text, uint64_t* seed) {
 
 std::string UsageLine(const char* program) {
   return std::string("usage: ") + program +
-         " [--pace 1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]";
+         " [--pace 1/16|...|1/2|1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]";
 }
 
 bool ParsePace(const std::string& text, int* level) {
@@ -39,13 +40,20 @@ bool ParsePace(const std::string& text, int* level) {
     *level = kFullSpeed;
     return true;
   }
+  // 1/2 ... 1/16: one poll every 2 ... 16 frames.
+  for (int n = 1; n <= -kSlowestPace; ++n) {
+    if (text == "1/" + std::to_string(1 << n)) {
+      *level = -n;
+      return true;
+    }
+  }
   if (text.empty() || text.size() > 8 || text[0] < '1' || text[0] > '9') return false;
   long long polls = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
     polls = polls * 10 + (c - '0');
   }
-  for (int n = kSlowestPace; n <= kFastestPace; ++n) {
+  for (int n = 0; n <= kFastestPace; ++n) {
     if (polls == (1LL << n)) {
       *level = n;
       return true;

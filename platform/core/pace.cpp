@@ -21,9 +21,10 @@ int ClampLevel(int level) {
 // A new level takes effect at once, in a fresh frame.
 void StartLevel(int level) {
   pc.paceLevel = ClampLevel(level);
-  pc.paceAllowance = pc.paceLevel == kFullSpeed ? LLONG_MAX : (1LL << pc.paceLevel);
+  pc.paceAllowance = pc.paceLevel == kFullSpeed ? LLONG_MAX : PollsPerFrame(pc.paceLevel);
+  pc.paceFrameSeconds = internal::kFrameSeconds * FramesPerPoll(pc.paceLevel);
   pc.pacePolls = 0;
-  pc.paceFrameEnd = 0;
+  pc.paceFresh = true;
   internal::ShowTitle();
 }
 
@@ -32,16 +33,36 @@ void StartLevel(int level) {
 namespace internal {
 
 void WaitForPaceFrame() {
+  const double frame = pc.paceFrameSeconds;
   double now = backend::Now();
+  if (pc.paceFresh) {
+    pc.paceFresh = false;
+    pc.paceFrameEnd = now + frame;
+    pc.pacePolls = 1;  // the poll that starts the frame
+    return;
+  }
   if (now < pc.paceFrameEnd) {
     backend::WaitUntil(pc.paceFrameEnd);
     now = backend::Now();
   }
-  // Frames keep their ideal times, so a coarse clock still gives 60 a second.
-  pc.paceFrameEnd = now - pc.paceFrameEnd < kFrameSeconds ? pc.paceFrameEnd + kFrameSeconds
-                                                          : now + kFrameSeconds;
-  pc.pacePolls = 1;  // the poll that waited
+  const double late = now - pc.paceFrameEnd;
+  long long owed = 1;  // frames whose polls this one allows
+  if (late < frame) {
+    // Frames keep their ideal times, so a coarse clock still gives 60 a second.
+    pc.paceFrameEnd += frame;
+  } else {
+    // A frame that comes late (a throttled timer in a hidden tab, a busy
+    // machine) allows the polls of the frames it missed, up to a second's worth.
+    const long long most = static_cast<long long>(kMostOwedSeconds / frame + 1e-6);
+    owed = static_cast<long long>(late / frame + 1e-6);
+    if (owed > most) owed = most;
+    if (owed < 1) owed = 1;
+    pc.paceFrameEnd = now + frame;
+  }
+  pc.pacePolls = 1 - (owed - 1) * pc.paceAllowance;  // the poll that waited counts
 }
+
+void StartPaceFrameAfresh() { pc.paceFresh = true; }
 
 void ShowTitle() {
   char title[kTitleCapacity];
@@ -54,6 +75,10 @@ void ShowTitle() {
     append(pc.programName);
     append(" - ");
   }
+  if (pc.titleValues[0] != '\0') {
+    append(pc.titleValues);
+    append(" - ");
+  }
   append(what);
   title[length] = '\0';
   if (std::strcmp(title, pc.title) == 0) return;
@@ -64,7 +89,9 @@ void ShowTitle() {
 void ResetPace() {
   pc.programPace = kFullSpeed;
   pc.paceFixed = false;
+  pc.fullSpeedHeld = false;
   pc.titleNote[0] = '\0';
+  pc.titleValues[0] = '\0';
   pc.title[0] = '\0';
   StartLevel(kFullSpeed);
 }
@@ -73,13 +100,27 @@ void ResetPace() {
 
 void SetProgramPace(int level) {
   pc.programPace = ClampLevel(level);
-  if (!pc.paceFixed) StartLevel(pc.programPace);
+  if (!pc.paceFixed && !pc.fullSpeedHeld) StartLevel(pc.programPace);
 }
 
 void SetPace(int level) {
+  pc.fullSpeedHeld = false;  // a pace chosen now outlasts the hold
   pc.paceFixed = true;
   StartLevel(level);
 }
+
+void HoldFullSpeed(bool on) {
+  if (on == pc.fullSpeedHeld) return;
+  pc.fullSpeedHeld = on;
+  if (on) {
+    pc.heldLevel = pc.paceLevel;
+    StartLevel(kFullSpeed);
+  } else {
+    StartLevel(pc.paceFixed ? pc.heldLevel : pc.programPace);
+  }
+}
+
+bool FullSpeedHeld() { return pc.fullSpeedHeld; }
 
 int Pace() { return pc.paceLevel; }
 int ProgramPace() { return pc.programPace; }
@@ -99,6 +140,7 @@ void ApplyPaceChord(PaceChord chord) {
       // Back to the program's own pace, and following it again (partibox
       // has one for each method).
       pc.paceFixed = false;
+      pc.fullSpeedHeld = false;
       StartLevel(pc.programPace);
       return;
   }
@@ -106,20 +148,36 @@ void ApplyPaceChord(PaceChord chord) {
 
 long long PollsPerFrame(int level) {
   level = ClampLevel(level);
-  return level == kFullSpeed ? 0 : (1LL << level);
+  return level == kFullSpeed ? 0 : (level < 0 ? 1 : (1LL << level));
+}
+
+int FramesPerPoll(int level) {
+  level = ClampLevel(level);
+  return level < 0 ? 1 << -level : 1;
 }
 
 const char* PaceWords(int level) {
   static char words[64];
   const long long polls = PollsPerFrame(level);
+  const int frames = FramesPerPoll(level);
   if (polls == 0) return "full speed";
-  std::snprintf(words, sizeof words, "pace %lld step%s per frame", polls, polls == 1 ? "" : "s");
+  if (frames > 1) {
+    std::snprintf(words, sizeof words, "pace 1 step every %d frames", frames);
+  } else {
+    std::snprintf(words, sizeof words, "pace %lld step%s per frame", polls, polls == 1 ? "" : "s");
+  }
   return words;
 }
 
 void SetTitleNote(const char* note) {
   if (note == nullptr) note = "";
   std::snprintf(pc.titleNote, sizeof pc.titleNote, "%s", note);
+  internal::ShowTitle();
+}
+
+void SetTitleValues(const char* values) {
+  if (values == nullptr) values = "";
+  std::snprintf(pc.titleValues, sizeof pc.titleValues, "%s", values);
   internal::ShowTitle();
 }
 

@@ -4,12 +4,15 @@
 
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -88,6 +91,28 @@ bool WritePng(const std::string& path, const uint8_t* indices, int width, int he
     if (error != nullptr) *error = path + ": " + failure.message;
   }
   return ok;
+}
+
+std::string SaveScreenPicture(const std::string& directory, const char* stamp) {
+  constexpr int kMostInOneSecond = 1000;
+  static uint8_t picture[kScreenWidth * kScreenHeight];
+  const std::string prefix = (directory.empty() ? std::string() : directory + "/") + "screen-" + stamp;
+  std::string name;
+  for (int n = 1; n <= kMostInOneSecond; ++n) {
+    char suffix[16] = ".png";
+    if (n > 1) std::snprintf(suffix, sizeof suffix, "-%d.png", n);
+    name = prefix + suffix;
+    struct stat info;
+    if (stat(name.c_str(), &info) != 0) break;
+  }
+  internal::RenderVisible(picture);
+  std::string error;
+  if (!WritePng(name, picture, kScreenWidth, kScreenHeight, &error)) {
+    std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
+    return "";
+  }
+  std::fprintf(stderr, "screen saved in %s\n", name.c_str());
+  return name;
 }
 
 }  // namespace platform

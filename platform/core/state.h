@@ -11,6 +11,7 @@ namespace platform::internal {
 constexpr int kEchoCapacity = 1024;     // codes of a stdout line kept before a forced flush
 constexpr double kFrameSeconds = 1.0 / 60.0;  // shortest time between two presents
 constexpr int kTitleCapacity = 192;            // bytes of a window title, terminator included
+constexpr double kMostOwedSeconds = 1.0;       // a late pace frame makes up for at most this much
 
 struct VirtualPc {
   // Hot fields of every poll first.
@@ -24,13 +25,18 @@ struct VirtualPc {
   double lastPresent;  // backend clock, seconds
   double pumpInterval;
   long long presentCount;
-  long long pacePolls;      // polls made in the current pace frame
+  long long pacePolls;      // polls made in the current pace frame (below 1 after a late frame)
   long long paceAllowance;  // polls allowed per pace frame
   double paceFrameEnd;      // backend clock, seconds
+  double paceFrameSeconds;  // length of a pace frame: one frame, or several below level 0
+  bool paceFresh;           // the next pace frame starts afresh, with no polls owed
 
   int paceLevel;
   int programPace;
   bool paceFixed;  // set by SetPace: the program's own pace no longer moves it
+  bool fullSpeedHeld;  // HoldFullSpeed: full speed until released or a pace is chosen
+  int heldLevel;       // the running level the hold replaced
+  char titleValues[kTitleCapacity];
   char programName[64];
   char titleNote[kTitleCapacity];
   char title[kTitleCapacity];
@@ -72,6 +78,8 @@ void PollOnce();
 void PacedPoll();
 // Sleeps to the end of the pace frame once its allowance is used.
 void WaitForPaceFrame();
+// After the program itself waited (for a key): the next pace frame owes nothing.
+void StartPaceFrameAfresh();
 // Hands the title (program name and pace, or note) to the backend when it changed.
 void ShowTitle();
 // Full speed, no program pace, no note.

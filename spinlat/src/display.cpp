@@ -86,6 +86,7 @@ void Freeze() {
 
 void ApplyParameters() {
   state.lastIndex = static_cast<int16_t>(state.edge - 1);
+  FollowEdgePace();  // r and R change the edge
   ComputeGeometry();
   state.fixedColumns = state.boundaryCode == kWalls ? 1 : 0;
   state.fixedRows = state.boundaryCode == kPeriodic ? 0 : 1;

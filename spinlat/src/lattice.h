@@ -147,6 +147,10 @@ void Expand();
 void RecountSums();
 // The first comment line and the header row, once the start-up is done.
 void StartLog(uint64_t seed);
+// The program's own pace level for an edge: about 10 sweeps a second.
+int PaceForEdge(int edge);
+// Sets the program's own pace from the current edge.
+void FollowEdgePace();
 // One row for the sweep that has just been completed.
 void LogSweep();
 inline void LogSweepIfDue() {

@@ -1,4 +1,5 @@
 // Start-up dialog, main loop and the ways the program ends.
+#include <cmath>
 #include <cstdio>
 
 #include "platform/log.h"
@@ -27,13 +28,28 @@ void SeedRandom(uint64_t seed) {
 
 namespace {
 
-// Polls per frame the program starts at, as a level: 2^5 batches a frame make
-// about 10 sweeps a second at the default edge of 81 (see README.md).
-constexpr int kDefaultPace = 5;
+// The program's own pace aims at this many sweeps (L x L attempts) a second
+// at every edge, so domains grow at a speed one can watch (see README.md).
+constexpr double kSweepsPerSecond = 10;
+constexpr double kFramesPerSecond = 60;
 
 uint64_t seedInUse = 0;
 
 }  // namespace
+
+int PaceForEdge(int edge) {
+  // Batches of attempts per frame for the wanted sweeps, to the nearest level.
+  const double batches = kSweepsPerSecond * edge * edge / (kBatchAttempts * kFramesPerSecond);
+  long level = std::lround(std::log2(batches));
+  if (level < platform::kSlowestPace) level = platform::kSlowestPace;
+  if (level > platform::kFastestPace) level = platform::kFastestPace;
+  return static_cast<int>(level);
+}
+
+void FollowEdgePace() {
+  const int level = PaceForEdge(state.edge);
+  if (level != platform::ProgramPace()) platform::SetProgramPace(level);
+}
 
 // The seed of the command line, or one from the time of day; told on stdout.
 void Randomize() {
@@ -114,7 +130,10 @@ void StartUp() {
   promptio::WriteLn("select boundary conditions:");
   const int32_t boundary = promptio::ReadInteger(
       "  0=walls  1=periodic in x  2=periodic  3=horizontal interface", kDefaultBoundary);
-  if (boundary < 0 || boundary > 3) platform::EndProgram(0);
+  if (boundary < 0 || boundary > 3) {
+    promptio::WriteLn("sorry, boundary conditions are 0 to 3");
+    platform::EndAfterFailure(0);
+  }
 
   const int32_t edge =
       promptio::ReadInteger("simulation square edge (max. 248)",
@@ -204,7 +223,7 @@ void Body() {
 }  // namespace
 
 // A window close asks the exit question at any time.
-const platform::Program kProgram = {"spinlat", kDefaultPace, platform::ClockSeed::hundredthsOfDay,
+const platform::Program kProgram = {"spinlat", PaceForEdge(kDefaultPeriodicEdge), platform::ClockSeed::hundredthsOfDay,
                                     ResetState, Body, QuitFromWindow, nullptr};
 
 int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }

@@ -159,7 +159,7 @@ TEST(EnsemboxMouseSetUp, KeysTypedDuringTheSetUpAreDropped) {
 }
 
 // While the set-up waits the title says what to do, and one line on stdout
-// says the same; once the run starts the title shows the pace again.
+// says the same; once the run starts the title shows the run's values and the pace.
 TEST(EnsemboxMouseSetUp, TitleAndStdoutSayWhatToDo) {
   struct Case {
     const char* name;
@@ -170,7 +170,8 @@ TEST(EnsemboxMouseSetUp, TitleAndStdoutSayWhatToDo) {
       {"script used up while sizing", Move(400, 250), platform::headless::kScriptUsedUpCode, kSetUpTitle},
       {"script used up while placing", SizeBox(400, 250) + Click(320, 240),
        platform::headless::kScriptUsedUpCode, kSetUpTitle},
-      {"the run started", SizeBox(400, 250) + kFinish + "key Esc\n", 0, "ensembox - full speed"},
+      {"the run started", SizeBox(400, 250) + kFinish + "key Esc\n", 0,
+       "ensembox - NVT, N = 0, density 0.000 - full speed"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStdout();

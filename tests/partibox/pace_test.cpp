@@ -29,11 +29,49 @@ class PartiboxPace : public test_common::ScratchDir {
 
 constexpr int usedUp = platform::headless::kScriptUsedUpCode;
 
-// Monte Carlo: one sweep a frame, 60 a second.
-TEST_F(PartiboxPace, MonteCarloMakesSixtySweepsASecond) {
+// Monte Carlo: the gas one sweep every 4 frames, 15 a second (each hop of
+// about 0.6 diameters shows); the liquid drop and the crystals one a frame.
+TEST_F(PartiboxPace, MonteCarloSweepsASecond) {
   EXPECT_EQ(Run("pace default\nwait 600\n"), usedUp);
   EXPECT_FALSE(state.mdMode);
-  EXPECT_NEAR(600 / platform::headless::VirtualSeconds(), 60, 1);
+  EXPECT_NEAR(600 / platform::headless::VirtualSeconds(), 15, 0.5);
+  EXPECT_EQ(platform::headless::Title(), "partibox - pace 1 step every 4 frames");
+  for (const char* start : {"key y\nline 1\n", "key y\nline 2\n"}) {
+    EXPECT_EQ(test_common::RunScript(std::string("tick 0.000001\n") + start +
+                                         "line 0\nline\nline\nline\nline 1\npace default\nwait 600\n",
+                                     partibox::Run),
+              usedUp)
+        << start;
+    EXPECT_NEAR(600 / platform::headless::VirtualSeconds(), 60, 1) << start;
+  }
+}
+
+// Quiet mode draws nothing and runs at full speed; when it ends the pace of
+// before comes back, unless a pace was chosen meanwhile (Ctrl+End: full speed).
+TEST_F(PartiboxPace, QuietModeRunsAtFullSpeedAndBack) {
+  constexpr int full = platform::kFullSpeed;
+  struct Case {
+    const char* name;
+    std::string steps;
+    bool quiet;         // still in quiet mode at the end
+    int pace;           // the running pace at the end
+    double mostSeconds; // virtual seconds the run may take
+  } cases[] = {
+      {"quiet", "pace default\nwait 60\nkey q\nwait 6000\n", true, full, 5},
+      {"quiet and back", "pace default\nwait 60\nkey q\nwait 6000\nkey x\nwait 60\n", false, -2, 9},
+      {"a pace of the command line", "pace 64\nwait 60\nkey q\nwait 6000\nkey x\n", false, 6, 1},
+      {"Ctrl+End while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+end\nkey x\n", false, full, 5},
+      {"Ctrl+Down while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+down\nkey x\n", false, 24, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.steps), usedUp);
+    EXPECT_EQ(state.quietMode, c.quiet);
+    EXPECT_EQ(platform::Pace(), c.pace);
+    EXPECT_EQ(platform::FullSpeedHeld(), c.quiet);
+    // 6000 paced sweeps would take minutes.
+    EXPECT_LT(platform::headless::VirtualSeconds(), c.mostSeconds);
+  }
 }
 
 // Dynamics: four steps a frame; a gas atom travels its own diameter (one
@@ -57,7 +95,7 @@ TEST_F(PartiboxPace, DynamicsCarriesAnAtomItsDiameterInAThirdOfASecond) {
   EXPECT_LT(secondsPerDiameter, 0.5);
   // Back to Monte Carlo, back to its pace.
   ASSERT_EQ(Run(toDynamics + "key m\nwait 10\n"), usedUp);
-  EXPECT_EQ(platform::Pace(), 0);
+  EXPECT_EQ(platform::Pace(), -2);
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(Startup, DefaultsOfEachInitialCondition) {
 }
 
 TEST_F(Startup, DialogTextAndColours) {
-  // The count 0 ends the program silently while the dialog is still on the text screen.
+  // The count 0 ends the program while the dialog is still on the text screen.
   EXPECT_EQ(Run("key n\nline 0\nline 0\n"), 0);
   const char* const rows[] = {
       "",
@@ -97,7 +97,7 @@ TEST_F(Startup, DialogTextAndColours) {
       "select boundary conditions:",
       "  0=hard walls  1=slit pore (periodic in x)  2=periodic = 0 ===>0",
       "number of atoms (max 1000) = 64 ===>0",
-      "",
+      "too few atoms: at least 1",
   };
   for (int row = 0; row < 13; ++row) EXPECT_EQ(Row(row), rows[row]) << "row " << row;
   EXPECT_EQ(platform::TextColourAt(0, 1), 15);   // title
@@ -107,10 +107,10 @@ TEST_F(Startup, DialogTextAndColours) {
   EXPECT_EQ(platform::TextColourAt(0, 11), 14);
 }
 
-TEST_F(Startup, AtomCountsOutsideOneToThousandEndSilently) {
+TEST_F(Startup, AtomCountsOutsideOneToThousandEndTheProgram) {
   for (const char* count : {"0", "1001", "-3"}) {
     EXPECT_EQ(Run(std::string("key n\nline 2\nline ") + count + "\n"), 0) << count;
-    EXPECT_EQ(Row(12), "") << count;  // no message after the question
+    EXPECT_NE(Row(12), "") << count;  // the message after the question
   }
   EXPECT_EQ(Run("key n\nline 2\nline 1000\nline\nline 0\n"), usedUp);
   EXPECT_EQ(state.atomCount, 1000);

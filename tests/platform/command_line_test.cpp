@@ -49,6 +49,8 @@ TEST(CommandLine, GoodAndBadArguments) {
       {{"--pace", "64"}, true, 6, false, 0},
       {{"--pace", "16777216"}, true, 24, false, 0},
       {{"--pace", "max"}, true, platform::kFullSpeed, false, 0},
+      {{"--pace", "1/2"}, true, -1, false, 0},  // one poll every 2 frames
+      {{"--pace", "1/16"}, true, -4, false, 0},
       {{"--seed", "0"}, true, kNone, true, 0},
       {{"--seed", "4294967295", "--pace", "2"}, true, 1, true, 4294967295u},
       {{"--log", "run.csv"}, true, kNone, false, 0},
@@ -57,6 +59,9 @@ TEST(CommandLine, GoodAndBadArguments) {
       {{"--pace", "33554432"}, false, kNone, false, 0},   // 2^25: beyond the fastest level
       {{"--pace", "064"}, false, kNone, false, 0},
       {{"--pace", "-4"}, false, kNone, false, 0},
+      {{"--pace", "1/3"}, false, kNone, false, 0},
+      {{"--pace", "1/32"}, false, kNone, false, 0},         // below the slowest level
+      {{"--pace", "1/1"}, false, kNone, false, 0},
       {{"--pace", "Max"}, false, kNone, false, 0},
       {{"--pace", ""}, false, kNone, false, 0},
       {{"--pace"}, false, kNone, false, 0},

@@ -33,7 +33,7 @@ TEST(KeyQueue, NamedKeysGiveTheirCodes) {
       {"Enter Esc Backspace Tab Space", {13, 27, 8, 9, ' '}},
       {"Up Down Left Right", {0, 72, 0, 80, 0, 75, 0, 77}},
       {"PageUp PageDown Home End Insert Delete", {0, 73, 0, 81, 0, 71, 0, 79, 0, 82, 0, 83}},
-      {"F1 F10 F11 F12", {0, 59, 0, 68, 0, 133, 0, 134}},
+      {"F1 F10 F11", {0, 59, 0, 68, 0, 133}},
       {"a A ? + = \xC3\x9F", {'a', 'A', '?', '+', '=', 0xE1}},
       {"enter UP", {13, 0, 72}},
   };

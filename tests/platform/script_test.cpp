@@ -74,6 +74,7 @@ TEST(Script, MalformedLinesAreNamed) {
       {"line x\nstart 09:30:00.00", "line 2: start must come before the first step"},
       {"tick 0", "line 1: tick needs"},
       {"close now", "line 1: close takes nothing"},
+      {"key a F12", "line 1: key: F12 is the screenshot key"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -204,6 +205,31 @@ TEST(Script, ScreenshotsAndDumpsAreDeterministic) {
   EXPECT_EQ(RunScripted(script, DrawScene), platform_test::kReturned);
   EXPECT_TRUE(ReadFile(dir + "/picture.png") == first);
   EXPECT_TRUE(ReadFile(dir + "/text.png") == textShot);
+  platform::headless::SetOutputDir("");
+}
+
+// The screenshot keys are the device's, as the window's: the program never
+// sees them, and each writes screen-STAMP.png (the virtual time of day) beside
+// the script's pictures, never over an older one.
+TEST(Script, ScreenshotKeysWriteAPictureAndReachNoProgram) {
+  const std::string dir = TempDir("keyshots");
+  platform::headless::SetOutputDir(dir);
+  testing::internal::CaptureStderr();
+  bool keySeen = false;
+  const int code = RunScripted("start 09:30:05.00\nwait 2\nkey F12\nwait 2\nkey PrintScreen\nscreenshot same.png\n"
+                               "sleep 86400\nkey f12\n", [&] {
+    DrawScene();
+    for (;;) keySeen |= platform::KeyPressed();
+  });
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, platform::headless::kScriptUsedUpCode);
+  EXPECT_FALSE(keySeen);
+  const std::string first = ReadFile(dir + "/screen-20000101-093005.png");
+  EXPECT_EQ(first.substr(1, 3), "PNG");
+  EXPECT_TRUE(first == ReadFile(dir + "/same.png")) << "the screen as a screenshot step writes it";
+  EXPECT_TRUE(ReadFile(dir + "/screen-20000101-093005-2.png") == first) << "the second in the same second";
+  EXPECT_EQ(ReadFile(dir + "/screen-20000102-093005.png").substr(1, 3), "PNG") << "a day later";
+  EXPECT_NE(told.find("screen saved in " + dir + "/screen-20000101-093005-2.png"), std::string::npos) << told;
   platform::headless::SetOutputDir("");
 }
 

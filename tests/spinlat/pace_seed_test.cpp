@@ -88,17 +88,41 @@ TEST(SpinlatPace, SeedRepeatsTheRunAndIsTold) {
 
 namespace {
 
-// At its own pace and defaults (periodic, L = 81) spinlat makes about 10
-// sweeps a second: 2^5 batches of 32 attempts a frame, 60 frames a second.
-TEST(SpinlatPace, DefaultPaceMakesAboutTenSweepsASecond) {
+// At its own pace spinlat makes about 10 sweeps a second at every edge: the
+// level (batches of 32 attempts a frame, 60 frames a second) follows L, and
+// the title names it.
+TEST(SpinlatPace, OwnPaceMakesAboutTenSweepsASecondAtEveryEdge) {
+  struct Case {
+    int edge;
+    const char* title;
+  } cases[] = {
+      {27, "spinlat - pace 4 steps per frame"},
+      {81, "spinlat - pace 32 steps per frame"},
+      {243, "spinlat - pace 256 steps per frame"},
+  };
   constexpr long kPolls = 19200;
-  const std::string script = "tick 0.000001\n" + spinlat_test::PeriodicStart("", "", "") +
-                             "pace default\nwait " + std::to_string(kPolls) + "\n";
-  EXPECT_EQ(test_common::RunScript(script, spinlat::Run), platform::headless::kScriptUsedUpCode);
-  ASSERT_EQ(spinlat::state.edge, 81);
-  const double sweeps = double(kPolls) * spinlat::kBatchAttempts / (81.0 * 81.0);
-  const double perSecond = sweeps / platform::headless::VirtualSeconds();
-  EXPECT_NEAR(perSecond, 9.4, 0.2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.edge);
+    const std::string script = "tick 0.000001\n" +
+                               spinlat_test::PeriodicStart(std::to_string(c.edge), "", "") +
+                               "pace default\nwait " + std::to_string(kPolls) + "\n";
+    EXPECT_EQ(test_common::RunScript(script, spinlat::Run), platform::headless::kScriptUsedUpCode);
+    ASSERT_EQ(spinlat::state.edge, c.edge);
+    const double sweeps = double(kPolls) * spinlat::kBatchAttempts / (double(c.edge) * c.edge);
+    const double perSecond = sweeps / platform::headless::VirtualSeconds();
+    EXPECT_GE(perSecond, 8);
+    EXPECT_LE(perSecond, 12);
+    EXPECT_EQ(platform::headless::Title(), c.title);
+  }
+  // Down to the smallest edge (one batch every 16 frames) and up to the
+  // largest, the nearest level stays within a factor sqrt(2) of 10 a second.
+  for (int edge : {3, 5, 10, 248}) {
+    const int level = spinlat::PaceForEdge(edge);
+    const double batches = 60.0 * platform::PollsPerFrame(level) / platform::FramesPerPoll(level);
+    const double perSecond = batches * spinlat::kBatchAttempts / (double(edge) * edge);
+    EXPECT_GT(perSecond, 7) << edge;
+    EXPECT_LT(perSecond, 14.2) << edge;
+  }
 }
 
 }  // namespace

@@ -34,8 +34,8 @@ TEST(SpinlatStartUp, LimitsEndTheProgram) {
     const char* shown;     // message, or nullptr for none
     const char* notShown;  // the question that must not come
   } cases[] = {
-      {"line 4\n", nullptr, "simulation square edge"},
-      {"line -1\n", nullptr, "simulation square edge"},
+      {"line 4\n", "sorry, boundary conditions are 0 to 3", "simulation square edge"},
+      {"line -1\n", "sorry, boundary conditions are 0 to 3", "simulation square edge"},
       {"line 2\nline 249\n", "sorry, maximum is 248", "initial temperature"},
       {"line 0\nline 2\n", "too small lattice", "initial temperature"},
   };

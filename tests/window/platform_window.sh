@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The virtual PC in a real window: typed answers echo on the text screen and
-# stdout, Print Screen saves the picture, the mouse maps into screen pixels in
+# stdout, Print Screen and F12 save the picture, the mouse maps into screen pixels in
 # a resized window, a key ends the program with 0, and the close button ends
 # it in order too. Argument 1: the build directory.
 set -uo pipefail
@@ -23,9 +23,12 @@ window_wait_for_text "$work/stdout.txt" "window demo of the virtual PC"
 window_type 'Ab+=?x'
 window_keys BackSpace Return
 window_wait_for_text "$work/stdout.txt" "answer: [Ab+=?]"
-shot=$(window_screenshot "$work")
-size=$(window_png_size "$shot")
-[[ "$size" == "640 480" ]] || window_fail "screenshot is $size, not 640 480"
+for key in Print F12; do
+  shot=$(window_screenshot "$work" "$key")
+  size=$(window_png_size "$shot")
+  [[ "$size" == "640 480" ]] || window_fail "$key: screenshot is $size, not 640 480"
+done
+grep -q "key 0" "$work/stdout.txt" && window_fail "a screenshot key reached the program"
 # Resized to 960 x 480, the picture stands 1:1 between two 160-pixel bars.
 xdotool windowsize --sync "$WINDOW_ID" 960 480 2>/dev/null || xdotool windowsize "$WINDOW_ID" 960 480
 sleep 0.3

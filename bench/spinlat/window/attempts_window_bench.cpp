@@ -16,6 +16,7 @@ void OpenBenchScreen() {
     std::fprintf(stderr, "spinlat_window_bench: no window (is DISPLAY set?)\n");
     platform::EndProgram(1);
   }
+  platform::SetPace(platform::kFullSpeed);  // the lattice's own pace would hold the loops
 }
 
 namespace {

@@ -13,7 +13,8 @@
 #   window_wait_title TEXT [SECONDS]     waits until the title is TEXT
 #   window_type TEXT                     types TEXT into the window (keyboard layout of X)
 #   window_keys KEY...                   presses keys by X name: Return Escape BackSpace Up F1 ...
-#   window_screenshot DIR                the program's own Print Screen; echoes the PNG's path
+#   window_screenshot DIR [KEY]          the window's screenshot key (Print, or F12);
+#                                        echoes the PNG's path
 #   window_png_size FILE                 echoes "WIDTH HEIGHT" of a PNG
 #   window_close                         the window's close button (WM_DELETE_WINDOW)
 #   window_wait_exit [SECONDS]           waits for the program's end; sets WINDOW_EXIT
@@ -123,9 +124,9 @@ window_keys() {
 }
 
 window_screenshot() {
-  local dir=$1 before after tries
+  local dir=$1 key=${2:-Print} before after tries
   before=$(ls "$dir"/screen-*.png 2>/dev/null | wc -l)
-  window_keys Print
+  window_keys "$key"
   for ((tries = 0; tries < 10 * WINDOW_TIMEOUT; ++tries)); do
     after=$(ls "$dir"/screen-*.png 2>/dev/null | wc -l)
     if ((after > before)); then
@@ -135,7 +136,7 @@ window_screenshot() {
     fi
     sleep 0.1
   done
-  window_fail "Print Screen wrote no screen-*.png in $dir"
+  window_fail "$key wrote no screen-*.png in $dir"
 }
 
 window_png_size() {

@@ -1,0 +1,47 @@
+// The values of the run in the window title: its picture shows no numbers.
+#include <cstdio>
+
+#include "ensembox/src/program.h"
+#include "platform/platform.h"
+
+namespace ensembox {
+namespace {
+
+constexpr double kTitleSeconds = 0.5;  // the title changes at most this often
+double nextTitleTime = 0;
+
+const char* EnsembleWord() {
+  if (ensemble.boxCount == 2) return "Gibbs";
+  if (ensemble.betaPressure != 0.0f) return "NPT";
+  if (ensemble.betaMu != 0.0f) return "muVT";
+  return "NVT";
+}
+
+double Density(int box) {
+  const double side = 2.0 * double(ensemble.halfSide[box]);
+  return side > 0.0 ? ensemble.particleCount[box] / (side * side) : 0.0;
+}
+
+}  // namespace
+
+void ComposeTitleValues(char* out, int outSize) {
+  if (ensemble.boxCount == 2) {
+    std::snprintf(out, outSize, "%s, box 1: N = %d, density %.3f; box 2: N = %d, density %.3f",
+                  EnsembleWord(), ensemble.particleCount[0], Density(0), ensemble.particleCount[1],
+                  Density(1));
+  } else {
+    std::snprintf(out, outSize, "%s, N = %d, density %.3f", EnsembleWord(), ensemble.particleCount[0],
+                  Density(0));
+  }
+}
+
+void RefreshTitleValues(bool now) {
+  const double time = platform::MonotonicSeconds();
+  if (!now && time < nextTitleTime) return;
+  nextTitleTime = time + kTitleSeconds;
+  char values[160];
+  ComposeTitleValues(values, sizeof values);
+  platform::SetTitleValues(values);
+}
+
+}  // namespace ensembox
