@@ -1,4 +1,4 @@
-// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]:
+// runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT PROGRAM [OUTDIR]:
 // runs partibox, spinlat or ensembox on the scripted headless device (at full
 // speed unless --pace or the script says otherwise) and ends with the
 // program's exit code.
@@ -30,7 +30,7 @@ constexpr int kUsageCode = 2;  // bad usage or a bad script
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]\n"
+               "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT PROGRAM [OUTDIR]\n"
                "  PROGRAM is partibox, spinlat or ensembox; screenshots and text dumps\n"
                "  named in SCRIPT land in OUTDIR (default: the current directory)\n");
   return kUsageCode;

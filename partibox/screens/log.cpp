@@ -56,8 +56,8 @@ void NoteWalls() {
     platform::AddLogMetadata("walls: none (periodic)");
     return;
   }
-  auto kind = [&s](int wall) {
-    return s.wallTable[wall].potential == AttractiveWallPotential ? "attractive" : "repulsive";
+  auto kind = [](int wall) {
+    return state.wallTable[wall].potential == AttractiveWallPotential ? "attractive" : "repulsive";
   };
   // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y walls.
   std::string text = "walls:";

@@ -41,7 +41,6 @@ constexpr double kRateWindowSeconds = 0.25;  // the measurement rate is taken ov
 constexpr int kClockLookEvery = 16;          // measurements between looks at the clock, at most
 constexpr double kLowerRowsPerSecond = 80;   // a smaller interval must stay under this (no flapping)
 constexpr int64_t kLargestAutoEvery = int64_t{1} << 40;
-constexpr size_t kOwnLineBytes = 4096;  // of a file's first line, enough to know whose it is
 
 // Measurements per row, and the look at their rate that sets it when automatic.
 struct Thinning {
@@ -56,6 +55,7 @@ struct Thinning {
 };
 
 #if !defined(__EMSCRIPTEN__)
+constexpr size_t kOwnLineBytes = 4096;  // of a file's first line, enough to know whose it is
 constexpr size_t kRingBytes = size_t{1} << 20;  // rows waiting for the writer, at most
 constexpr auto kWriterPause = std::chrono::milliseconds(1);  // longest wait of a row in the ring
 constexpr int kIdlePauses = 50;  // empty looks after which the writer sleeps until woken
@@ -98,9 +98,11 @@ struct LogFile {
   ~LogFile();
 #endif
 };
+#if defined(__EMSCRIPTEN__)
+LogFile& logFile = *new LogFile;  // never destroyed: the page reads the rows after the program's end
+#else
 LogFile logFile;
-
-std::string MetaPath(const std::string& path) { return path + kLogMetaSuffix; }
+#endif
 
 void TellFailure(const char* why) {
   if (logFile.failed.exchange(true)) return;
@@ -108,6 +110,8 @@ void TellFailure(const char* why) {
 }
 
 #if !defined(__EMSCRIPTEN__)
+std::string MetaPath(const std::string& path) { return path + kLogMetaSuffix; }
+
 void TellMetadataFailure(const char* why) {
   if (logFile.metadataFailed) return;
   logFile.metadataFailed = true;
@@ -514,7 +518,7 @@ bool CreateFiles() {
 bool CreateFiles() {
   logFile.created = true;
   logFile.metadata = OwnMetadataStart() + logFile.metadata + ThinningLine();
-  logFile.csv = logFile.header + "\n";
+  if (logFile.open) logFile.csv = logFile.header + "\n";
   return true;
 }
 #endif
