@@ -26,7 +26,7 @@ const char* const kLogHeader = "seconds,method,T,Td_or_Tk,g,dr_or_dt,P,ar,N,L,st
 
 void StartLog(uint64_t seed) {
   if (!platform::LogRowsWanted()) return;
-  logStartSeconds = platform::MonotonicSeconds();
+  logStartSeconds = platform::LogClockSeconds();
   const SimulationState& s = state;
   using platform::FloatText;
   platform::AddLogMetadata(
@@ -70,7 +70,7 @@ void LogBlock() {
   if (!platform::LogMeasurementDue()) return;
   const SimulationState& s = state;
   platform::LogRow row;
-  platform::AddReal(row, platform::MonotonicSeconds() - logStartSeconds, 9);
+  platform::AddReal(row, platform::LogClockSeconds() - logStartSeconds, 9);
   platform::AddText(row, MethodName());
   platform::AddFloat(row, s.temperature);
   if (s.mdMode || !s.nvtMode) {
