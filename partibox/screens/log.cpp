@@ -37,6 +37,13 @@ void StartLog(uint64_t seed) {
       ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
   NoteParameters();
   NoteWalls();
+  // A start from the configuration file: the file may change, so its atoms go here.
+  if (s.initialCondition == 6) {
+    for (int i = 1; i <= s.atomCount; ++i) {
+      platform::AddLogMetadata("atom " + std::to_string(i) + " " + FloatText(s.atomPos[i].x) + " " +
+                               FloatText(s.atomPos[i].y));
+    }
+  }
 }
 
 void NoteParameters() {
