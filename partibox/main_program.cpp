@@ -222,16 +222,27 @@ void DrawStepCounter(int k) {
     if (s.trailColour < 0) s.trailColour = 15;
     StartBlock();
     const int steps = s.stepsPerBlock;
+    // A block holds one method: a switch starts it afresh.
+    bool blockMd = s.mdMode, blockNvt = s.nvtMode;
     for (int k = 1; k <= steps; ++k) {
       if (!s.quietMode) DrawStepCounter(k);
       if (s.mdMode) {
+        const float dt = s.timeStep;
         MolecularDynamicsStep();
+        ++s.dynamicsSteps;
+        s.dynamicsTime += dt;
       } else {
         MonteCarloSweep();
       }
       FoldIntoBox();
       HandleKeys();
       s.trailOn = s.trailColour != 15;
+      if (s.mdMode != blockMd || s.nvtMode != blockNvt) {
+        blockMd = s.mdMode;
+        blockNvt = s.nvtMode;
+        StartBlock();
+        k = 0;
+      }
     }
     FinishBlock(steps);
     if (s.pressureOn) {
@@ -288,7 +299,7 @@ void Body() {
 
 // The run starts with Monte Carlo, at its pace; a window close ends it until
 // graphics runs, then asks the exit question.
-const platform::Program kProgram = {"partibox", monteCarloPace, platform::ClockSeed::hundredthsOfDay,
+const platform::Program kProgram = {"partibox", kLogHeader, monteCarloPace, platform::ClockSeed::hundredthsOfDay,
                                     ResetRun, Body, nullptr, nullptr};
 
 int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }

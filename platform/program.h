@@ -18,6 +18,7 @@ enum class ClockSeed : uint8_t {
 
 struct Program {
   const char* name;              // window title, seed line, log comment
+  const char* logHeader;         // the log's header row
   int pace;                      // its own pace level at the start
   ClockSeed clockSeed;
   void (*reset)();               // a fresh state record for the run

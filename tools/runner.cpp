@@ -1,4 +1,4 @@
-// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]
+// runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT PROGRAM [OUTDIR]
 // (options in any order and place): runs partibox, spinlat or ensembox on the scripted headless device (at full
 // speed unless --pace or the script says otherwise) and ends with the
 // program's exit code.
@@ -28,21 +28,13 @@ namespace {
 
 constexpr int kUsageCode = 2;  // bad usage or a bad script
 constexpr const char* kUsage =
-    "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
+    "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
+    "partibox|spinlat|ensembox [OUTDIR]";
 
 // Says what is wrong, then the one usage line.
 int Refuse(const std::string& why) {
   std::fprintf(stderr, "runner: %s; %s\n", why.c_str(), kUsage);
   return kUsageCode;
-}
-
-// The seed syntax of the programs' own command line: 0 to kLargestSeed.
-bool ParseSeed(const std::string& text, uint64_t* seed) {
-  if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  const unsigned long long value = std::stoull(text);
-  if (value > platform::kLargestSeed) return false;
-  *seed = value;
-  return true;
 }
 
 // The --report line for a run that ended with code.
@@ -72,14 +64,16 @@ int main(int argc, char** argv) {
       report = true;
       continue;
     }
-    if (word == "--pace" || word == "--seed" || word == "--log") {
+    if (word == "--pace" || word == "--seed" || word == "--log" || word == "--log-every") {
       if (i + 1 >= argc) return Refuse("a value is missing after " + word);
       const std::string value = argv[++i];
       if (word == "--pace") {
         if (!platform::ParsePace(value, &options.pace)) return Refuse("unknown pace " + value);
       } else if (word == "--seed") {
-        if (!ParseSeed(value, &options.seed)) return Refuse("unknown seed " + value);
+        if (!platform::ParseSeed(value, &options.seed)) return Refuse("unknown seed " + value);
         options.seedGiven = true;
+      } else if (word == "--log-every") {
+        if (!platform::ParseLogEvery(value, &options.logEvery)) return Refuse("unknown row interval " + value);
       } else {
         if (value.empty()) return Refuse("an empty file name after --log");
         options.logPath = value;

@@ -129,7 +129,10 @@ bool RunMoves(double u) {
 
 void MainLoopIteration() {
   if (RunMoves(Random01())) return;
-  if (KeyAvailable()) HandleKey(GetKey());
+  if (KeyAvailable()) {
+    HandleKey(GetKey());
+    if (tally.logging) StartSweepIfEnsembleChanged();
+  }
 }
 
 void HandleKey(int key) {
@@ -164,7 +167,7 @@ void FinishRun() {
 }  // namespace
 
 // A window close ends the run at once; the screen closes with it.
-const platform::Program kProgram = {"ensembox", kDefaultPace, platform::ClockSeed::hundredthsOfSecond,
+const platform::Program kProgram = {"ensembox", kLogHeader, kDefaultPace, platform::ClockSeed::hundredthsOfSecond,
                                     ResetState, MainProgram, nullptr, FinishRun};
 
 int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }

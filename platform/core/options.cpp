@@ -18,21 +18,29 @@ const char* BaseName(const char* path) {
   return slash != nullptr ? slash + 1 : path;
 }
 
-bool ParseSeed(const char* text, uint64_t* seed) {
-  if (*text < '0' || *text > '9') return false;
+}  // namespace
+
+bool ParseSeed(const std::string& text, uint64_t* seed) {
+  if (text.empty() || text[0] < '0' || text[0] > '9') return false;
   errno = 0;
   char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || value > kLargestSeed) return false;
   *seed = value;
   return true;
 }
 
-}  // namespace
+bool ParseLogEvery(const std::string& text, int64_t* every) {
+  uint64_t value = 0;
+  if (!ParseSeed(text, &value) || value < 1 || value > static_cast<uint64_t>(kLargestLogEvery)) return false;
+  *every = static_cast<int64_t>(value);
+  return true;
+}
 
 std::string UsageLine(const char* program) {
   return std::string("usage: ") + program +
-         " [--pace 1/16|...|1/2|1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]";
+         " [--pace 1/16|...|1/2|1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]"
+         " [--log-every N]";
 }
 
 bool ParsePace(const std::string& text, int* level) {
@@ -77,7 +85,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
       if (helpOnly != nullptr) *helpOnly = true;
       return true;
     }
-    if (option != "--pace" && option != "--seed" && option != "--log") {
+    if (option != "--pace" && option != "--seed" && option != "--log" &&
+        option != "--log-every") {
       return refuse("unknown argument ", argv[i]);
     }
     if (i + 1 >= argc) return refuse("a value is missing after ", argv[i]);
@@ -87,6 +96,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
     } else if (option == "--seed") {
       if (!ParseSeed(value, &out->seed)) return refuse("unknown seed ", value);
       out->seedGiven = true;
+    } else if (option == "--log-every") {
+      if (!ParseLogEvery(value, &out->logEvery)) return refuse("unknown row interval ", value);
     } else {
       if (*value == '\0') return refuse("an empty file name after ", "--log");
       out->logPath = value;

@@ -28,7 +28,7 @@ uint64_t TakeSeed() {
 
 int RunProgramOnce(const Program& program, const CommandLine& options) {
   // A log that cannot be written is refused before anything shows.
-  if (!OpenCommandLineLog(program.name, options)) return kUsageExitCode;
+  if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
   running = &program;
   commandLine = options;
   SetQuitHandler(nullptr);

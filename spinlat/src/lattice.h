@@ -145,13 +145,17 @@ void Expand();
 // ---- observables log ----
 // Counts the magnetisation and bond sum of the lattice afresh.
 void RecountSums();
-// The first comment line and the header row, once the start-up is done.
+// The log's header row.
+extern const char* const kLogHeader;
+// The log's metadata (seed, start values, boundary spins), once the start-up is done.
 void StartLog(uint64_t seed);
 // The program's own pace level for an edge: about 10 sweeps a second.
 int PaceForEdge(int edge);
 // Sets the program's own pace from the current edge.
 void FollowEdgePace();
-// One row for the sweep that has just been completed.
+// After a key that changed the lattice: L and the boundary spins from the next row on.
+void NoteLatticeKey(char key);
+// One measurement for the sweep that has just been completed (a row when due).
 void LogSweep();
 inline void LogSweepIfDue() {
   if (state.attemptCount >= state.nextLogRow) LogSweep();

@@ -223,7 +223,7 @@ void Body() {
 }  // namespace
 
 // A window close asks the exit question at any time.
-const platform::Program kProgram = {"spinlat", PaceForEdge(kDefaultPeriodicEdge), platform::ClockSeed::hundredthsOfDay,
+const platform::Program kProgram = {"spinlat", kLogHeader, PaceForEdge(kDefaultPeriodicEdge), platform::ClockSeed::hundredthsOfDay,
                                     ResetState, Body, QuitFromWindow, nullptr};
 
 int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
