@@ -12,7 +12,7 @@
 # Prints one line per case: program, case, pace, bytes/hour every row, bytes/hour thinned.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runner=${1:-${RUNNER:-$root/build/test/tools/runner}}
+runner=${1:-${RUNNER:-$root/build/release/tools/runner}}
 polls=${POLLS:-2000000}
 work=$(mktemp -d /tmp/log_bytes_XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -155,7 +155,8 @@ Outcome RunRunner(const std::string& arguments) {
 // one usage line; --help is no error.
 TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
   const std::string usage =
-      "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
+      "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
+      "partibox|spinlat|ensembox [OUTDIR]";
   const struct {
     const char* arguments;
     int code;
@@ -169,6 +170,7 @@ TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
       {"s.txt partibox shots --seed 5", 0, nullptr, false},
       {"--pace 3 s.txt partibox", 2, "runner: unknown pace 3; ", false},
       {"s.txt partibox --seed", 2, "runner: a value is missing after --seed; ", false},
+      {"--log-every 0 s.txt partibox", 2, "runner: unknown row interval 0; ", false},
       {"s.txt partibox --bogus", 2, "runner: unknown option --bogus; ", false},
       {"s.txt", 2, "runner: SCRIPT and PROGRAM are missing; ", false},
       {"s.txt partibox a b", 2, "runner: too many arguments: b; ", false},
