@@ -144,3 +144,18 @@ TEST(LogstatsLog, NoHeaderIsAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogstatsAnalyse, ASlowerSeriesOfTheRunLengthensTheBlocks) {
+  const std::vector<double> fast = AutoRegressive(0.5, 1 << 14, 11);
+  EXPECT_TRUE(Analyse(fast).plateau);
+  // Blocks of 8 x 100 rows leave 16 blocks: still a plateau; of 8 x 200, too few.
+  SeriesStats s = Analyse(fast, 100);
+  EXPECT_TRUE(s.plateau);
+  EXPECT_GE(s.blockSize, 800u);
+  EXPECT_NEAR(s.tauInt, 1.5, 0.6);
+  EXPECT_FALSE(Analyse(fast, 200).plateau);
+}
+
+}  // namespace

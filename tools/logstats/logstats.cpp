@@ -1,7 +1,8 @@
 // Reading a log, splitting it where a parameter changes, and the statistics
 // of each observable: MSER equilibration, automated blocking (the plateau is
 // the first level from which on the block means show no lag-one correlation,
-// by a chi-square test at 99 %), tau_int and independent samples from it.
+// by a chi-square test at 99 %, and whose blocks are long against tau_int),
+// tau_int and independent samples from it.
 #include "tools/logstats/logstats.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ std::size_t ChooseEquilibration(const std::vector<double>& x) {
   return best * batch;
 }
 
-SeriesStats Analyse(const std::vector<double>& x) {
+SeriesStats Analyse(const std::vector<double>& x, double slowTau) {
   SeriesStats out;
   out.count = x.size();
   if (x.empty()) return out;
@@ -246,10 +247,15 @@ SeriesStats Analyse(const std::vector<double>& x) {
   const double variance = levels[0].variance * double(x.size()) / double(x.size() - 1);
   auto errorSquareAt = [&](std::size_t j) { return levels[j].variance / double(levels[j].blocks - 1); };
   auto tauAt = [&](std::size_t j) { return errorSquareAt(j) * double(x.size()) / (2 * variance); };
-  while (k + 1 < d && double(std::size_t(1) << k) < minBlocksPerTau * tauAt(k)) ++k;
+  auto longEnough = [&](std::size_t j) {
+    return double(std::size_t(1) << j) >= minBlocksPerTau * std::max(tauAt(j), slowTau);
+  };
+  while (k + 1 < d && !longEnough(k)) ++k;
+  for (std::size_t j = 0; j < d && levels[j].blocks >= minPlateauBlocks; ++j)
+    out.tauAtLeast = std::max(out.tauAtLeast, tauAt(j));
   const Level& at = levels[k];
   out.blockSize = std::size_t(1) << k;
-  out.plateau = at.blocks >= minPlateauBlocks && double(out.blockSize) >= minBlocksPerTau * tauAt(k);
+  out.plateau = at.blocks >= minPlateauBlocks && longEnough(k);
   const double errorSquare = errorSquareAt(k);
   out.error = std::sqrt(errorSquare);
   out.tauInt = tauAt(k);

@@ -43,6 +43,7 @@ struct SeriesStats {
   double tauInt = 0;          // integrated autocorrelation time, in rows
   double independent = 0;     // count / (2 tau_int)
   std::size_t blockSize = 0;  // rows per block at the plateau
+  double tauAtLeast = 0;      // largest tau_int of the levels with enough blocks
 };
 
 // One stretch of rows with every parameter unchanged.
@@ -75,7 +76,9 @@ std::vector<double> ColumnValues(const Log& log, std::size_t column, std::size_t
 std::size_t ChooseEquilibration(const std::vector<double>& x);
 
 // Mean, blocking error with its plateau, tau_int and independent samples.
-SeriesStats Analyse(const std::vector<double>& x);
+// slowTau: the tau_int (rows) of the slowest series of the same run, which
+// the blocks must also be long against.
+SeriesStats Analyse(const std::vector<double>& x, double slowTau = 0);
 
 // Parses a whole cell as a finite number.
 std::optional<double> ParseNumber(const std::string& cell);

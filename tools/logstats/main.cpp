@@ -140,13 +140,23 @@ int main(int argc, char** argv) {
       std::printf("  %-24s %8s %14s %12s %10s %11s\n", "observable", "rows", "mean", "error", "tau_int",
                   "independent");
     }
+    // The slowest observable sets the shortest block for all: its slow mode
+    // reaches the others too, with a small weight their own blocking misses.
+    std::vector<std::vector<double>> series(log.header.size());
+    double slowTau = 0;
+    for (std::size_t c = 0; c < log.header.size(); ++c) {
+      if (log.kinds[c] != ColumnKind::observable || !enough) continue;
+      series[c] = ColumnValues(log, c, s.firstRow + s.dropped, s.endRow, Absolute(o, log.header[c]));
+      if (series[c].size() < minSegmentRows) continue;
+      const SeriesStats own = Analyse(series[c]);
+      if (!own.constant) slowTau = std::max(slowTau, own.plateau ? own.tauInt : own.tauAtLeast);
+    }
     for (std::size_t c = 0; c < log.header.size(); ++c) {
       if (log.kinds[c] != ColumnKind::observable) continue;
       const bool absolute = Absolute(o, log.header[c]);
       const std::string name = absolute ? "|" + log.header[c] + "|" : log.header[c];
-      std::vector<double> values =
-          enough ? ColumnValues(log, c, s.firstRow + s.dropped, s.endRow, absolute) : std::vector<double>{};
-      SeriesStats st = Analyse(values);
+      const std::vector<double>& values = series[c];
+      SeriesStats st = Analyse(values, slowTau);
       std::string status = !enough || st.count < minSegmentRows ? (st.count == 0 ? "not-measured" : "too-few")
                            : st.constant                         ? "constant"
                            : st.plateau                          ? "ok"
