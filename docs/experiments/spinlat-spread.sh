@@ -12,7 +12,7 @@ seeds=${1:-20}
 start_experiment "${2:-experiments-out}"
 edge=128
 # SWEEPS=N runs N sweeps at every T instead (5000: the former experiment).
-sweeps_at() { awk -v T="$1" -v n="${SWEEPS:-0}" 'BEGIN { print (n > 0 ? n : (T >= 2.2 && T <= 2.4) ? 100000 : 10000) }'; }
+sweeps_at() { awk -v T="$1" -v n="${SWEEPS:-0}" 'BEGIN { print (n > 0 ? n : (T >= 2.2 && T <= 2.4) ? 400000 : 10000) }'; }
 
 # Mean and standard error of column COL (absolute values) over the rows after
 # the first 1000, from 10 equal blocks.
@@ -25,8 +25,10 @@ ten_blocks() {
           printf "%.8f %.8f\n", mean, sqrt(q / 90) }' "$1"
 }
 
+# READ_ONLY=1 summarises the logs an earlier run left in OUTDIR.
 running=0
 for T in 1.5 2.25 2.3; do
+  [[ -n "${READ_ONLY:-}" ]] && break
   polls=$(( ($(sweeps_at "$T") + 1) * edge * edge / 32 ))
   fill_template "$experiments_dir/spinlat.script" "L=$edge" "T=$T" "POLLS=$polls" > "$out/spread-T$T.script"
   for ((seed = 1; seed <= seeds; seed++)); do
