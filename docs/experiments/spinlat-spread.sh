@@ -12,7 +12,7 @@ seeds=${1:-20}
 start_experiment "${2:-experiments-out}"
 edge=128
 # SWEEPS=N runs N sweeps at every T instead (5000: the former experiment).
-sweeps_at() { awk -v T="$1" -v n="${SWEEPS:-0}" 'BEGIN { print (n > 0 ? n : (T >= 2.2 && T <= 2.4) ? 400000 : 10000) }'; }
+sweeps_at() { awk -v T="$1" -v n="${SWEEPS:-0}" 'BEGIN { print (n > 0 ? n : (T >= 2.2 && T <= 2.4) ? 400000 : 40000) }'; }
 
 # Mean and standard error of column COL (absolute values) over the rows after
 # the first 1000, from 10 equal blocks.

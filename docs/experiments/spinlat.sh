@@ -20,7 +20,7 @@ fi
 # and more, and a plateau needs 16 blocks of 8 tau_int.
 sweeps_at() {
   if ((quick)); then echo "$quick_sweeps"; return; fi
-  awk -v T="$1" 'BEGIN { print ((T >= 2.2 && T <= 2.4) ? 400000 : 10000) }'
+  awk -v T="$1" 'BEGIN { print ((T >= 2.2 && T <= 2.4) ? 400000 : 40000) }'
 }
 
 # Exact values of the infinite lattice at T (J = 1): "e m".
