@@ -85,7 +85,7 @@ TEST_F(PartiboxLog, MetadataHoldsTheWallDensityAsAsked) {
   if (std::ifstream(Path("partibox.csv.meta"))) {
     for (const auto& line : test_common::ReadLines(Path("partibox.csv.meta"))) metadata.push_back(line);
   }
-  const std::regex wallDensity("(^|[^A-Za-z_])D[ =:]+0\\.5([^0-9]|$)");
+  const std::regex wallDensity("(^|[^A-Za-z_])D[\"']?[ =:]+[\"']?0\\.5([^0-9]|$)");
   int found = 0;
   for (const auto& line : metadata) found += std::regex_search(line, wallDensity);
   EXPECT_EQ(found, 1) << (metadata.empty() ? "no metadata" : metadata[0]);
