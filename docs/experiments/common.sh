@@ -1,5 +1,5 @@
-# Shared by the experiment scripts: finds the runner and the output directory,
-# and the block-average statistics of a log column.
+# Shared by the experiment scripts: finds the runner, the log summariser
+# (tools/logstats) and the output directory, and reads the summaries.
 # RUNNER may name the runner; otherwise build/release's (scripts/test builds it).
 experiments_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo_root=$(cd "$experiments_dir/../.." && pwd)
@@ -16,14 +16,30 @@ find_runner() {
   fi
 }
 
+# LOGSTATS may name the log summariser; otherwise the one beside the runner.
+find_logstats() {
+  local beside
+  beside="$(dirname "$1")/logstats"
+  if [[ -n "${LOGSTATS:-}" ]]; then
+    echo "$LOGSTATS"
+  elif [[ -x "$beside" ]]; then
+    echo "$beside"
+  else
+    echo "no logstats beside $1: build it with" >&2
+    echo "  BUILD_TARGET=logstats scripts/build" >&2
+    return 1
+  fi
+}
+
 # The arguments every experiment takes, [--quick] [OUTDIR]: sets quick (0 or
-# 1), out (made if missing) and runner.
+# 1), out (made if missing), runner and logstats.
 start_experiment() {
   quick=0
   if [[ "${1:-}" == "--quick" ]]; then quick=1; shift; fi
   out=${1:-experiments-out}
   mkdir -p "$out"
   runner=$(find_runner)
+  logstats=$(find_logstats "$runner")
 }
 
 # Fills a runner script template: every @NAME@ from the NAME=value arguments.
@@ -38,52 +54,19 @@ fill_template() {
   printf '%s\n' "$text"
 }
 
-# block_stats FILE COLUMN SKIP [FILTER_COLUMN FILTER_VALUE]: mean and standard
-# error of COLUMN over the data rows of a log after the first SKIP of them,
-# from 10 block means (rows far apart in time are nearly independent; the
-# blocks absorb the correlation of neighbouring rows). Prints "mean error".
-block_stats() {
-  awk -F, -v col="$2" -v skip="$3" -v fcol="${4:-0}" -v fval="${5:-}" -v absolute="${ABSOLUTE:-0}" '
-    /^#/ || /^[a-z]/ { next }
-    fcol > 0 && $fcol != fval { next }
-    { seen++; if (seen <= skip || $col == "") next; v = $col + 0; if (absolute && v < 0) v = -v; x[++n] = v }
-    END {
-      if (n < 10) { print "nan nan"; exit }
-      size = int(n / 10); total = 0; sq = 0
-      for (b = 0; b < 10; b++) {
-        s = 0
-        for (i = 1; i <= size; i++) s += x[b * size + i]
-        m[b] = s / size; total += m[b]
-      }
-      mean = total / 10
-      for (b = 0; b < 10; b++) sq += (m[b] - mean) ^ 2
-      printf "%.6f %.6f\n", mean, sqrt(sq / 9 / 10)
-    }' "$1"
-}
-
-# group_stats FILE KEYCOL VALCOL [FILTERCOL VALUE]: for each run of rows with
-# the same KEYCOL (in order of appearance; only rows whose FILTERCOL is VALUE), the mean and standard error of VALCOL over its
-# last three quarters (the first quarter settles after the change), from 10
-# block means. Prints "key mean error rows" per group.
-group_stats() {
-  awk -F, -v key="$2" -v col="$3" -v fcol="${4:-0}" -v fval="${5:-}" '
-    /^#/ || /^[a-z]/ { next }
-    fcol > 0 && $fcol != fval { next }
-    $key != current { current = $key; order[++groups] = current }
-    $col != "" { x[groups, ++n[groups]] = $col + 0 }
-    END {
-      for (g = 1; g <= groups; g++) {
-        skip = int(n[g] / 4); count = n[g] - skip; size = int(count / 10)
-        if (size < 1) { printf "%s nan nan %d\n", order[g], n[g]; continue }
-        total = 0; sq = 0
-        for (b = 0; b < 10; b++) {
-          s = 0
-          for (i = 1; i <= size; i++) s += x[g, skip + b * size + i]
-          m[b] = s / size; total += m[b]
-        }
-        mean = total / 10
-        for (b = 0; b < 10; b++) sq += (m[b] - mean) ^ 2
-        printf "%s %.6f %.6f %d\n", order[g], mean, sqrt(sq / 9 / 10), n[g]
-      }
-    }' "$1"
+# segment_stats FILE OBSERVABLE KEY [FILTER_COLUMN FILTER_VALUE]: for each
+# segment of a log (a stretch of unchanged parameters, see tools/logstats),
+# "KEY mean error tau_int rows dropped status" of OBSERVABLE, with its own
+# equilibration left out and the error from the blocking plateau; the error
+# and tau_int are nan where no plateau is reached (status no-plateau).
+# Segments too short to analyse are left out. ABSOLUTE=1 takes |OBSERVABLE|.
+segment_stats() {
+  local file=$1 observable=$2 key=$3 fcol=${4:-} fval=${5:-}
+  local options=()
+  if [[ "${ABSOLUTE:-0}" == 1 ]]; then options=(--abs "$observable"); observable="|$observable|"; fi
+  "$logstats" --tsv "${options[@]}" "$file" | awk -F'\t' -v obs="$observable" -v key="$key" -v fcol="$fcol" -v fval="$fval" '
+    NR == 1 { for (i = 1; i <= NF; i++) col[$i] = i; next }
+    $col["observable"] != obs || (fcol != "" && $col[fcol] != fval) { next }
+    $col["status"] == "too-few" || $col["status"] == "not-measured" { next }
+    { print $col[key], $col["mean"], $col["error"], $col["tau_int"], $col["rows"], $col["dropped"], $col["status"] }'
 }

@@ -12,9 +12,9 @@ source "$(dirname "$0")/common.sh"
 start_experiment "$@"
 
 if ((quick)); then
-  pressures="2.0"; iterations=1500000
+  pressures="2.0"; iterations=4000000
 else
-  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=4000000
+  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=8000000
 fi
 
 # One click per disk: columns and rows 36 pixels (3 diameters) apart about the centre.
@@ -44,9 +44,9 @@ henderson() {
 }
 
 {
-  echo "# beta_P rho error rho_Henderson  (49 hard disks, NPT; sweep densities, first quarter of each pressure left out)"
-  # The rows of each pressure (column 6), their density (column 12).
-  group_stats "$out/ensembox.csv" 6 12 2 NPT | while read -r p rho error rows; do
+  echo "# beta_P rho error rho_Henderson  (49 hard disks, NPT; logstats: equilibration chosen, blocking errors, nan: no plateau)"
+  # The NPT rows of each pressure, their density.
+  segment_stats "$out/ensembox.csv" rho1 beta_P ensemble NPT | while read -r p rho error _; do
     echo "$p $rho $error $(henderson "$p")"
   done
 } > "$out/ensembox.dat"

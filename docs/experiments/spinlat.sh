@@ -3,7 +3,8 @@
 # periodic 128 x 128 Ising lattice against temperature, from one scripted run
 # per temperature, beside the exact solution (Onsager's energy, Yang's
 # spontaneous magnetisation). Writes OUTDIR/spinlat-T*.csv (the logs) and
-# OUTDIR/spinlat.dat (T, e, error, |m|, error, exact e, exact m).
+# OUTDIR/spinlat.dat (T, e, error, |m|, error, exact e, exact m, rows kept,
+# tau_int of e and of |m|), the statistics by tools/logstats.
 # --quick: T = 2.0 only, shorter run (the test runs this).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -11,12 +12,16 @@ start_experiment "$@"
 
 edge=128
 if ((quick)); then
-  temperatures="2.0"; equilibration=300; sweeps=2000
+  temperatures="2.0"; quick_sweeps=5000
 else
   temperatures="1.5 1.6 1.7 1.8 1.9 2.0 2.1 2.15 2.2 2.25 2.3 2.35 2.4 2.5 2.6 2.8 3.0 3.5"
-  equilibration=1000; sweeps=4000
 fi
-polls=$(( (equilibration + sweeps + 1) * edge * edge / 32 ))
+# Sweeps at T: near Tc the magnetisation's tau_int grows to a thousand sweeps
+# and more, and a plateau needs 16 blocks of 8 tau_int.
+sweeps_at() {
+  if ((quick)); then echo "$quick_sweeps"; return; fi
+  awk -v T="$1" 'BEGIN { print ((T >= 2.2 && T <= 2.4) ? 400000 : 40000) }'
+}
 
 # Exact values of the infinite lattice at T (J = 1): "e m".
 exact() {
@@ -36,15 +41,23 @@ exact() {
     }'
 }
 
+# One run per temperature, up to JOBS (4) at a time.
+running=0
+for T in $temperatures; do
+  polls=$(( ($(sweeps_at "$T") + 1) * edge * edge / 32 ))
+  fill_template "$experiments_dir/spinlat.script" "L=$edge" "T=$T" "POLLS=$polls" > "$out/spinlat-T$T.script"
+  "$runner" --seed 2026 --log "$out/spinlat-T$T.csv" "$out/spinlat-T$T.script" spinlat "$out" > /dev/null &
+  if (( ++running >= ${JOBS:-4} )); then wait -n; ((running--)); fi
+done
+wait
+
 summary="$out/spinlat.dat"
-echo "# T e_per_spin error abs_m_per_spin error exact_e exact_m  (L $edge, periodic, $sweeps sweeps after $equilibration)" > "$summary"
+echo "# T e_per_spin error abs_m_per_spin error exact_e exact_m rows tau_e tau_m  (L $edge, periodic; logstats: equilibration chosen, blocking errors, nan: no plateau)" > "$summary"
 for T in $temperatures; do
   log="$out/spinlat-T$T.csv"
-  fill_template "$experiments_dir/spinlat.script" "L=$edge" "T=$T" "POLLS=$polls" > "$out/spinlat-T$T.script"
-  "$runner" --seed 2026 --log "$log" "$out/spinlat-T$T.script" spinlat "$out" > /dev/null
-  energy=$(block_stats "$log" 4 "$equilibration")
-  magnetisation=$(ABSOLUTE=1 block_stats "$log" 5 "$equilibration")
-  echo "$T $energy $magnetisation $(exact "$T")" >> "$summary"
+  read -r _ e e_error e_tau rows _ < <(segment_stats "$log" energy_per_spin T)
+  read -r _ m m_error m_tau _ < <(ABSOLUTE=1 segment_stats "$log" magnetisation_per_spin T)
+  echo "$T $e $e_error $m $m_error $(exact "$T") $rows $e_tau $m_tau" >> "$summary"
 done
 cat "$summary"
 echo "plot: gnuplot -e \"dir='$out'\" $experiments_dir/spinlat.gp   (writes $out/spinlat.png)"

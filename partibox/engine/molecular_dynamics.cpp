@@ -149,6 +149,14 @@ void ControlTimeStep(double largest, double dt) {
   if (s.adaptiveTimeStep > maxAdaptiveTimeStep) s.adaptiveTimeStep = float(maxAdaptiveTimeStep);
 }
 
+// Half the velocity components free to move, the divisor of the kinetic energy
+// in Tk: the drift taken out along a periodic axis fixes one component per axis.
+double HalfFreeComponents(int n) {
+  const SimulationState& s = state;
+  if (n < 2 || s.boundaryCondition == 0) return n;
+  return s.boundaryCondition == 1 ? n - 0.5 : n - 1.0;
+}
+
 bool ForceTooLarge(const Vec2& f) {
   return !(std::fabs(f.x) <= maxForce) || !(std::fabs(f.y) <= maxForce);
 }
@@ -202,7 +210,8 @@ void MolecularDynamicsStep() {
 
   ControlTimeStep(largest, dt);
   double kinetic = sum / 2;
-  s.kineticTemperature = static_cast<float>(kinetic / n);
+  const double halfFree = HalfFreeComponents(n);
+  s.kineticTemperature = static_cast<float>(kinetic / halfFree);
   if (s.nvtMode) {
     double factor =
         std::exp((double(s.temperature) - s.kineticTemperature) * s.timeStep / s.thermostatTime);
@@ -220,7 +229,8 @@ void MolecularDynamicsStep() {
     // which nothing else damps along a periodic axis: take it out every step.
     RemoveDrift(false);
   }
-  s.blockSum += kinetic;
+  // The block mean divides by N per step: add N Tk.
+  s.blockSum += kinetic * (n / halfFree);
   s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 

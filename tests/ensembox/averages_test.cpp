@@ -41,6 +41,8 @@ TEST_F(EnsemboxAverages, CountsDensitiesAndReset) {
   EXPECT_DOUBLE_EQ(ensemble.runningAverage[0], 8.0) << "a reset leaves the plotted values";
   TakeSample();
   EXPECT_DOUBLE_EQ(ensemble.runningAverage[0], 9.0);
+  EXPECT_DOUBLE_EQ(ensemble.plotTop, 9.0) << "the range starts afresh with the averages";
+  EXPECT_DOUBLE_EQ(ensemble.plotBottom, 9.0);
 
   // Gibbs: densities 0.28 and 0.12 with a deviation of 0.05 span 0.07 to 0.33.
   ResetAverages();

@@ -247,6 +247,7 @@ TEST_F(EnsemboxMoves, TransferRules) {
     float betaMu;
     std::vector<float> feed;
     int taken, newN1, newN2;  // newN2 only checked with two boxes
+    double half2 = 10;        // half-side of box 2
   } cases[] = {
       {"one box, N = 1: deletion refused after the direction", 1, 1, 0, 0, {0.4f}, 1, 1, 0},
       {"one box, N = 1: insertion proceeds", 1, 1, 0, 2, {0.6f, 0.9f, 0.9f}, 3, 2, 0},
@@ -260,6 +261,9 @@ TEST_F(EnsemboxMoves, TransferRules) {
       {"Gibbs, N1 = 1: box 2 gives one to box 1", 2, 1, 5, 0, {0.6f, 0.0f, 0.9f, 0.9f}, 4, 2, 4},
       {"Gibbs, N2 = 1000: nothing goes into box 2", 2, 5, 1000, 0, {0.4f}, 1, 5, 1000},
       {"Gibbs, N2 = 0: nothing comes out of box 2", 2, 5, 0, 0, {0.6f}, 1, 5, 0},
+      // Unequal boxes: the areas weigh the move, 2 * 400 / (6 * 25) > 1 into the larger one.
+      {"Gibbs, small box 2 gives one to box 1", 2, 5, 2, 0, {0.6f, 0.0f, 0.9f, 0.9f, 0.5f}, 4, 6, 1, 2.5},
+      {"Gibbs, box 1 to a small box 2 is drawn for", 2, 5, 2, 0, {0.4f, 0.0f, 0.9f, 0.9f, 0.05f}, 5, 4, 3, 2.5},
   };
   for (const Case& c : cases) {
     ResetState();
@@ -267,7 +271,7 @@ TEST_F(EnsemboxMoves, TransferRules) {
     ensemble.boxCount = c.boxes;
     ensemble.betaMu = c.betaMu;
     testing::LatticeBox(0, c.n1 == 1000 ? 20.0 : 10.0, c.n1);  // spacing 1.26 at 1000
-    testing::LatticeBox(1, c.n2 == 1000 ? 20.0 : 10.0, c.n2);
+    testing::LatticeBox(1, c.n2 == 1000 ? 20.0 : c.half2, c.n2);
     if (c.n1 <= 5)
       for (int i = 0; i < c.n1; ++i) ensemble.position[0][i][0] = ensemble.position[0][i][1] = -9.5f + i;
     FeedRandom(c.feed.data(), static_cast<int>(c.feed.size()));

@@ -25,6 +25,14 @@ case $name in
            printf "T %s: MC and MD differ by %.5f (bar %.5f)\n", $1, d, bar
            if (!(bar > 0) || d > bar || $3 > 0.01 || $5 > 0.01) bad = 1 }
          END { exit (found && !bad) ? 0 : 1 }' "$data"
+    # The dilute gas on the virial series within three standard errors plus the
+    # neglected third term (at most B2^2 rho^2 of rho T), and off the ideal gas.
+    awk '!/^#/ { found = 1; T = $1; rho = $2; p = $3; e = $4; b = $5; series = $6
+           d = p - series; if (d < 0) d = -d; bar = 3 * e + rho * T * b * b * rho * rho
+           ideal = p - rho * T; if (ideal < 0) ideal = -ideal
+           printf "dilute T %s: off the virial series by %.6f (bar %.6f), off the ideal gas by %.6f\n", T, d, bar, ideal
+           if (!(e > 0) || d > bar || ideal < 3 * bar) bad = 1 }
+         END { exit (found && !bad) ? 0 : 1 }' "$out/partibox-dilute.dat"
     ;;
   ensembox)
     # The density at beta*P = 2 within three standard errors (at least 1 %) of Henderson's.

@@ -113,6 +113,29 @@ TEST(MolecularDynamics, ThermostatFactor) {
   }
 }
 
+// Tk counts the velocity components free to move: a periodic axis, whose
+// drift is kept out, takes one away.
+TEST(MolecularDynamics, KineticTemperatureCountsTheFreeComponents) {
+  const struct {
+    int bc;
+    double free;
+  } cases[] = {{2, 2 * 4 - 2}, {1, 2 * 4 - 1}, {0, 2 * 4}};
+  for (const auto& c : cases) {
+    SetUpCell(c.bc, 40, {{10, 10}, {30, 10}, {10, 30}, {30, 30}});
+    state.mdMode = true;
+    state.nvtMode = false;
+    state.timeStep = 1e-4f;
+    const Vec2 velocities[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};  // no drift
+    for (int i = 0; i < 4; ++i) state.atomVel[i + 1] = velocities[i];
+    StartBlock();
+    MolecularDynamicsStep();
+    FinishBlock(1);
+    const double tk = 2 * KineticEnergy() / c.free;
+    EXPECT_NEAR(state.kineticTemperature, tk, 1e-6) << "bc " << c.bc;
+    EXPECT_NEAR(state.blockAverage, tk, 1e-6) << "bc " << c.bc << ": the panel's block mean";
+  }
+}
+
 // Key m's draw: no drift along a periodic axis, and still the variance T per
 // component (what the mean took is given back by sqrt(N/(N-1))).
 TEST(DrawVelocities, NoDriftAlongPeriodicAxesAndVarianceT) {

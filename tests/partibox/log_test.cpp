@@ -1,7 +1,10 @@
 // partibox's observables log: a row per block with the panel's values.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
@@ -171,6 +174,32 @@ TEST_F(PartiboxLog, AFrozenPairLogsItsKnownState) {
   EXPECT_EQ(f[7], "");
   EXPECT_EQ(f[10], "30");
   EXPECT_EQ(f[11], "0.3");
+}
+
+}  // namespace
+
+namespace {
+
+// The wall density D as asked (0.5), not the pi*D the walls use; in a comment
+// line of the log or in its side file, whichever holds the run's metadata.
+TEST_F(PartiboxLog, MetadataHoldsTheWallDensityAsAsked) {
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = 3;
+  options.logPath = Path("partibox.csv");
+  const std::string script =
+      "key n\nline 0\nline 10\nline 7.5\nline 0.5\nline 0\nwait 50\nkey Esc\ntype N\n";
+  ASSERT_EQ(test_common::RunScript(script, partibox::Run, false, options), 0);
+  std::vector<std::string> metadata;
+  for (const auto& line : test_common::ReadLines(Path("partibox.csv")))
+    if (!line.empty() && line[0] == '#') metadata.push_back(line);
+  if (std::ifstream(Path("partibox.csv.meta"))) {
+    for (const auto& line : test_common::ReadLines(Path("partibox.csv.meta"))) metadata.push_back(line);
+  }
+  const std::regex wallDensity("(^|[^A-Za-z_])D[\"']?[ =:]+[\"']?0\\.5([^0-9]|$)");
+  int found = 0;
+  for (const auto& line : metadata) found += std::regex_search(line, wallDensity);
+  EXPECT_EQ(found, 1) << (metadata.empty() ? "no metadata" : metadata[0]);
 }
 
 }  // namespace

@@ -175,3 +175,16 @@ TEST(Font, EveryGlyphDrawnAndDistinct) {
     EXPECT_TRUE(seen.insert(glyph).second) << "glyph " << code << " repeats another";
   }
 }
+
+TEST(Palette, TheSixteenStandardColours) {
+  const struct {
+    const char* name;
+    uint32_t rgb;
+  } colours[16] = {
+      {"black", 0x000000},      {"blue", 0x0000AA},          {"green", 0x00AA00},       {"cyan", 0x00AAAA},
+      {"red", 0xAA0000},        {"magenta", 0xAA00AA},       {"brown", 0xAA5500},       {"light grey", 0xAAAAAA},
+      {"dark grey", 0x555555},  {"light blue", 0x5555FF},    {"light green", 0x55FF55}, {"light cyan", 0x55FFFF},
+      {"light red", 0xFF5555},  {"light magenta", 0xFF55FF}, {"yellow", 0xFFFF55},      {"white", 0xFFFFFF},
+  };
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(platform::PaletteRgb(c), colours[c].rgb) << colours[c].name;
+}

@@ -1,6 +1,7 @@
 // The observables log: the kept energy and magnetisation against a full scan
 // of the lattice, and the rows a scripted run writes.
 #include <string>
+#include <vector>
 
 #include "platform/log.h"
 #include "tests/common/log_rows.h"
@@ -195,6 +196,37 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
             "boundary spins left column (y = 0 to L-1) +++++, right column -----");
   const long row = std::stol(meta[3].substr(11));
   EXPECT_NEAR(row, 200, 5);
+}
+
+}  // namespace
+
+namespace {
+
+// Near T = 0 from all +1 hardly a flip is taken; the key c jumps to Tc, where
+// about one attempt in ten is. Each row's fraction is of its own sweep only.
+TEST_F(SpinlatLogRun, AcceptedFractionIsOfTheSweepSinceThePreviousRow) {
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = 5;
+  options.logPath = Path("spinlat.csv");
+  const std::string script = spinlat_test::PeriodicStart("32", "0.5", "1") + "wait 9600\nkey c\nwait 3200\nkey Esc\n";
+  ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
+  std::vector<double> cold, critical;
+  bool rows = false;
+  for (const auto& line : ReadLines(Path("spinlat.csv"))) {
+    if (line.rfind("sweep,", 0) == 0) rows = true;
+    if (!rows || line.empty() || line[0] == '#' || line[0] == 's') continue;
+    const auto f = Fields(line);
+    (f[1] == "0.5" ? cold : critical).push_back(std::stod(f[5]));
+  }
+  ASSERT_GT(cold.size(), 200u);
+  ASSERT_GT(critical.size(), 60u);
+  for (double a : cold) EXPECT_LT(a, 1e-3);
+  // The last rows at Tc: about 0.1 each, not a mean weighed down by the cold start.
+  for (size_t i = critical.size() - 10; i < critical.size(); ++i) {
+    EXPECT_GT(critical[i], 0.07);
+    EXPECT_LT(critical[i], 0.3);
+  }
 }
 
 }  // namespace
