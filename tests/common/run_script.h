@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tests/common/deadline.h"
 #include "platform/headless.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -46,6 +47,12 @@ class ScratchDir : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir_ + "/" + name; }
   std::string dir_;
   std::filesystem::path old_;
+};
+
+// A scratch directory for tests that wait for the log's writer: one that never
+// finishes fails the test in seconds.
+class LogScratchDir : public ScratchDir {
+  test_deadline::Deadline deadline_{"the log's writer"};
 };
 
 // One row of the text screen, empty cells as blanks, trailing blanks cut.

@@ -59,7 +59,7 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
   }
 }
 
-using EnsemboxLogRun = test_common::ScratchDir;
+using EnsemboxLogRun = test_common::LogScratchDir;
 
 TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
   platform::CommandLine options;

@@ -19,7 +19,7 @@
 namespace {
 
 using test_common::Fields;
-using PartiboxLog = test_common::ScratchDir;
+using PartiboxLog = test_common::LogScratchDir;
 
 TEST_F(PartiboxLog, RowsPerBlockAndKeysShowInThem) {
   platform::CommandLine options;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/common/deadline.h"
 #include "platform/headless.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -32,7 +33,7 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-using LogFile = test_common::ScratchDir;
+using LogFile = test_common::LogScratchDir;
 
 constexpr const char* kHeader = "n,text";
 
@@ -249,7 +250,7 @@ TEST_F(LogFile, AWriteErrorLeavesWholeRowsIsToldOnceAndEndsNothing) {
     _exit(0);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(test_deadline::WaitForChild(child, &status), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   const std::string told = ReadFile(errors);
@@ -291,7 +292,7 @@ TEST_F(LogFile, AnInterruptedRunKeepsEveryFinishedRow) {
       _exit(11);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(test_deadline::WaitForChild(child, &status), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), signal);
     std::istringstream lines(ReadFile(Path("log.csv")));

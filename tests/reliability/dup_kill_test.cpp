@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/common/deadline.h"
 #include "tests/partibox/screens_support.h"
 
 namespace {
@@ -51,7 +52,7 @@ TEST_F(KilledWrite, OldFileOrWholeNewOne) {
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(test_deadline::WaitForChild(child, &status), child);
     const std::string now = screens_test::ReadFile(Path(partibox::configurationFileName));
     ASSERT_TRUE(now == oldText || now == newText) << "round " << round << ": a file of " << now.size() << " bytes";
     (now == oldText ? sawOld : sawNew) += 1;
@@ -66,7 +67,7 @@ TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
   const pid_t dead = fork();
   ASSERT_GE(dead, 0);
   if (dead == 0) _exit(0);
-  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  ASSERT_EQ(test_deadline::WaitForChild(dead, nullptr), dead);
   const std::string stem = std::string(partibox::configurationFileName) + ".new";
   const std::string deadName = stem + std::to_string(dead);
   const struct {

@@ -98,7 +98,7 @@ TEST(SpinlatLog, KeptSumsMatchAFullScanAfterEveryKindOfKey) {
 using test_common::Fields;
 using test_common::ReadLines;
 
-using SpinlatLogRun = test_common::ScratchDir;
+using SpinlatLogRun = test_common::LogScratchDir;
 
 TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   platform::CommandLine options;
