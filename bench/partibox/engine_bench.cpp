@@ -42,9 +42,8 @@ bool SetUpGas(int n, bool draw, bool md) {
 }
 
 template <bool md>
-void RunSteps(benchmark::State& bench) {
+void RunSteps(benchmark::State& bench, bool draw) {
   const int n = static_cast<int>(bench.range(0));
-  const bool draw = bench.range(1) != 0;
   if (!SetUpGas(n, draw, md)) {
     bench.SkipWithError("no headless screen");
     return;
@@ -66,8 +65,23 @@ void RunSteps(benchmark::State& bench) {
       benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
 }
 
-void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench); }
-void DynamicsGas(benchmark::State& bench) { RunSteps<true>(bench); }
+void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench, bench.range(1) != 0); }
+void DynamicsGas(benchmark::State& bench) {
+  SetDynamicsThreads(0);
+  RunSteps<true>(bench, bench.range(1) != 0);
+  bench.counters["threads"] = DynamicsThreadsUsed();
+}
+// MD steps on a fixed number of threads (quiet).
+void DynamicsThreads(benchmark::State& bench) {
+  SetDynamicsThreads(static_cast<int>(bench.range(1)));
+  RunSteps<true>(bench, false);
+  SetDynamicsThreads(0);
+}
+BENCHMARK(DynamicsThreads)
+    ->ArgNames({"atoms", "threads"})
+    ->ArgsProduct({{200, 1000}, {1, 2, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: atoms, drawing on (1) or quiet mode (0).
 BENCHMARK(MonteCarloGas)

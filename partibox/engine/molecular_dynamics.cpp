@@ -2,11 +2,16 @@
 // time-step control and the friction thermostat; failures go to the handler
 // the program installs (its failure panel).
 #include <algorithm>
+#include <chrono>
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cmath>
 #include <limits>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
+#include "partibox/engine/row_threads.h"
 
 namespace partibox {
 
@@ -21,14 +26,6 @@ constexpr double jumpDisplacement = 0.12;
 constexpr double maxAdaptiveTimeStep = 0.1;
 
 FailureHandler failureHandler = nullptr;
-
-// Pair separations and force factors of two rows of the pair table (static scratch).
-struct PairRow {
-  float dx[maxAtoms + 1];
-  float dy[maxAtoms + 1];
-  float factor[maxAtoms + 1];
-};
-PairRow pairRows[2];
 
 void ExternalForces(int n, float side) {
   SimulationState& s = state;
@@ -52,80 +49,205 @@ void ExternalForces(int n, float side) {
 }
 
 // A separation above half the side loses one side, then one below minus half
-// gains one. Written with copysign instead of branches so that the pair loop
-// vectorises: 0.5 - copysign(0.5, half - d) is 1 exactly when d > half, else
+// gains one: 0.5 - copysign(0.5, half - d) is 1 exactly when d > half, else
 // 0, and d - 0 keeps d (a negative zero too).
 inline float NearestImage(float d, double half, double side) {
   d = static_cast<float>(double(d) - side * (0.5 - std::copysign(0.5, half - double(d))));
   return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
 }
 
-// Separations and force factors of atom i with the atoms i+1..n. The loop
-// vectorises; on processors with AVX2 a wider copy of it runs (same results:
-// no fused multiply-add, every operation rounded as in the plain loop).
+// Rows of the force sums taken side by side, one per vector lane.
+constexpr int rowLanes = 8;
+using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
+using Singles = float __attribute__((vector_size(rowLanes * sizeof(float))));
+using Lanes = int64_t __attribute__((vector_size(rowLanes * sizeof(int64_t))));
+
+// The vector helpers are always inlined, so no vector crosses a call and the
+// warning that passing one would change with the instruction set is moot (it
+// comes where the templates are made, at the end of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Every lane rounded to single, kept in double.
+[[gnu::always_inline]] inline Doubles RoundToSingle(Doubles v) {
+  return __builtin_convertvector(__builtin_convertvector(v, Singles), Doubles);
+}
+// Lanes of a where `where` is set, of b elsewhere.
+[[gnu::always_inline]] inline Doubles Select(Lanes where, Doubles a, Doubles b) {
+  return reinterpret_cast<Doubles>((reinterpret_cast<Lanes>(a) & where) |
+                                   (reinterpret_cast<Lanes>(b) & ~where));
+}
+// NearestImage in every lane: the factor 0 or 1 of the copysign form picks
+// d or d - side (then d or d + side) exactly as here.
+[[gnu::always_inline]] inline Doubles NearestImages(Doubles d, double half, double side) {
+  d = Select(d > half, RoundToSingle(d - side), d);
+  return Select(d + half < 0, RoundToSingle(d + side), d);
+}
+
+// The pair forces on the atoms of one block of rows, rowLanes atoms from
+// `first` on: each atom i sums its terms over all other atoms j in ascending
+// order, each sum rounded to single, with the operations of the loop over
+// pairs (i, j) with i < j that adds the term to i and subtracts it from j, so
+// every atom gets that loop's bits whichever thread sums its row. On processors with AVX-512 or AVX2 a wider copy runs
+// (same results: no fused multiply-add, every operation rounded as here).
 template <bool periodicX, bool periodicY>
-PARTIBOX_AVX2_CLONES void FillPairRow(PairRow& row, int i, int n, double half, double side) {
+PARTIBOX_VECTOR_CLONES void SumPairRows(int first, int n, float side) {
   const Vec2* pos = state.atomPos;
-  const float xi = pos[i].x, yi = pos[i].y;
-  for (int j = i + 1; j <= n; ++j) {
-    float dx = static_cast<float>(double(xi) - pos[j].x);
-    float dy = static_cast<float>(double(yi) - pos[j].y);
-    if constexpr (periodicX) dx = NearestImage(dx, half, side);
-    if constexpr (periodicY) dy = NearestImage(dy, half, side);
-    row.dx[j] = dx;
-    row.dy[j] = dy;
-    row.factor[j] = PairForceFactorInline(static_cast<float>(double(dx) * dx + double(dy) * dy));
-  }
-}
-
-// The reaction terms of one row on the atoms first..n.
-void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
-  for (int j = first; j <= n; ++j) {
-    force[j].x = static_cast<float>(force[j].x - double(row.factor[j]) * row.dx[j]);
-    force[j].y = static_cast<float>(force[j].y - double(row.factor[j]) * row.dy[j]);
-  }
-}
-
-// Pair forces; along periodic axes the separation takes the nearest image.
-// Every force sums its pair terms in the order of the plain double loop
-// (i ascending, then j ascending), each sum rounded to single. Two rows are
-// taken at once only so that their two running sums overlap in time.
-template <bool periodicX, bool periodicY>
-void PairForces(int n, float side) {
   Vec2* force = state.atomForce;
   const double half = double(side) / 2;
-  PairRow& a = pairRows[0];
-  PairRow& b = pairRows[1];
-  int i = 1;
-  for (; i + 1 < n; i += 2) {
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    FillPairRow<periodicX, periodicY>(b, i + 1, n, half, side);
-    // The pair (i, i+1) comes first in both sums.
-    float fx = static_cast<float>(force[i].x + double(a.factor[i + 1]) * a.dx[i + 1]);
-    float fy = static_cast<float>(force[i].y + double(a.factor[i + 1]) * a.dy[i + 1]);
-    float gx = static_cast<float>(force[i + 1].x - double(a.factor[i + 1]) * a.dx[i + 1]);
-    float gy = static_cast<float>(force[i + 1].y - double(a.factor[i + 1]) * a.dy[i + 1]);
-    for (int j = i + 2; j <= n; ++j) {
-      fx = static_cast<float>(fx + double(a.factor[j]) * a.dx[j]);
-      fy = static_cast<float>(fy + double(a.factor[j]) * a.dy[j]);
-      gx = static_cast<float>(gx + double(b.factor[j]) * b.dx[j]);
-      gy = static_cast<float>(gy + double(b.factor[j]) * b.dy[j]);
-    }
-    force[i] = {fx, fy};
-    force[i + 1] = {gx, gy};
-    // Two passes, not one with two roundings per element: GCC 12's vectoriser
-    // drops the rounding to single between two such updates of one value.
-    SubtractPairTerms(force, a, i + 2, n);
-    SubtractPairTerms(force, b, i + 2, n);
+  Doubles xi, yi, fx, fy;
+  Lanes row;
+  for (int l = 0; l < rowLanes; ++l) {
+    const int i = std::min(first + l, n);  // lanes past the last atom repeat it, unstored
+    xi[l] = pos[i].x;
+    yi[l] = pos[i].y;
+    fx[l] = force[i].x;
+    fy[l] = force[i].y;
+    row[l] = first + l;
   }
-  if (i < n) {  // the last row, a single pair
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    force[i].x = static_cast<float>(force[i].x + double(a.factor[n]) * a.dx[n]);
-    force[i].y = static_cast<float>(force[i].y + double(a.factor[n]) * a.dy[n]);
-    SubtractPairTerms(force, a, n, n);
-    state.trialPos = {a.dx[n], a.dy[n]};
-  } else if (n >= 2) {
-    state.trialPos = {b.dx[n], b.dy[n]};
+  for (int j = 1; j <= n; ++j) {
+    const double xj = pos[j].x, yj = pos[j].y;
+    // Rows after j take the separation of the pair as seen from j and subtract
+    // the term, as the pair loop does (so that a zero separation keeps its sign).
+    const Lanes after = row > int64_t(j);
+    Doubles dx = RoundToSingle(Select(after, xj - xi, xi - xj));
+    Doubles dy = RoundToSingle(Select(after, yj - yi, yi - yj));
+    if constexpr (periodicX) dx = NearestImages(dx, half, side);
+    if constexpr (periodicY) dy = NearestImages(dy, half, side);
+    const Doubles s = RoundToSingle(dx * dx + dy * dy);
+    const Doubles t = RoundToSingle(s * s);
+    const Doubles factor = RoundToSingle(((8.0 / t) - 4.0) / s / t);
+    const Lanes self = row == int64_t(j);
+    const Doubles px = factor * dx, py = factor * dy;
+    fx = Select(self, fx, RoundToSingle(Select(after, fx - px, fx + px)));
+    fy = Select(self, fy, RoundToSingle(Select(after, fy - py, fy + py)));
+  }
+  for (int l = 0; l < rowLanes && first + l <= n; ++l) {
+    force[first + l] = {static_cast<float>(fx[l]), static_cast<float>(fy[l])};
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The same rows with AVX-512 written out: the compiler takes every conversion
+// between single and double of the vector form in two halves. (The masked
+// conversions: the plain ones warn of an unset operand in GCC 12.)
+#define PARTIBOX_AVX512_ROWS 1
+#define PARTIBOX_ROUND_TO_SINGLE(v) _mm512_maskz_cvtps_pd(0xff, _mm512_maskz_cvtpd_ps(0xff, v))
+template <bool periodicX, bool periodicY>
+[[gnu::target("arch=x86-64-v4")]] void SumPairRowsAvx512(int first, int n, float side) {
+  const Vec2* pos = state.atomPos;
+  Vec2* force = state.atomForce;
+  alignas(64) double xs[rowLanes], ys[rowLanes], fxs[rowLanes], fys[rowLanes];
+  alignas(64) int64_t rows[rowLanes];
+  for (int l = 0; l < rowLanes; ++l) {
+    const int i = std::min(first + l, n);  // lanes past the last atom repeat it, unstored
+    xs[l] = pos[i].x;
+    ys[l] = pos[i].y;
+    fxs[l] = force[i].x;
+    fys[l] = force[i].y;
+    rows[l] = first + l;
+  }
+  const __m512d xi = _mm512_load_pd(xs), yi = _mm512_load_pd(ys);
+  __m512d fx = _mm512_load_pd(fxs), fy = _mm512_load_pd(fys);
+  const __m512i row = _mm512_load_si512(rows);
+  const __m512d half = _mm512_set1_pd(double(side) / 2), whole = _mm512_set1_pd(side);
+  const __m512d zero = _mm512_setzero_pd(), eight = _mm512_set1_pd(8.0), four = _mm512_set1_pd(4.0);
+  for (int j = 1; j <= n; ++j) {
+    const __m512d xj = _mm512_set1_pd(pos[j].x), yj = _mm512_set1_pd(pos[j].y);
+    const __mmask8 after = _mm512_cmpgt_epi64_mask(row, _mm512_set1_epi64(j));
+    __m512d dx = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(xi, xj), after, xj, xi));
+    __m512d dy = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(yi, yj), after, yj, yi));
+    if constexpr (periodicX) {
+      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(dx, half, _CMP_GT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dx, whole)));
+      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(_mm512_add_pd(dx, half), zero, _CMP_LT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dx, whole)));
+    }
+    if constexpr (periodicY) {
+      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(dy, half, _CMP_GT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dy, whole)));
+      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(_mm512_add_pd(dy, half), zero, _CMP_LT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dy, whole)));
+    }
+    const __m512d s = PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
+    const __m512d t = PARTIBOX_ROUND_TO_SINGLE(_mm512_mul_pd(s, s));
+    const __m512d factor = PARTIBOX_ROUND_TO_SINGLE(
+        _mm512_div_pd(_mm512_div_pd(_mm512_sub_pd(_mm512_div_pd(eight, t), four), s), t));
+    const __mmask8 others = _mm512_cmpneq_epi64_mask(row, _mm512_set1_epi64(j));
+    const __m512d px = _mm512_mul_pd(factor, dx), py = _mm512_mul_pd(factor, dy);
+    const __m512d nx = _mm512_mask_sub_pd(_mm512_add_pd(fx, px), after, fx, px);
+    const __m512d ny = _mm512_mask_sub_pd(_mm512_add_pd(fy, py), after, fy, py);
+    fx = _mm512_mask_mov_pd(fx, others, PARTIBOX_ROUND_TO_SINGLE(nx));
+    fy = _mm512_mask_mov_pd(fy, others, PARTIBOX_ROUND_TO_SINGLE(ny));
+  }
+  _mm512_store_pd(fxs, fx);
+  _mm512_store_pd(fys, fy);
+  for (int l = 0; l < rowLanes && first + l <= n; ++l) {
+    force[first + l] = {static_cast<float>(fxs[l]), static_cast<float>(fys[l])};
+  }
+}
+#undef PARTIBOX_ROUND_TO_SINGLE
+#endif
+
+using RowSum = void (*)(int first, int n, float side);
+
+// The widest row sum this processor runs.
+template <bool periodicX, bool periodicY>
+RowSum PickRowSum() {
+#ifdef PARTIBOX_AVX512_ROWS
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  if (avx512) return SumPairRowsAvx512<periodicX, periodicY>;
+#endif
+  return SumPairRows<periodicX, periodicY>;
+}
+
+// The rows of the step under way, for the threads that sum them.
+struct RowJob {
+  int n;
+  float side;
+  RowSum sum;
+};
+RowJob rowJob;
+
+void SumRowBlock(int block) { rowJob.sum(1 + block * rowLanes, rowJob.n, rowJob.side); }
+
+int requestedThreads = 0;  // 0: each step chooses
+int threadsUsed = 1;
+// Pair terms worth a thread of their own: below this its wake-up costs more
+// than its share of the work saves.
+constexpr long pairsPerThread = 60000;
+constexpr double idleCheckSeconds = 0.1;  // how often the idle cores are counted
+
+int ChooseThreads(int n) {
+  if (requestedThreads > 0) return requestedThreads;
+  const long byWork = long(n) * (n - 1) / pairsPerThread;
+  if (byWork <= 1) return 1;
+  static int idle = 1;
+  static std::chrono::steady_clock::time_point checked;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - checked > std::chrono::duration<double>(idleCheckSeconds)) {
+    idle = IdleCores();
+    checked = now;
+  }
+  return int(std::min<long>(byWork, idle));
+}
+
+// Pair forces, added to the external forces; along periodic axes the
+// separation takes the nearest image. trialPos gets the separation of the
+// last pair (atoms n-1 and n).
+template <bool periodicX, bool periodicY>
+void PairForces(int n, float side) {
+  rowJob = {n, side, PickRowSum<periodicX, periodicY>()};
+  const int blocks = (n + rowLanes - 1) / rowLanes;
+  threadsUsed = std::min(ChooseThreads(n), blocks);
+  RunBlocks(blocks, threadsUsed, SumRowBlock);
+  if (n >= 2) {
+    const double half = double(side) / 2;
+    const Vec2* pos = state.atomPos;
+    float dx = static_cast<float>(double(pos[n - 1].x) - pos[n].x);
+    float dy = static_cast<float>(double(pos[n - 1].y) - pos[n].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    state.trialPos = {dx, dy};
   }
 }
 
@@ -258,6 +380,10 @@ void RemoveDrift(bool keepVariance) {
     s.atomVel[i].y = static_cast<float>((s.atomVel[i].y - meanY) * factorY);
   }
 }
+
+void SetDynamicsThreads(int threads) { requestedThreads = std::max(0, threads); }
+
+int DynamicsThreadsUsed() { return threadsUsed; }
 
 void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 
