@@ -21,17 +21,7 @@ using namespace partibox;
 // a few quiet sweeps so that no two atoms overlap; then drawn or quiet.
 bool SetUpGas(int n, bool draw, bool md) {
   partibox_bench::BuildRelaxedGas(n);
-  if (md) {
-    state.mdMode = true;
-    state.timeStep = 0.005f;
-    const double scale = std::sqrt(2.0 * state.temperature);
-    for (int i = 1; i <= n; ++i) {
-      for (float* v : {&state.atomVel[i].x, &state.atomVel[i].y}) {
-        *v = static_cast<float>(
-            (Random01() - Random01() + Random01() - Random01() + Random01() - Random01()) * scale);
-      }
-    }
-  }
+  if (md) partibox_bench::StartDynamics();
   std::string error;
   // A wait no benchmark outlasts: the steps that poll never use the script up.
   if (!platform::headless::LoadScript("wait 1000000000000000\n", &error)) return false;
@@ -71,15 +61,16 @@ void DynamicsGas(benchmark::State& bench) {
   RunSteps<true>(bench, bench.range(1) != 0);
   bench.counters["threads"] = DynamicsThreadsUsed();
 }
-// MD steps on a fixed number of threads (quiet).
+// MD steps on a fixed number of threads (one, drawn, for the browser's ratio).
 void DynamicsThreads(benchmark::State& bench) {
   SetDynamicsThreads(static_cast<int>(bench.range(1)));
-  RunSteps<true>(bench, false);
+  RunSteps<true>(bench, bench.range(2) != 0);
   SetDynamicsThreads(0);
 }
 BENCHMARK(DynamicsThreads)
-    ->ArgNames({"atoms", "threads"})
-    ->ArgsProduct({{200, 1000}, {1, 2, 4, 8}})
+    ->ArgNames({"atoms", "threads", "draw"})
+    ->ArgsProduct({{200, 1000}, {1, 2, 4, 8}, {0}})
+    ->Args({1000, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -1,7 +1,9 @@
 // The browser against the native benchmarks, side by side in 5 rounds (a
 // native run, then a browser run, so that the machine's load hits both):
 // spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
-// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios. Then the time from
+// (MonteCarloGas, 1000 atoms, drawn); partibox MD steps/s of that gas against
+// the native run on one thread (DynamicsThreads, 1000 atoms, drawn); medians
+// of the rounds' ratios. Then the time from
 // navigation to the first picture of each page (ready to type), median of 5
 // loads, and the sizes of the .wasm files.
 //
@@ -38,7 +40,7 @@ async function browserRates(page, url) {
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
-  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
+  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s'), partiboxMd: of('partibox MD steps/s')};
 }
 
 async function readyTimes(browser) {
@@ -62,7 +64,7 @@ async function readyTimes(browser) {
 const browser = await web.launch();
 const benchServer = await web.serve(benchSite);
 const benchPage = await browser.newPage();
-const rounds = {spinlat: [], partibox: []};
+const rounds = {spinlat: [], partibox: [], partiboxMd: []};
 for (let round = 0; round < kRounds; ++round) {
   const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
   const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
@@ -71,13 +73,17 @@ for (let round = 0; round < kRounds; ++round) {
                 `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
   rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
   rounds.partibox.push({native: partibox, browser: rates.partibox});
+  const partiboxMd = nativeRate('partibox_bench', 'DynamicsThreads/atoms:1000/threads:1/draw:1', 'steps/s');
+  console.error(`round ${round + 1}: partibox MD native ${partiboxMd.toPrecision(4)}, browser ${rates.partiboxMd.toPrecision(4)}`);
+  rounds.partiboxMd.push({native: partiboxMd, browser: rates.partiboxMd});
 }
 await benchPage.close();
 benchServer.close();
 const ready = await readyTimes(browser);
 await browser.close();
 
-for (const [what, list] of [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox]]) {
+for (const [what, list] of [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox],
+                            ['partibox MD steps/s (N = 1000, one thread)', rounds.partiboxMd]]) {
   const ratios = list.map(r => r.browser / r.native * 100);
   console.log(`${what}: browser ${median(list.map(r => r.browser)).toPrecision(4)}, ` +
               `native ${median(list.map(r => r.native)).toPrecision(4)} (medians); ` +

@@ -6,6 +6,9 @@
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 #include <cmath>
 #include <limits>
 
@@ -56,6 +59,7 @@ inline float NearestImage(float d, double half, double side) {
   return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
 }
 
+#ifndef __EMSCRIPTEN__
 // Rows of the force sums taken side by side, one per vector lane.
 constexpr int rowLanes = 8;
 using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
@@ -251,6 +255,131 @@ void PairForces(int n, float side) {
   }
 }
 
+#else
+// The browser's one thread visits every pair once, two rows at a time, the
+// separations and factors of a row two pairs at a time in wasm SIMD when the
+// build has it; each force sums its pair terms in the order of the plain loop
+// (i ascending, then j ascending), each sum rounded to single.
+
+// Pair separations (x, y side by side) and force factors of two rows (static scratch).
+struct PairRow {
+  Vec2 d[maxAtoms + 1];
+  float factor[maxAtoms + 1];
+};
+PairRow pairRows[2];
+
+#ifdef __wasm_simd128__
+// Both lanes rounded to single, kept in double.
+inline v128_t RoundToSingle(v128_t v) { return wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero(v)); }
+// NearestImage in both lanes: d or d - side, then d or d + side, as the copysign form picks.
+inline v128_t NearestImages(v128_t d, v128_t half, v128_t side) {
+  d = wasm_v128_bitselect(RoundToSingle(wasm_f64x2_sub(d, side)), d, wasm_f64x2_gt(d, half));
+  return wasm_v128_bitselect(RoundToSingle(wasm_f64x2_add(d, side)), d,
+                             wasm_f64x2_lt(wasm_f64x2_add(d, half), wasm_f64x2_splat(0.0)));
+}
+#endif
+
+// Separations and force factors of atom i with the atoms i+1..n.
+template <bool periodicX, bool periodicY>
+void FillPairRow(PairRow& row, int i, int n, double half, double side) {
+  const Vec2* pos = state.atomPos;
+  const float xi = pos[i].x, yi = pos[i].y;
+  int j = i + 1;
+#ifdef __wasm_simd128__
+  const v128_t xis = wasm_f64x2_splat(xi), yis = wasm_f64x2_splat(yi);
+  const v128_t halves = wasm_f64x2_splat(half), sides = wasm_f64x2_splat(side);
+  for (; j + 1 <= n; j += 2) {
+    const v128_t p = wasm_v128_load(&pos[j]);  // x and y of j, then of j + 1
+    const v128_t xj = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 0, 2, 0, 2));
+    const v128_t yj = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 1, 3, 1, 3));
+    v128_t dx = RoundToSingle(wasm_f64x2_sub(xis, xj));
+    v128_t dy = RoundToSingle(wasm_f64x2_sub(yis, yj));
+    if constexpr (periodicX) dx = NearestImages(dx, halves, sides);
+    if constexpr (periodicY) dy = NearestImages(dy, halves, sides);
+    const v128_t s = RoundToSingle(wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy)));
+    const v128_t t = RoundToSingle(wasm_f64x2_mul(s, s));
+    const v128_t q = wasm_f64x2_sub(wasm_f64x2_div(wasm_f64x2_splat(8.0), t), wasm_f64x2_splat(4.0));
+    const v128_t factor = wasm_f32x4_demote_f64x2_zero(wasm_f64x2_div(wasm_f64x2_div(q, s), t));
+    const v128_t dxs = wasm_f32x4_demote_f64x2_zero(dx), dys = wasm_f32x4_demote_f64x2_zero(dy);
+    wasm_v128_store(&row.d[j], wasm_i32x4_shuffle(dxs, dys, 0, 4, 1, 5));
+    wasm_v128_store64_lane(&row.factor[j], factor, 0);
+  }
+#endif
+  for (; j <= n; ++j) {
+    float dx = static_cast<float>(double(xi) - pos[j].x);
+    float dy = static_cast<float>(double(yi) - pos[j].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    row.d[j] = {dx, dy};
+    row.factor[j] = PairForceFactorInline(static_cast<float>(double(dx) * dx + double(dy) * dy));
+  }
+}
+
+#ifdef __wasm_simd128__
+// A force or separation (x, y) in double.
+inline v128_t LoadPair(const Vec2* v) { return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(v)); }
+inline void StorePair(Vec2* v, v128_t p) { wasm_v128_store64_lane(v, wasm_f32x4_demote_f64x2_zero(p), 0); }
+// f plus or minus factor * d, x and y each rounded to single.
+inline v128_t AddPairTerm(v128_t f, float factor, const Vec2* d) {
+  return RoundToSingle(wasm_f64x2_add(f, wasm_f64x2_mul(wasm_f64x2_splat(factor), LoadPair(d))));
+}
+inline v128_t SubtractPairTerm(v128_t f, float factor, const Vec2* d) {
+  return RoundToSingle(wasm_f64x2_sub(f, wasm_f64x2_mul(wasm_f64x2_splat(factor), LoadPair(d))));
+}
+#else
+inline Vec2 LoadPair(const Vec2* v) { return *v; }
+inline void StorePair(Vec2* v, Vec2 p) { *v = p; }
+inline Vec2 AddPairTerm(Vec2 f, float factor, const Vec2* d) {
+  return {static_cast<float>(f.x + double(factor) * d->x), static_cast<float>(f.y + double(factor) * d->y)};
+}
+inline Vec2 SubtractPairTerm(Vec2 f, float factor, const Vec2* d) {
+  return {static_cast<float>(f.x - double(factor) * d->x), static_cast<float>(f.y - double(factor) * d->y)};
+}
+#endif
+
+// The reaction terms of one row on the atoms first..n.
+void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
+  for (int j = first; j <= n; ++j) StorePair(&force[j], SubtractPairTerm(LoadPair(&force[j]), row.factor[j], &row.d[j]));
+}
+
+// Pair forces; along periodic axes the separation takes the nearest image.
+// trialPos gets the separation of the last pair (atoms n-1 and n).
+template <bool periodicX, bool periodicY>
+void PairForces(int n, float side) {
+  Vec2* force = state.atomForce;
+  const double half = double(side) / 2;
+  PairRow& a = pairRows[0];
+  PairRow& b = pairRows[1];
+  int i = 1;
+  for (; i + 1 < n; i += 2) {
+    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
+    FillPairRow<periodicX, periodicY>(b, i + 1, n, half, side);
+    // The pair (i, i+1) comes first in both sums.
+    auto f = AddPairTerm(LoadPair(&force[i]), a.factor[i + 1], &a.d[i + 1]);
+    auto g = SubtractPairTerm(LoadPair(&force[i + 1]), a.factor[i + 1], &a.d[i + 1]);
+    for (int j = i + 2; j <= n; ++j) {
+      f = AddPairTerm(f, a.factor[j], &a.d[j]);
+      g = AddPairTerm(g, b.factor[j], &b.d[j]);
+    }
+    StorePair(&force[i], f);
+    StorePair(&force[i + 1], g);
+    SubtractPairTerms(force, a, i + 2, n);
+    SubtractPairTerms(force, b, i + 2, n);
+  }
+  if (i < n) {  // the last row, a single pair
+    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
+    StorePair(&force[i], AddPairTerm(LoadPair(&force[i]), a.factor[n], &a.d[n]));
+    SubtractPairTerms(force, a, n, n);
+    state.trialPos = a.d[n];
+  } else if (n >= 2) {
+    state.trialPos = b.d[n];
+  }
+}
+
+int threadsUsed = 1;
+
+#endif
+
 // Adapts the automatic step to the largest displacement of this step; a
 // step with no moving atom (or a non-finite speed) leaves it as it was.
 void ControlTimeStep(double largest, double dt) {
@@ -381,7 +510,11 @@ void RemoveDrift(bool keepVariance) {
   }
 }
 
+#ifndef __EMSCRIPTEN__
 void SetDynamicsThreads(int threads) { requestedThreads = std::max(0, threads); }
+#else
+void SetDynamicsThreads(int) {}
+#endif
 
 int DynamicsThreadsUsed() { return threadsUsed; }
 

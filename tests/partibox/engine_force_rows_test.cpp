@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/partibox/gas_setup.h"
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 #include "partibox/engine/state.h"
@@ -140,6 +141,12 @@ TEST(ForceRows, ThreadedRunsGiveTheSameBits) {
       EXPECT_EQ(bits, first) << threads << " threads";
     }
   }
+}
+
+// The fingerprint the browser's rate page checks its engine against.
+TEST(ForceRows, DynamicsFingerprintOfTheRelaxedGas) {
+  EXPECT_EQ(partibox_bench::DynamicsFingerprint(), partibox_bench::nativeDynamicsFingerprint);
+  SetFailureHandler(nullptr);
 }
 
 }  // namespace
