@@ -11,7 +11,7 @@ set -euo pipefail
 base=${1:?usage: compare.sh BASE_BENCH NEW_BENCH [ROUNDS]}
 new=${2:?usage: compare.sh BASE_BENCH NEW_BENCH [ROUNDS]}
 rounds=${3:-5}
-filter='(MonteCarloGas|DynamicsGas)/atoms:(200|1000)/draw:0$|MonteCarloSumFloor|DynamicsThreads'
+filter='(MonteCarloGas|DynamicsGas)/atoms:(200|1000)/draw:0/|MonteCarloSumFloor|DynamicsThreads/.*draw:0'
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for ((r = 0; r < rounds; ++r)); do

@@ -46,9 +46,10 @@ inline void StartDynamics() {
   }
 }
 
-// The bits of a relaxed gas of 203 atoms after 20 quiet MD steps in each
-// boundary condition (walls of density 2 where they act), FNV-1a over every
-// position and velocity. The browser's engine must give the native value.
+// The bits of a relaxed gas of 203 atoms after 3 MC sweeps and 20 MD steps
+// (quiet) in each boundary condition (walls of density 2 where they act),
+// FNV-1a over every position and velocity. The browser's engine must give the
+// native value.
 inline uint64_t DynamicsFingerprint() {
   using namespace partibox;
   uint64_t hash = 0xcbf29ce484222325u;
@@ -57,6 +58,10 @@ inline uint64_t DynamicsFingerprint() {
     SetFailureHandler(nullptr);
     state.boundaryCondition = static_cast<uint8_t>(bc);
     state.wallStrength = 6.2831855f;
+    for (int sweep = 0; sweep < 3; ++sweep) {
+      MonteCarloSweep();
+      FoldIntoBox();
+    }
     StartDynamics();
     for (int step = 0; step < 20; ++step) {
       MolecularDynamicsStep();
@@ -72,7 +77,8 @@ inline uint64_t DynamicsFingerprint() {
   }
   return hash;
 }
-constexpr uint64_t nativeDynamicsFingerprint = 1220980675735292516u;  // DynamicsFingerprint() of the native build
+// DynamicsFingerprint() of the native build (the engine before the row sums gave it too).
+constexpr uint64_t nativeDynamicsFingerprint = 14930830498403726835u;
 
 // The gas drawn on the open screen, one circle per atom.
 inline void DrawGas() {

@@ -60,6 +60,11 @@ inline float NearestImage(float d, double half, double side) {
 }
 
 #ifndef __EMSCRIPTEN__
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PARTIBOX_AVX2_CLONES
+#endif
 // Rows of the force sums taken side by side, one per vector lane.
 constexpr int rowLanes = 8;
 using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
@@ -90,10 +95,11 @@ using Lanes = int64_t __attribute__((vector_size(rowLanes * sizeof(int64_t))));
 // `first` on: each atom i sums its terms over all other atoms j in ascending
 // order, each sum rounded to single, with the operations of the loop over
 // pairs (i, j) with i < j that adds the term to i and subtracts it from j, so
-// every atom gets that loop's bits whichever thread sums its row. On processors with AVX-512 or AVX2 a wider copy runs
-// (same results: no fused multiply-add, every operation rounded as here).
+// every atom gets that loop's bits whichever thread sums its row. On
+// processors with AVX2 a wider copy runs (same results: no fused
+// multiply-add, every operation rounded as here); AVX-512 has its own below.
 template <bool periodicX, bool periodicY>
-PARTIBOX_VECTOR_CLONES void SumPairRows(int first, int n, float side) {
+PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
   const double half = double(side) / 2;
@@ -218,7 +224,7 @@ int requestedThreads = 0;  // 0: each step chooses
 int threadsUsed = 1;
 // Pair terms worth a thread of their own: below this its wake-up costs more
 // than its share of the work saves.
-constexpr long pairsPerThread = 60000;
+constexpr long pairsPerThread = 15000;
 constexpr double idleCheckSeconds = 0.1;  // how often the idle cores are counted
 
 int ChooseThreads(int n) {
@@ -256,21 +262,27 @@ void PairForces(int n, float side) {
 }
 
 #else
-// The browser's one thread visits every pair once, two rows at a time, the
+// The browser's one thread visits every pair once, four rows at a time, the
 // separations and factors of a row two pairs at a time in wasm SIMD when the
 // build has it; each force sums its pair terms in the order of the plain loop
 // (i ascending, then j ascending), each sum rounded to single.
 
-// Pair separations (x, y side by side) and force factors of two rows (static scratch).
+constexpr int pairBlockRows = 4;  // rows of the pair loop taken at once
+// Pair separations (x, y side by side) and force factors of a block of rows (static scratch).
 struct PairRow {
   Vec2 d[maxAtoms + 1];
   float factor[maxAtoms + 1];
 };
-PairRow pairRows[2];
+PairRow pairRows[pairBlockRows];
 
 #ifdef __wasm_simd128__
-// Both lanes rounded to single, kept in double.
-inline v128_t RoundToSingle(v128_t v) { return wasm_f64x2_promote_low_f32x4(wasm_f32x4_demote_f64x2_zero(v)); }
+// Both lanes rounded to single, kept in double. The empty asm keeps the
+// compiler from taking the two conversions apart into one per lane.
+inline v128_t RoundToSingle(v128_t v) {
+  v128_t single = wasm_f32x4_demote_f64x2_zero(v);
+  __asm__("" : "+r"(single));
+  return wasm_f64x2_promote_low_f32x4(single);
+}
 // NearestImage in both lanes: d or d - side, then d or d + side, as the copysign form picks.
 inline v128_t NearestImages(v128_t d, v128_t half, v128_t side) {
   d = wasm_v128_bitselect(RoundToSingle(wasm_f64x2_sub(d, side)), d, wasm_f64x2_gt(d, half));
@@ -342,37 +354,44 @@ void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
   for (int j = first; j <= n; ++j) StorePair(&force[j], SubtractPairTerm(LoadPair(&force[j]), row.factor[j], &row.d[j]));
 }
 
-// Pair forces; along periodic axes the separation takes the nearest image.
-// trialPos gets the separation of the last pair (atoms n-1 and n).
+// The rows i..i+rows-1 of the pair loop: their own pairs first, then each
+// row's sum over the atoms after the block, then the reaction terms on those.
+template <int rows, bool periodicX, bool periodicY>
+void PairRowBlock(int i, int n, double half, double side) {
+  Vec2* force = state.atomForce;
+  PairRow* row = pairRows;
+  for (int r = 0; r < rows; ++r) FillPairRow<periodicX, periodicY>(row[r], i + r, n, half, side);
+  decltype(LoadPair(force)) f[rows];
+  for (int r = 0; r < rows; ++r) {
+    // Row r's force has the terms of the rows before it, then its own.
+    f[r] = LoadPair(&force[i + r]);
+    for (int q = 0; q < r; ++q) f[r] = SubtractPairTerm(f[r], row[q].factor[i + r], &row[q].d[i + r]);
+    for (int q = r + 1; q < rows; ++q) f[r] = AddPairTerm(f[r], row[r].factor[i + q], &row[r].d[i + q]);
+  }
+  for (int j = i + rows; j <= n; ++j) {
+    for (int r = 0; r < rows; ++r) f[r] = AddPairTerm(f[r], row[r].factor[j], &row[r].d[j]);
+  }
+  for (int r = 0; r < rows; ++r) StorePair(&force[i + r], f[r]);
+  for (int r = 0; r < rows; ++r) SubtractPairTerms(force, row[r], i + rows, n);
+}
+
+// Pair forces, four rows at a time so that four running sums overlap in
+// time; along periodic axes the separation takes the nearest image. trialPos
+// gets the separation of the last pair (atoms n-1 and n).
 template <bool periodicX, bool periodicY>
 void PairForces(int n, float side) {
-  Vec2* force = state.atomForce;
   const double half = double(side) / 2;
-  PairRow& a = pairRows[0];
-  PairRow& b = pairRows[1];
   int i = 1;
-  for (; i + 1 < n; i += 2) {
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    FillPairRow<periodicX, periodicY>(b, i + 1, n, half, side);
-    // The pair (i, i+1) comes first in both sums.
-    auto f = AddPairTerm(LoadPair(&force[i]), a.factor[i + 1], &a.d[i + 1]);
-    auto g = SubtractPairTerm(LoadPair(&force[i + 1]), a.factor[i + 1], &a.d[i + 1]);
-    for (int j = i + 2; j <= n; ++j) {
-      f = AddPairTerm(f, a.factor[j], &a.d[j]);
-      g = AddPairTerm(g, b.factor[j], &b.d[j]);
-    }
-    StorePair(&force[i], f);
-    StorePair(&force[i + 1], g);
-    SubtractPairTerms(force, a, i + 2, n);
-    SubtractPairTerms(force, b, i + 2, n);
-  }
-  if (i < n) {  // the last row, a single pair
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    StorePair(&force[i], AddPairTerm(LoadPair(&force[i]), a.factor[n], &a.d[n]));
-    SubtractPairTerms(force, a, n, n);
-    state.trialPos = a.d[n];
-  } else if (n >= 2) {
-    state.trialPos = b.d[n];
+  for (; i + 3 <= n; i += pairBlockRows) PairRowBlock<pairBlockRows, periodicX, periodicY>(i, n, half, side);
+  if (n - i == 2) PairRowBlock<3, periodicX, periodicY>(i, n, half, side);
+  if (n - i == 1) PairRowBlock<2, periodicX, periodicY>(i, n, half, side);
+  if (n >= 2) {
+    const Vec2* pos = state.atomPos;
+    float dx = static_cast<float>(double(pos[n - 1].x) - pos[n].x);
+    float dy = static_cast<float>(double(pos[n - 1].y) - pos[n].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    state.trialPos = {dx, dy};
   }
 }
 
