@@ -19,7 +19,7 @@ float trialPairEnergy[maxAtoms + 1];
 float oldPairEnergy[maxAtoms + 1];
 // Atoms whose pair energies are computed one block ahead of the sum, and the
 // short first block.
-constexpr int pairBlock = 32;
+constexpr int pairBlock = 16;
 constexpr int firstPairBlock = 8;
 
 // Pair energies of the trial and the old position with the atoms first..last.
