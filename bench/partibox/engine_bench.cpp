@@ -21,17 +21,7 @@ using namespace partibox;
 // a few quiet sweeps so that no two atoms overlap; then drawn or quiet.
 bool SetUpGas(int n, bool draw, bool md) {
   partibox_bench::BuildRelaxedGas(n);
-  if (md) {
-    state.mdMode = true;
-    state.timeStep = 0.005f;
-    const double scale = std::sqrt(2.0 * state.temperature);
-    for (int i = 1; i <= n; ++i) {
-      for (float* v : {&state.atomVel[i].x, &state.atomVel[i].y}) {
-        *v = static_cast<float>(
-            (Random01() - Random01() + Random01() - Random01() + Random01() - Random01()) * scale);
-      }
-    }
-  }
+  if (md) partibox_bench::StartDynamics();
   std::string error;
   // A wait no benchmark outlasts: the steps that poll never use the script up.
   if (!platform::headless::LoadScript("wait 1000000000000000\n", &error)) return false;
@@ -42,9 +32,8 @@ bool SetUpGas(int n, bool draw, bool md) {
 }
 
 template <bool md>
-void RunSteps(benchmark::State& bench) {
+void RunSteps(benchmark::State& bench, bool draw) {
   const int n = static_cast<int>(bench.range(0));
-  const bool draw = bench.range(1) != 0;
   if (!SetUpGas(n, draw, md)) {
     bench.SkipWithError("no headless screen");
     return;
@@ -66,8 +55,24 @@ void RunSteps(benchmark::State& bench) {
       benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
 }
 
-void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench); }
-void DynamicsGas(benchmark::State& bench) { RunSteps<true>(bench); }
+void MonteCarloGas(benchmark::State& bench) { RunSteps<false>(bench, bench.range(1) != 0); }
+void DynamicsGas(benchmark::State& bench) {
+  SetDynamicsThreads(0);
+  RunSteps<true>(bench, bench.range(1) != 0);
+  bench.counters["threads"] = DynamicsThreadsUsed();
+}
+// MD steps on a fixed number of threads (one, drawn, for the browser's ratio).
+void DynamicsThreads(benchmark::State& bench) {
+  SetDynamicsThreads(static_cast<int>(bench.range(1)));
+  RunSteps<true>(bench, bench.range(2) != 0);
+  SetDynamicsThreads(0);
+}
+BENCHMARK(DynamicsThreads)
+    ->ArgNames({"atoms", "threads", "draw"})
+    ->ArgsProduct({{200, 1000}, {1, 2, 4, 8}, {0}})
+    ->Args({1000, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Arguments: atoms, drawing on (1) or quiet mode (0).
 BENCHMARK(MonteCarloGas)

@@ -1,10 +1,12 @@
 // The browser engines against the native benchmarks, side by side in 5 rounds
 // (a native run, then a run in each engine, so that the machine's load hits
-// all): spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
-// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios to native
-// and to Chromium. Then, in each engine, the time from navigation to the first
-// picture of each page (ready to type), median of 5 loads, and the sizes of
-// the .wasm files. ENGINES=chromium,firefox,webkit (the default) picks them.
+// all): spinlat attempts/s (BM_AttemptsDrawnWithPoll), partibox sweeps/s
+// (MonteCarloGas, 1000 atoms, drawn) and partibox MD steps/s of that gas
+// against the native run on one thread (DynamicsThreads, 1000 atoms, drawn);
+// medians of the rounds' ratios to native and to Chromium. Then, in each
+// engine, the time from navigation to the first picture of each page (ready to
+// type), median of 5 loads, and the sizes of the .wasm files.
+// ENGINES=chromium,firefox,webkit (the default) picks them.
 //
 //   scripts/build-web && scripts/build -DBUILD_BENCHMARKS=ON
 //   cd tests/web && npm ci && node ../../bench/web/measure.mjs
@@ -41,7 +43,7 @@ async function browserRates(page, url) {
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
-  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
+  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s'), partiboxMd: of('partibox MD steps/s')};
 }
 
 async function readyTimes(engine) {
@@ -64,15 +66,16 @@ const running = [];
 for (const name of chosen) running.push(await engines.launchEngine(name));
 const benchServer = await web.serve(benchSite);
 const benchPages = await Promise.all(running.map(engine => engine.newPage()));
-const rounds = [];  // per round: {native: {spinlat, partibox}, engine name: {spinlat, partibox}}
+const rounds = [];  // per round: {native: rates, engine name: rates}, rates {spinlat, partibox, partiboxMd}
 for (let round = 0; round < kRounds; ++round) {
   const rates = {native: {
     spinlat: nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second'),
     partibox: nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s'),
+    partiboxMd: nativeRate('partibox_bench', 'DynamicsThreads/atoms:1000/threads:1/draw:1', 'steps/s'),
   }};
   for (const [i, engine] of running.entries()) rates[engine.name] = await browserRates(benchPages[i], benchServer.url);
   console.error(`round ${round + 1}: ` + Object.entries(rates).map(([name, r]) =>
-      `${name} ${r.spinlat.toPrecision(4)} / ${r.partibox.toPrecision(4)}`).join(', '));
+      `${name} ${r.spinlat.toPrecision(4)} / ${r.partibox.toPrecision(4)} / ${r.partiboxMd.toPrecision(4)}`).join(', '));
   rounds.push(rates);
 }
 for (const page of benchPages) await page.close();
@@ -83,7 +86,8 @@ const versions = running.map(engine => `${engine.name}: ${engine.version}`);
 for (const engine of running) await engine.close();
 
 console.log(versions.join('; '));
-for (const [what, key] of [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 1000)', 'partibox']]) {
+for (const [what, key] of [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 1000)', 'partibox'],
+                           ['partibox MD steps/s (N = 1000, one thread)', 'partiboxMd']]) {
   console.log(`${what}: native ${median(rounds.map(r => r.native[key])).toPrecision(4)} (median)`);
   for (const name of chosen) {
     const ratios = rounds.map(r => r[name][key] / r.native[key] * 100);

@@ -2,7 +2,8 @@
 // spinlat's attempts per second as its main loop runs (a batch, then a look
 // at the keyboard; L = 248, periodic, T = Tc, flips drawn) and partibox's
 // Monte Carlo sweeps per second of a drawn periodic gas of 1000 atoms (with a
-// look at the keyboard after every sweep, which the native one does not pay).
+// look at the keyboard after every sweep, which the native one does not pay),
+// and the molecular-dynamics steps per second of that gas.
 // Prints one JSON line per measurement on stdout; the page's ?runs=N sets the count.
 #include <emscripten.h>
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
@@ -39,13 +41,17 @@ double SpinlatAttemptsPerSecond() {
   return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
 }
 
-double PartiboxSweepsPerSecond() {
+double PartiboxStepsPerSecond() {
   using namespace partibox;
   const double start = platform::MonotonicSeconds();
   long long sweeps = 0;
   double now = start;
   while (now - start < kSecondsPerRun) {
-    MonteCarloSweep();
+    if (state.mdMode) {
+      MolecularDynamicsStep();
+    } else {
+      MonteCarloSweep();
+    }
     FoldIntoBox();
     state.trailOn = state.trailColour != 15;
     if (promptio::KeyPressed()) promptio::ReadKey();
@@ -75,6 +81,16 @@ int MeasurePaced() {
   }
 }
 
+// The check of the engine's bits against the native build, then done.
+int CheckBits() {
+  platform::SetStdoutEcho(false);
+  if (!platform::OpenScreen("rates")) return 1;
+  const bool same = partibox_bench::DynamicsFingerprint() == partibox_bench::nativeDynamicsFingerprint;
+  std::printf("{\"what\": \"partibox bits as native\", \"value\": %s}\n", same ? "true" : "false");
+  std::printf("{\"what\": \"done\"}\n");
+  return 0;
+}
+
 int Measure() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
@@ -88,9 +104,16 @@ int Measure() {
   }
   partibox_bench::BuildRelaxedGas(kAtoms);
   partibox_bench::DrawGas();
-  PartiboxSweepsPerSecond();
+  PartiboxStepsPerSecond();
   for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxSweepsPerSecond());
+    std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
+  }
+  partibox_bench::BuildRelaxedGas(kAtoms);
+  partibox_bench::StartDynamics();
+  partibox_bench::DrawGas();
+  PartiboxStepsPerSecond();
+  for (int run = 0; run < runs; ++run) {
+    std::printf("{\"what\": \"partibox MD steps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
   }
   std::printf("{\"what\": \"done\"}\n");
   return 0;
@@ -98,9 +121,10 @@ int Measure() {
 
 }  // namespace
 
-// Argument: the number of runs of each measurement, or "paced".
+// Argument: the number of runs of each measurement, "paced", or "check" for the bits only.
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "paced") return platform::RunProgram(MeasurePaced);
+  if (argc > 1 && std::string_view(argv[1]) == "paced") return platform::RunProgram(MeasurePaced);
+  if (argc > 1 && std::string_view(argv[1]) == "check") return platform::RunProgram(CheckBits);
   if (argc > 1 && std::atoi(argv[1]) > 0) runs = std::atoi(argv[1]);
   return platform::RunProgram(Measure);
 }

@@ -4,12 +4,13 @@
 
 #include "partibox/engine/state.h"
 
-// A pair loop with a wider AVX2 copy next to the plain one; clang does not
-// clone templates for several targets and builds the plain loop only.
-#if defined(__GNUC__) && !defined(__clang__)
-#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+// A pair loop with AVX-512 and AVX2 copies next to the plain one, picked at
+// start by the processor; clang does not clone templates for several targets
+// and builds the plain loop only.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PARTIBOX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
-#define PARTIBOX_AVX2_CLONES
+#define PARTIBOX_VECTOR_CLONES
 #endif
 
 namespace partibox {
@@ -41,6 +42,12 @@ void MonteCarloSweep();
 // One molecular-dynamics step (plain or thermostatted; the thermostat keeps
 // the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
+// Threads for the MD forces: 0 lets each step choose (no more than the idle
+// cores, one for a small gas), a positive count takes at most that many.
+// Every count gives the same bits. The browser build has one thread only.
+void SetDynamicsThreads(int threads);
+// Threads the last MD step used.
+int DynamicsThreadsUsed();
 // Fresh MD velocities, variance T per component, without a drift of the whole
 // cell along its periodic axes.
 void DrawVelocities();

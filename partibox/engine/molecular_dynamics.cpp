@@ -2,11 +2,19 @@
 // time-step control and the friction thermostat; failures go to the handler
 // the program installs (its failure panel).
 #include <algorithm>
+#include <chrono>
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 #include <cmath>
 #include <limits>
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
+#include "partibox/engine/row_threads.h"
 
 namespace partibox {
 
@@ -21,14 +29,6 @@ constexpr double jumpDisplacement = 0.12;
 constexpr double maxAdaptiveTimeStep = 0.1;
 
 FailureHandler failureHandler = nullptr;
-
-// Pair separations and force factors of two rows of the pair table (static scratch).
-struct PairRow {
-  float dx[maxAtoms + 1];
-  float dy[maxAtoms + 1];
-  float factor[maxAtoms + 1];
-};
-PairRow pairRows[2];
 
 void ExternalForces(int n, float side) {
   SimulationState& s = state;
@@ -52,82 +52,352 @@ void ExternalForces(int n, float side) {
 }
 
 // A separation above half the side loses one side, then one below minus half
-// gains one. Written with copysign instead of branches so that the pair loop
-// vectorises: 0.5 - copysign(0.5, half - d) is 1 exactly when d > half, else
+// gains one: 0.5 - copysign(0.5, half - d) is 1 exactly when d > half, else
 // 0, and d - 0 keeps d (a negative zero too).
 inline float NearestImage(float d, double half, double side) {
   d = static_cast<float>(double(d) - side * (0.5 - std::copysign(0.5, half - double(d))));
   return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
 }
 
-// Separations and force factors of atom i with the atoms i+1..n. The loop
-// vectorises; on processors with AVX2 a wider copy of it runs (same results:
-// no fused multiply-add, every operation rounded as in the plain loop).
+#ifndef __EMSCRIPTEN__
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PARTIBOX_AVX2_CLONES
+#endif
+// Rows of the force sums taken side by side, one per vector lane.
+constexpr int rowLanes = 8;
+using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
+using Singles = float __attribute__((vector_size(rowLanes * sizeof(float))));
+using Lanes = int64_t __attribute__((vector_size(rowLanes * sizeof(int64_t))));
+
+// The vector helpers are always inlined, so no vector crosses a call and the
+// warning that passing one would change with the instruction set is moot (it
+// comes where the templates are made, at the end of the file).
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Every lane rounded to single, kept in double.
+[[gnu::always_inline]] inline Doubles RoundToSingle(Doubles v) {
+  return __builtin_convertvector(__builtin_convertvector(v, Singles), Doubles);
+}
+// Lanes of a where `where` is set, of b elsewhere.
+[[gnu::always_inline]] inline Doubles Select(Lanes where, Doubles a, Doubles b) {
+  return reinterpret_cast<Doubles>((reinterpret_cast<Lanes>(a) & where) |
+                                   (reinterpret_cast<Lanes>(b) & ~where));
+}
+// NearestImage in every lane: the factor 0 or 1 of the copysign form picks
+// d or d - side (then d or d + side) exactly as here.
+[[gnu::always_inline]] inline Doubles NearestImages(Doubles d, double half, double side) {
+  d = Select(d > half, RoundToSingle(d - side), d);
+  return Select(d + half < 0, RoundToSingle(d + side), d);
+}
+
+// The pair forces on the atoms of one block of rows, rowLanes atoms from
+// `first` on: each atom i sums its terms over all other atoms j in ascending
+// order, each sum rounded to single, with the operations of the loop over
+// pairs (i, j) with i < j that adds the term to i and subtracts it from j, so
+// every atom gets that loop's bits whichever thread sums its row. On
+// processors with AVX2 a wider copy runs (same results: no fused
+// multiply-add, every operation rounded as here); AVX-512 has its own below.
 template <bool periodicX, bool periodicY>
-PARTIBOX_AVX2_CLONES void FillPairRow(PairRow& row, int i, int n, double half, double side) {
+PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
+  const Vec2* pos = state.atomPos;
+  Vec2* force = state.atomForce;
+  const double half = double(side) / 2;
+  Doubles xi, yi, fx, fy;
+  Lanes row;
+  for (int l = 0; l < rowLanes; ++l) {
+    const int i = std::min(first + l, n);  // lanes past the last atom repeat it, unstored
+    xi[l] = pos[i].x;
+    yi[l] = pos[i].y;
+    fx[l] = force[i].x;
+    fy[l] = force[i].y;
+    row[l] = first + l;
+  }
+  for (int j = 1; j <= n; ++j) {
+    const double xj = pos[j].x, yj = pos[j].y;
+    // Rows after j take the separation of the pair as seen from j and subtract
+    // the term, as the pair loop does (so that a zero separation keeps its sign).
+    const Lanes after = row > int64_t(j);
+    Doubles dx = RoundToSingle(Select(after, xj - xi, xi - xj));
+    Doubles dy = RoundToSingle(Select(after, yj - yi, yi - yj));
+    if constexpr (periodicX) dx = NearestImages(dx, half, side);
+    if constexpr (periodicY) dy = NearestImages(dy, half, side);
+    const Doubles s = RoundToSingle(dx * dx + dy * dy);
+    const Doubles t = RoundToSingle(s * s);
+    const Doubles factor = RoundToSingle(((8.0 / t) - 4.0) / s / t);
+    const Lanes self = row == int64_t(j);
+    const Doubles px = factor * dx, py = factor * dy;
+    fx = Select(self, fx, RoundToSingle(Select(after, fx - px, fx + px)));
+    fy = Select(self, fy, RoundToSingle(Select(after, fy - py, fy + py)));
+  }
+  for (int l = 0; l < rowLanes && first + l <= n; ++l) {
+    force[first + l] = {static_cast<float>(fx[l]), static_cast<float>(fy[l])};
+  }
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// The same rows with AVX-512 written out: the compiler takes every conversion
+// between single and double of the vector form in two halves. (The masked
+// conversions: the plain ones warn of an unset operand in GCC 12.)
+#define PARTIBOX_AVX512_ROWS 1
+#define PARTIBOX_ROUND_TO_SINGLE(v) _mm512_maskz_cvtps_pd(0xff, _mm512_maskz_cvtpd_ps(0xff, v))
+template <bool periodicX, bool periodicY>
+[[gnu::target("arch=x86-64-v4")]] void SumPairRowsAvx512(int first, int n, float side) {
+  const Vec2* pos = state.atomPos;
+  Vec2* force = state.atomForce;
+  alignas(64) double xs[rowLanes], ys[rowLanes], fxs[rowLanes], fys[rowLanes];
+  alignas(64) int64_t rows[rowLanes];
+  for (int l = 0; l < rowLanes; ++l) {
+    const int i = std::min(first + l, n);  // lanes past the last atom repeat it, unstored
+    xs[l] = pos[i].x;
+    ys[l] = pos[i].y;
+    fxs[l] = force[i].x;
+    fys[l] = force[i].y;
+    rows[l] = first + l;
+  }
+  const __m512d xi = _mm512_load_pd(xs), yi = _mm512_load_pd(ys);
+  __m512d fx = _mm512_load_pd(fxs), fy = _mm512_load_pd(fys);
+  const __m512i row = _mm512_load_si512(rows);
+  const __m512d half = _mm512_set1_pd(double(side) / 2), whole = _mm512_set1_pd(side);
+  const __m512d zero = _mm512_setzero_pd(), eight = _mm512_set1_pd(8.0), four = _mm512_set1_pd(4.0);
+  for (int j = 1; j <= n; ++j) {
+    const __m512d xj = _mm512_set1_pd(pos[j].x), yj = _mm512_set1_pd(pos[j].y);
+    const __mmask8 after = _mm512_cmpgt_epi64_mask(row, _mm512_set1_epi64(j));
+    __m512d dx = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(xi, xj), after, xj, xi));
+    __m512d dy = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(yi, yj), after, yj, yi));
+    if constexpr (periodicX) {
+      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(dx, half, _CMP_GT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dx, whole)));
+      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(_mm512_add_pd(dx, half), zero, _CMP_LT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dx, whole)));
+    }
+    if constexpr (periodicY) {
+      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(dy, half, _CMP_GT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dy, whole)));
+      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(_mm512_add_pd(dy, half), zero, _CMP_LT_OQ),
+                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dy, whole)));
+    }
+    const __m512d s = PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
+    const __m512d t = PARTIBOX_ROUND_TO_SINGLE(_mm512_mul_pd(s, s));
+    const __m512d factor = PARTIBOX_ROUND_TO_SINGLE(
+        _mm512_div_pd(_mm512_div_pd(_mm512_sub_pd(_mm512_div_pd(eight, t), four), s), t));
+    const __mmask8 others = _mm512_cmpneq_epi64_mask(row, _mm512_set1_epi64(j));
+    const __m512d px = _mm512_mul_pd(factor, dx), py = _mm512_mul_pd(factor, dy);
+    const __m512d nx = _mm512_mask_sub_pd(_mm512_add_pd(fx, px), after, fx, px);
+    const __m512d ny = _mm512_mask_sub_pd(_mm512_add_pd(fy, py), after, fy, py);
+    fx = _mm512_mask_mov_pd(fx, others, PARTIBOX_ROUND_TO_SINGLE(nx));
+    fy = _mm512_mask_mov_pd(fy, others, PARTIBOX_ROUND_TO_SINGLE(ny));
+  }
+  _mm512_store_pd(fxs, fx);
+  _mm512_store_pd(fys, fy);
+  for (int l = 0; l < rowLanes && first + l <= n; ++l) {
+    force[first + l] = {static_cast<float>(fxs[l]), static_cast<float>(fys[l])};
+  }
+}
+#undef PARTIBOX_ROUND_TO_SINGLE
+#endif
+
+using RowSum = void (*)(int first, int n, float side);
+
+// The widest row sum this processor runs.
+template <bool periodicX, bool periodicY>
+RowSum PickRowSum() {
+#ifdef PARTIBOX_AVX512_ROWS
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  if (avx512) return SumPairRowsAvx512<periodicX, periodicY>;
+#endif
+  return SumPairRows<periodicX, periodicY>;
+}
+
+// The rows of the step under way, for the threads that sum them.
+struct RowJob {
+  int n;
+  float side;
+  RowSum sum;
+};
+RowJob rowJob;
+
+void SumRowBlock(int block) { rowJob.sum(1 + block * rowLanes, rowJob.n, rowJob.side); }
+
+int requestedThreads = 0;  // 0: each step chooses
+int threadsUsed = 1;
+// Pair terms worth a thread of their own: below this its wake-up costs more
+// than its share of the work saves.
+constexpr long pairsPerThread = 15000;
+constexpr double idleCheckSeconds = 0.1;  // how often the idle cores are counted
+
+int ChooseThreads(int n) {
+  if (requestedThreads > 0) return requestedThreads;
+  const long byWork = long(n) * (n - 1) / pairsPerThread;
+  if (byWork <= 1) return 1;
+  static int idle = 1;
+  static std::chrono::steady_clock::time_point checked;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - checked > std::chrono::duration<double>(idleCheckSeconds)) {
+    idle = IdleCores();
+    checked = now;
+  }
+  return int(std::min<long>(byWork, idle));
+}
+
+// Pair forces, added to the external forces; along periodic axes the
+// separation takes the nearest image. trialPos gets the separation of the
+// last pair (atoms n-1 and n).
+template <bool periodicX, bool periodicY>
+void PairForces(int n, float side) {
+  rowJob = {n, side, PickRowSum<periodicX, periodicY>()};
+  const int blocks = (n + rowLanes - 1) / rowLanes;
+  threadsUsed = std::min(ChooseThreads(n), blocks);
+  RunBlocks(blocks, threadsUsed, SumRowBlock);
+  if (n >= 2) {
+    const double half = double(side) / 2;
+    const Vec2* pos = state.atomPos;
+    float dx = static_cast<float>(double(pos[n - 1].x) - pos[n].x);
+    float dy = static_cast<float>(double(pos[n - 1].y) - pos[n].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    state.trialPos = {dx, dy};
+  }
+}
+
+#else
+// The browser's one thread visits every pair once, four rows at a time, the
+// separations and factors of a row two pairs at a time in wasm SIMD when the
+// build has it; each force sums its pair terms in the order of the plain loop
+// (i ascending, then j ascending), each sum rounded to single.
+
+constexpr int pairBlockRows = 4;  // rows of the pair loop taken at once
+// Pair separations (x, y side by side) and force factors of a block of rows (static scratch).
+struct PairRow {
+  Vec2 d[maxAtoms + 1];
+  float factor[maxAtoms + 1];
+};
+PairRow pairRows[pairBlockRows];
+
+#ifdef __wasm_simd128__
+// Both lanes rounded to single, kept in double. The empty asm keeps the
+// compiler from taking the two conversions apart into one per lane.
+inline v128_t RoundToSingle(v128_t v) {
+  v128_t single = wasm_f32x4_demote_f64x2_zero(v);
+  __asm__("" : "+r"(single));
+  return wasm_f64x2_promote_low_f32x4(single);
+}
+// NearestImage in both lanes: d or d - side, then d or d + side, as the copysign form picks.
+inline v128_t NearestImages(v128_t d, v128_t half, v128_t side) {
+  d = wasm_v128_bitselect(RoundToSingle(wasm_f64x2_sub(d, side)), d, wasm_f64x2_gt(d, half));
+  return wasm_v128_bitselect(RoundToSingle(wasm_f64x2_add(d, side)), d,
+                             wasm_f64x2_lt(wasm_f64x2_add(d, half), wasm_f64x2_splat(0.0)));
+}
+#endif
+
+// Separations and force factors of atom i with the atoms i+1..n.
+template <bool periodicX, bool periodicY>
+void FillPairRow(PairRow& row, int i, int n, double half, double side) {
   const Vec2* pos = state.atomPos;
   const float xi = pos[i].x, yi = pos[i].y;
-  for (int j = i + 1; j <= n; ++j) {
+  int j = i + 1;
+#ifdef __wasm_simd128__
+  const v128_t xis = wasm_f64x2_splat(xi), yis = wasm_f64x2_splat(yi);
+  const v128_t halves = wasm_f64x2_splat(half), sides = wasm_f64x2_splat(side);
+  for (; j + 1 <= n; j += 2) {
+    const v128_t p = wasm_v128_load(&pos[j]);  // x and y of j, then of j + 1
+    const v128_t xj = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 0, 2, 0, 2));
+    const v128_t yj = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 1, 3, 1, 3));
+    v128_t dx = RoundToSingle(wasm_f64x2_sub(xis, xj));
+    v128_t dy = RoundToSingle(wasm_f64x2_sub(yis, yj));
+    if constexpr (periodicX) dx = NearestImages(dx, halves, sides);
+    if constexpr (periodicY) dy = NearestImages(dy, halves, sides);
+    const v128_t s = RoundToSingle(wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy)));
+    const v128_t t = RoundToSingle(wasm_f64x2_mul(s, s));
+    const v128_t q = wasm_f64x2_sub(wasm_f64x2_div(wasm_f64x2_splat(8.0), t), wasm_f64x2_splat(4.0));
+    const v128_t factor = wasm_f32x4_demote_f64x2_zero(wasm_f64x2_div(wasm_f64x2_div(q, s), t));
+    const v128_t dxs = wasm_f32x4_demote_f64x2_zero(dx), dys = wasm_f32x4_demote_f64x2_zero(dy);
+    wasm_v128_store(&row.d[j], wasm_i32x4_shuffle(dxs, dys, 0, 4, 1, 5));
+    wasm_v128_store64_lane(&row.factor[j], factor, 0);
+  }
+#endif
+  for (; j <= n; ++j) {
     float dx = static_cast<float>(double(xi) - pos[j].x);
     float dy = static_cast<float>(double(yi) - pos[j].y);
     if constexpr (periodicX) dx = NearestImage(dx, half, side);
     if constexpr (periodicY) dy = NearestImage(dy, half, side);
-    row.dx[j] = dx;
-    row.dy[j] = dy;
+    row.d[j] = {dx, dy};
     row.factor[j] = PairForceFactorInline(static_cast<float>(double(dx) * dx + double(dy) * dy));
   }
 }
 
+#ifdef __wasm_simd128__
+// A force or separation (x, y) in double.
+inline v128_t LoadPair(const Vec2* v) { return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(v)); }
+inline void StorePair(Vec2* v, v128_t p) { wasm_v128_store64_lane(v, wasm_f32x4_demote_f64x2_zero(p), 0); }
+// f plus or minus factor * d, x and y each rounded to single.
+inline v128_t AddPairTerm(v128_t f, float factor, const Vec2* d) {
+  return RoundToSingle(wasm_f64x2_add(f, wasm_f64x2_mul(wasm_f64x2_splat(factor), LoadPair(d))));
+}
+inline v128_t SubtractPairTerm(v128_t f, float factor, const Vec2* d) {
+  return RoundToSingle(wasm_f64x2_sub(f, wasm_f64x2_mul(wasm_f64x2_splat(factor), LoadPair(d))));
+}
+#else
+inline Vec2 LoadPair(const Vec2* v) { return *v; }
+inline void StorePair(Vec2* v, Vec2 p) { *v = p; }
+inline Vec2 AddPairTerm(Vec2 f, float factor, const Vec2* d) {
+  return {static_cast<float>(f.x + double(factor) * d->x), static_cast<float>(f.y + double(factor) * d->y)};
+}
+inline Vec2 SubtractPairTerm(Vec2 f, float factor, const Vec2* d) {
+  return {static_cast<float>(f.x - double(factor) * d->x), static_cast<float>(f.y - double(factor) * d->y)};
+}
+#endif
+
 // The reaction terms of one row on the atoms first..n.
 void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
-  for (int j = first; j <= n; ++j) {
-    force[j].x = static_cast<float>(force[j].x - double(row.factor[j]) * row.dx[j]);
-    force[j].y = static_cast<float>(force[j].y - double(row.factor[j]) * row.dy[j]);
+  for (int j = first; j <= n; ++j) StorePair(&force[j], SubtractPairTerm(LoadPair(&force[j]), row.factor[j], &row.d[j]));
+}
+
+// The rows i..i+rows-1 of the pair loop: their own pairs first, then each
+// row's sum over the atoms after the block, then the reaction terms on those.
+template <int rows, bool periodicX, bool periodicY>
+void PairRowBlock(int i, int n, double half, double side) {
+  Vec2* force = state.atomForce;
+  PairRow* row = pairRows;
+  for (int r = 0; r < rows; ++r) FillPairRow<periodicX, periodicY>(row[r], i + r, n, half, side);
+  decltype(LoadPair(force)) f[rows];
+  for (int r = 0; r < rows; ++r) {
+    // Row r's force has the terms of the rows before it, then its own.
+    f[r] = LoadPair(&force[i + r]);
+    for (int q = 0; q < r; ++q) f[r] = SubtractPairTerm(f[r], row[q].factor[i + r], &row[q].d[i + r]);
+    for (int q = r + 1; q < rows; ++q) f[r] = AddPairTerm(f[r], row[r].factor[i + q], &row[r].d[i + q]);
+  }
+  for (int j = i + rows; j <= n; ++j) {
+    for (int r = 0; r < rows; ++r) f[r] = AddPairTerm(f[r], row[r].factor[j], &row[r].d[j]);
+  }
+  for (int r = 0; r < rows; ++r) StorePair(&force[i + r], f[r]);
+  for (int r = 0; r < rows; ++r) SubtractPairTerms(force, row[r], i + rows, n);
+}
+
+// Pair forces, four rows at a time so that four running sums overlap in
+// time; along periodic axes the separation takes the nearest image. trialPos
+// gets the separation of the last pair (atoms n-1 and n).
+template <bool periodicX, bool periodicY>
+void PairForces(int n, float side) {
+  const double half = double(side) / 2;
+  int i = 1;
+  for (; i + 3 <= n; i += pairBlockRows) PairRowBlock<pairBlockRows, periodicX, periodicY>(i, n, half, side);
+  if (n - i == 2) PairRowBlock<3, periodicX, periodicY>(i, n, half, side);
+  if (n - i == 1) PairRowBlock<2, periodicX, periodicY>(i, n, half, side);
+  if (n >= 2) {
+    const Vec2* pos = state.atomPos;
+    float dx = static_cast<float>(double(pos[n - 1].x) - pos[n].x);
+    float dy = static_cast<float>(double(pos[n - 1].y) - pos[n].y);
+    if constexpr (periodicX) dx = NearestImage(dx, half, side);
+    if constexpr (periodicY) dy = NearestImage(dy, half, side);
+    state.trialPos = {dx, dy};
   }
 }
 
-// Pair forces; along periodic axes the separation takes the nearest image.
-// Every force sums its pair terms in the order of the plain double loop
-// (i ascending, then j ascending), each sum rounded to single. Two rows are
-// taken at once only so that their two running sums overlap in time.
-template <bool periodicX, bool periodicY>
-void PairForces(int n, float side) {
-  Vec2* force = state.atomForce;
-  const double half = double(side) / 2;
-  PairRow& a = pairRows[0];
-  PairRow& b = pairRows[1];
-  int i = 1;
-  for (; i + 1 < n; i += 2) {
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    FillPairRow<periodicX, periodicY>(b, i + 1, n, half, side);
-    // The pair (i, i+1) comes first in both sums.
-    float fx = static_cast<float>(force[i].x + double(a.factor[i + 1]) * a.dx[i + 1]);
-    float fy = static_cast<float>(force[i].y + double(a.factor[i + 1]) * a.dy[i + 1]);
-    float gx = static_cast<float>(force[i + 1].x - double(a.factor[i + 1]) * a.dx[i + 1]);
-    float gy = static_cast<float>(force[i + 1].y - double(a.factor[i + 1]) * a.dy[i + 1]);
-    for (int j = i + 2; j <= n; ++j) {
-      fx = static_cast<float>(fx + double(a.factor[j]) * a.dx[j]);
-      fy = static_cast<float>(fy + double(a.factor[j]) * a.dy[j]);
-      gx = static_cast<float>(gx + double(b.factor[j]) * b.dx[j]);
-      gy = static_cast<float>(gy + double(b.factor[j]) * b.dy[j]);
-    }
-    force[i] = {fx, fy};
-    force[i + 1] = {gx, gy};
-    // Two passes, not one with two roundings per element: GCC 12's vectoriser
-    // drops the rounding to single between two such updates of one value.
-    SubtractPairTerms(force, a, i + 2, n);
-    SubtractPairTerms(force, b, i + 2, n);
-  }
-  if (i < n) {  // the last row, a single pair
-    FillPairRow<periodicX, periodicY>(a, i, n, half, side);
-    force[i].x = static_cast<float>(force[i].x + double(a.factor[n]) * a.dx[n]);
-    force[i].y = static_cast<float>(force[i].y + double(a.factor[n]) * a.dy[n]);
-    SubtractPairTerms(force, a, n, n);
-    state.trialPos = {a.dx[n], a.dy[n]};
-  } else if (n >= 2) {
-    state.trialPos = {b.dx[n], b.dy[n]};
-  }
-}
+int threadsUsed = 1;
+
+#endif
 
 // Adapts the automatic step to the largest displacement of this step; a
 // step with no moving atom (or a non-finite speed) leaves it as it was.
@@ -268,6 +538,14 @@ void RemoveDrift(bool keepVariance) {
     s.atomVel[i].y = static_cast<float>((s.atomVel[i].y - meanY) * factorY);
   }
 }
+
+#ifndef __EMSCRIPTEN__
+void SetDynamicsThreads(int threads) { requestedThreads = std::max(0, threads); }
+#else
+void SetDynamicsThreads(int) {}
+#endif
+
+int DynamicsThreadsUsed() { return threadsUsed; }
 
 void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 

@@ -12,18 +12,24 @@ namespace partibox {
 
 namespace {
 
-// Pair energies of the trial and the old position with every atom, one sweep's
-// scratch (static: nothing is allocated while the simulation runs).
+// Pair energies of the trial and the old position with every atom, the
+// scratch of one trial move (static: nothing is allocated while the simulation
+// runs).
 float trialPairEnergy[maxAtoms + 1];
 float oldPairEnergy[maxAtoms + 1];
+// Atoms whose pair energies are computed one block ahead of the sum, and the
+// short first block.
+constexpr int pairBlock = 16;
+constexpr int firstPairBlock = 8;
 
-// Fills both scratch rows for atoms 1..n; entry i (the mover itself) is not used.
-// The loop vectorises; on processors with AVX2 a wider copy of it runs (same
-// results: no fused multiply-add, every operation rounded as in the plain loop).
+// Pair energies of the trial and the old position with the atoms first..last.
+// The loop vectorises. (In the browser the sum's roundings take all the time:
+// wasm SIMD here measured no gain.)
 template <int boundary>
-PARTIBOX_AVX2_CLONES void PairEnergies(int n, float tx, float ty, float x, float y, float halfBox) {
+[[gnu::always_inline]] inline void FillPairEnergies(int first, int last, float tx, float ty, float x, float y,
+                                                    float halfBox) {
   const Vec2* pos = state.atomPos;
-  for (int j = 1; j <= n; ++j) {
+  for (int j = first; j <= last; ++j) {
     const float sNew = SeparationSquareInline(boundary, tx, ty, pos[j].x, pos[j].y, halfBox);
     const float sOld = SeparationSquareInline(boundary, x, y, pos[j].x, pos[j].y, halfBox);
     trialPairEnergy[j] = PairPotentialInline(sNew);
@@ -31,13 +37,30 @@ PARTIBOX_AVX2_CLONES void PairEnergies(int n, float tx, float ty, float x, float
   }
 }
 
-// The single energy change takes the pairs in index order, rounded at each step.
-float AddPairChanges(float change, int i, int n) {
-  for (int j = 1; j < i; ++j) {
-    change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
-  }
-  for (int j = i + 1; j <= n; ++j) {
-    change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
+// The single energy change takes the pairs with every other atom in index
+// order, rounded at each step. The pair energies of the block after the one
+// being summed are computed first, so that their vector work runs while the
+// sum waits on its roundings; on processors with AVX-512 or AVX2 a wider copy
+// runs (same results: no fused multiply-add, every operation rounded as in
+// the plain loop).
+template <int boundary>
+PARTIBOX_VECTOR_CLONES float AddPairChanges(float change, int i, int n, float tx, float ty, float x,
+                                            float y, float halfBox) {
+  // A short first block lets the sum start soon after the move does.
+  FillPairEnergies<boundary>(1, std::min(n, firstPairBlock), tx, ty, x, y, halfBox);
+  int computed = std::min(n, firstPairBlock);  // pair energies are ready for the atoms 1..computed
+  for (int first = 1, size = firstPairBlock; first <= n; first += size, size = pairBlock) {
+    const int last = std::min(n, first + size - 1);
+    const int ahead = std::min(n, last + pairBlock);
+    FillPairEnergies<boundary>(computed + 1, ahead, tx, ty, x, y, halfBox);
+    computed = ahead;
+    const int skip = (i >= first && i <= last) ? i : last + 1;  // the mover itself
+    for (int j = first; j < skip; ++j) {
+      change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
+    }
+    for (int j = skip + 1; j <= last; ++j) {
+      change = static_cast<float>(double(trialPairEnergy[j]) + change - oldPairEnergy[j]);
+    }
   }
   return change;
 }
@@ -139,16 +162,15 @@ void MonteCarloSweep() {
     }
     switch (s.boundaryCondition) {
       case 0:
-        PairEnergies<0>(n, tx, ty, x, y, s.halfBox);
+        change = AddPairChanges<0>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
       case 1:
-        PairEnergies<1>(n, tx, ty, x, y, s.halfBox);
+        change = AddPairChanges<1>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
       default:
-        PairEnergies<2>(n, tx, ty, x, y, s.halfBox);
+        change = AddPairChanges<2>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
     }
-    change = AddPairChanges(change, i, n);
     s.energyChange = change;
 
     if (Accepted(change)) {

@@ -1,0 +1,152 @@
+// The MD forces summed row by row, on any number of threads, against the loop
+// over pairs that adds each term to one atom and subtracts it from the other:
+// the same bits, also for separations of zero and of exactly half the cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "bench/partibox/gas_setup.h"
+#include "partibox/engine/engine.h"
+#include "partibox/engine/laws.h"
+#include "partibox/engine/state.h"
+
+namespace {
+
+using namespace partibox;
+
+float NearestImageOnce(float d, double half, double side) {
+  d = static_cast<float>(double(d) - side * (0.5 - std::copysign(0.5, half - double(d))));
+  return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
+}
+
+// External and pair forces by the plain loop over pairs i < j.
+std::vector<Vec2> PairLoopForces() {
+  const SimulationState& s = state;
+  const int n = s.atomCount;
+  const float side = s.boxSize;
+  const double half = double(side) / 2;
+  std::vector<Vec2> f(n + 1, Vec2{0, 0});
+  if (s.boundaryCondition != 2) {
+    for (int i = 1; i <= n; ++i) {
+      const float x = s.atomPos[i].x, y = s.atomPos[i].y;
+      f[i].y = static_cast<float>(double(s.wallTable[yLowWall].force(y)) -
+                                  s.wallTable[yHighWall].force(static_cast<float>(double(side) - y)) - s.gravity);
+      f[i].x = s.boundaryCondition == 0
+                   ? static_cast<float>(double(s.wallTable[xLowWall].force(x)) -
+                                        s.wallTable[xHighWall].force(static_cast<float>(double(side) - x)))
+                   : 0.0f;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      float dx = static_cast<float>(double(s.atomPos[i].x) - s.atomPos[j].x);
+      float dy = static_cast<float>(double(s.atomPos[i].y) - s.atomPos[j].y);
+      if (s.boundaryCondition >= 1) dx = NearestImageOnce(dx, half, side);
+      if (s.boundaryCondition == 2) dy = NearestImageOnce(dy, half, side);
+      const double factor = PairForceFactor(static_cast<float>(double(dx) * dx + double(dy) * dy));
+      f[i].x = static_cast<float>(f[i].x + factor * dx);
+      f[i].y = static_cast<float>(f[i].y + factor * dy);
+      f[j].x = static_cast<float>(f[j].x - factor * dx);
+      f[j].y = static_cast<float>(f[j].y - factor * dy);
+    }
+  }
+  return f;
+}
+
+uint32_t Bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// A gas of n atoms at random in a cell of side 30 (no overlap check: huge
+// forces are part of the test), with atoms on one column, on one row, at half
+// the side apart and one on top of another.
+void SetUpGas(int bc, int n) {
+  state = SimulationState();
+  SetFailureHandler(nullptr);
+  state.quietMode = true;
+  state.boundaryCondition = static_cast<uint8_t>(bc);
+  state.boxSize = 30.0f;
+  state.halfBox = 15.0f;
+  state.wallStrength = 6.2831855f;
+  for (WallEntry& wall : state.wallTable) wall = {AttractiveWallPotential, AttractiveWallForce};
+  state.gravity = 0.02f;
+  state.timeStep = 0.001f;
+  state.atomCount = static_cast<int16_t>(n);
+  SeedRandom(77);
+  for (int i = 1; i <= n; ++i) {
+    state.atomPos[i] = {static_cast<float>(0.5 + 29 * Random01()), static_cast<float>(0.5 + 29 * Random01())};
+  }
+  state.atomPos[2] = {3.0f, 18.0f};
+  state.atomPos[9] = {3.0f, 3.0f};  // the column of atom 2
+  state.atomPos[10] = {18.0f, 3.0f};  // half the side from atom 9
+  state.atomPos[n - 1] = {7.25f, 3.0f};  // the row of atom 9
+  state.atomPos[n] = {state.atomPos[n - 5].x, state.atomPos[n - 5].y};  // on top of another
+}
+
+TEST(ForceRows, SameBitsAsThePairLoopOnAnyNumberOfThreads) {
+  for (int bc : {0, 1, 2}) {
+    for (int n : {2, 3, 203}) {
+      for (int threads : {1, 2, 3, 8}) {
+        SetUpGas(bc, n);
+        const std::vector<Vec2> expected = PairLoopForces();
+        SetDynamicsThreads(threads);
+        MolecularDynamicsStep();
+        SetDynamicsThreads(0);
+        for (int i = 1; i <= n; ++i) {
+          SCOPED_TRACE(testing::Message() << "bc " << bc << ", " << n << " atoms, " << threads
+                                          << " threads, atom " << i);
+          ASSERT_EQ(Bits(state.atomForce[i].x), Bits(expected[i].x));
+          ASSERT_EQ(Bits(state.atomForce[i].y), Bits(expected[i].y));
+        }
+      }
+    }
+  }
+}
+
+// A run of steps keeps the same bits at every thread count (positions,
+// velocities and the automatic time step carry the forces forward).
+TEST(ForceRows, ThreadedRunsGiveTheSameBits) {
+  std::vector<uint32_t> first;
+  for (int threads : {1, 2, 3, 8}) {
+    SetUpGas(2, 300);
+    for (int i = 1; i <= 300; ++i) {  // a lattice far enough apart for a calm run
+      state.atomPos[i] = {static_cast<float>(1.5 * ((i - 1) % 20) + 0.3 * Random01()),
+                          static_cast<float>(1.5 * ((i - 1) / 20) + 0.3 * Random01())};
+      state.atomVel[i] = {static_cast<float>(Random01() - 0.5), static_cast<float>(Random01() - 0.5)};
+    }
+    state.autoTimeStep = true;
+    state.nvtMode = true;
+    state.temperature = 0.5f;
+    SetDynamicsThreads(threads);
+    for (int step = 0; step < 50; ++step) {
+      MolecularDynamicsStep();
+      FoldIntoBox();
+    }
+    SetDynamicsThreads(0);
+    std::vector<uint32_t> bits;
+    for (int i = 1; i <= 300; ++i) {
+      for (float v : {state.atomPos[i].x, state.atomPos[i].y, state.atomVel[i].x, state.atomVel[i].y}) {
+        bits.push_back(Bits(v));
+      }
+    }
+    bits.push_back(Bits(state.adaptiveTimeStep));
+    if (first.empty()) {
+      first = bits;
+    } else {
+      EXPECT_EQ(bits, first) << threads << " threads";
+    }
+  }
+}
+
+// The fingerprint the browser's rate page checks its engine against.
+TEST(ForceRows, DynamicsFingerprintOfTheRelaxedGas) {
+  EXPECT_EQ(partibox_bench::DynamicsFingerprint(), partibox_bench::nativeDynamicsFingerprint);
+  SetFailureHandler(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// partibox's engine in the browser (its hand-written wasm SIMD pair loops)
+// against the native build: the rate page's check runs MD in all three
+// boundary conditions and compares the bits with the native fingerprint.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {test} from 'node:test';
+
+import * as web from './lib.mjs';
+
+const benchSite = path.join(path.dirname(web.siteDir), 'bench-site');
+
+test('partibox MD gives the native bits in the browser', async () => {
+  assert.ok(fs.existsSync(path.join(benchSite, 'web_rates.wasm')), `no rate page in ${benchSite}`);
+  const server = await web.serve(benchSite);
+  const browser = await web.launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${server.url}/rates.html?runs=check`);
+    await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 60000, polling: 200});
+    const results = await page.evaluate(() => Module.results);
+    assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
