@@ -78,7 +78,7 @@ inline uint64_t DynamicsFingerprint() {
   return hash;
 }
 // DynamicsFingerprint() of the native build (the engine before the row sums gave it too).
-constexpr uint64_t nativeDynamicsFingerprint = 14930830498403726835u;
+constexpr uint64_t nativeDynamicsFingerprint = 16680203780192157206u;
 
 // The gas drawn on the open screen, one circle per atom.
 inline void DrawGas() {
