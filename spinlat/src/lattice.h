@@ -94,11 +94,16 @@ void SeedRandom(uint64_t seed);
 // Seeds the generator from the time of day.
 void Randomize();
 
-inline uint64_t NextRandom() {
-  state.random.counter += 0xa0761d6478bd642fULL;
-  const unsigned __int128 product = static_cast<unsigned __int128>(state.random.counter) *
-                                    (state.random.counter ^ 0xe7037ed1a0b428dbULL);
+constexpr uint64_t kRandomStep = 0xa0761d6478bd642fULL;  // the counter's step per number
+// The number the generator gives at one counter value: any draw, without the earlier ones.
+inline uint64_t MixCounter(uint64_t counter) {
+  const unsigned __int128 product =
+      static_cast<unsigned __int128>(counter) * (counter ^ 0xe7037ed1a0b428dbULL);
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
+}
+inline uint64_t NextRandom() {
+  state.random.counter += kRandomStep;
+  return MixCounter(state.random.counter);
 }
 // Maps 32 uniform bits onto 0..n-1.
 inline int ScaleToRange(uint32_t bits, int n) {
