@@ -1,7 +1,8 @@
 // The browser against the native benchmarks, side by side in 5 rounds (a
 // native run, then a browser run, so that the machine's load hits both):
-// spinlat attempts/s (BM_AttemptsDrawnWithPoll) and partibox sweeps/s
-// (MonteCarloGas, 1000 atoms, drawn); medians of the rounds' ratios. Then the time from
+// spinlat attempts/s (BM_AttemptsDrawnWithPoll), partibox sweeps/s
+// (MonteCarloGas, 1000 atoms, drawn) and ensembox sweeps/s (BM_Sweep, the
+// canonical, isobaric and Gibbs runs, drawn); medians of the rounds' ratios. Then the time from
 // navigation to the first picture of each page (ready to type), median of 5
 // loads, and the sizes of the .wasm files.
 //
@@ -21,6 +22,12 @@ const benchSite = path.join(root, 'build/web/bench-site');
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const kRounds = 5;
+// ensembox's runs: the rate page's names and the native BM_Sweep arguments.
+const kEnsembles = [
+  {key: 'ensemboxCanonical', name: 'canonical', filter: 'BM_Sweep/ensemble:0/view:1'},
+  {key: 'ensemboxIsobaric', name: 'isobaric', filter: 'BM_Sweep/ensemble:1/view:1'},
+  {key: 'ensemboxGibbs', name: 'Gibbs', filter: 'BM_Sweep/ensemble:3/view:1'},
+];
 
 function nativeRate(program, filter, counter) {
   const result = spawnSync(path.join(native, program),
@@ -38,7 +45,9 @@ async function browserRates(page, url) {
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
-  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
+  const rates = {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
+  for (const e of kEnsembles) rates[e.key] = of(`ensembox ${e.name} sweeps/s`);
+  return rates;
 }
 
 async function readyTimes(browser) {
@@ -63,6 +72,7 @@ const browser = await web.launch();
 const benchServer = await web.serve(benchSite);
 const benchPage = await browser.newPage();
 const rounds = {spinlat: [], partibox: []};
+for (const e of kEnsembles) rounds[e.key] = [];
 for (let round = 0; round < kRounds; ++round) {
   const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
   const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
@@ -71,13 +81,20 @@ for (let round = 0; round < kRounds; ++round) {
                 `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
   rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
   rounds.partibox.push({native: partibox, browser: rates.partibox});
+  for (const e of kEnsembles) {
+    const native = nativeRate('ensembox_bench', `${e.filter}/`, 'sweeps/s');
+    console.error(`  ensembox ${e.name}: native ${native.toPrecision(4)}, browser ${rates[e.key].toPrecision(4)}`);
+    rounds[e.key].push({native, browser: rates[e.key]});
+  }
 }
 await benchPage.close();
 benchServer.close();
 const ready = await readyTimes(browser);
 await browser.close();
 
-for (const [what, list] of [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox]]) {
+const reported = [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox],
+                  ...kEnsembles.map(e => [`ensembox ${e.name} sweeps/s (N = 300)`, rounds[e.key]])];
+for (const [what, list] of reported) {
   const ratios = list.map(r => r.browser / r.native * 100);
   console.log(`${what}: browser ${median(list.map(r => r.browser)).toPrecision(4)}, ` +
               `native ${median(list.map(r => r.native)).toPrecision(4)} (medians); ` +

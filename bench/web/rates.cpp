@@ -2,7 +2,9 @@
 // spinlat's attempts per second as its main loop runs (a batch, then a look
 // at the keyboard; L = 248, periodic, T = Tc, flips drawn) and partibox's
 // Monte Carlo sweeps per second of a drawn periodic gas of 1000 atoms (with a
-// look at the keyboard after every sweep, which the native one does not pay).
+// look at the keyboard after every sweep, which the native one does not pay),
+// and ensembox's sweeps per second of 300 particles in the canonical,
+// isobaric and Gibbs runs, drawn (a sweep: 300 main-loop iterations).
 // Prints one JSON line per measurement on stdout; the page's ?runs=N sets the count.
 #include <emscripten.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/ensembox/run_setup.h"
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
 #include "partibox/engine/engine.h"
@@ -54,6 +57,18 @@ double PartiboxSweepsPerSecond() {
   return static_cast<double>(sweeps) / (now - start);
 }
 
+double EnsemboxSweepsPerSecond() {
+  const double start = platform::MonotonicSeconds();
+  long long sweeps = 0;
+  double now = start;
+  while (now - start < kSecondsPerRun) {
+    for (int i = 0; i < ensembox_bench::kParticles; ++i) ensembox::MainLoopIteration();
+    ++sweeps;
+    now = platform::MonotonicSeconds();
+  }
+  return static_cast<double>(sweeps) / (now - start);
+}
+
 int Measure() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
@@ -70,6 +85,20 @@ int Measure() {
   PartiboxSweepsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxSweepsPerSecond());
+  }
+  const struct {
+    ensembox_bench::Ensemble kind;
+    const char* name;
+  } ensembles[] = {{ensembox_bench::kCanonical, "canonical"},
+                   {ensembox_bench::kIsobaric, "isobaric"},
+                   {ensembox_bench::kGibbs, "Gibbs"}};
+  for (const auto& e : ensembles) {
+    ensembox_bench::SetUpRun(e.kind);
+    EnsemboxSweepsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"ensembox %s sweeps/s\", \"value\": %.2f}\n", e.name,
+                  EnsemboxSweepsPerSecond());
+    }
   }
   std::printf("{\"what\": \"done\"}\n");
   return 0;

@@ -5,6 +5,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define ENSEMBOX_X86_CLONES 1
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#define ENSEMBOX_WASM_SIMD 1
 #endif
 
 namespace ensembox {
@@ -30,6 +33,7 @@ inline bool ScaledWithin(const float* p, double x, double y, double halfSide, do
 #define ENSEMBOX_DEFAULT
 #endif
 
+#if !ENSEMBOX_WASM_SIMD
 // Each index is written, and kept only when its test holds: no branch on the test.
 ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
                             int32_t* within) {
@@ -50,6 +54,78 @@ ENSEMBOX_DEFAULT int FindScaledOf(const float (*run)[2], int count, double x, do
   }
   return found;
 }
+#endif
+
+#if ENSEMBOX_WASM_SIMD
+// Two lanes of doubles in the browser, four particles a step. pmin and pmax
+// are the scalar a < b ? a : b forms, so every lane gives the scalar bits.
+
+// Minimum-image |a - b| of two points' coordinates.
+inline v128_t Images2(v128_t a, v128_t b, v128_t edge) {
+  const v128_t d = wasm_f64x2_abs(wasm_f64x2_sub(a, b));
+  return wasm_f64x2_pmin(d, wasm_f64x2_sub(edge, d));  // image < d ? image : d
+}
+
+// Larger of |dx| and |dy| of particles 0, 1 (low) and 2, 3 (high) at run.
+inline void Far4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t* low, v128_t* high) {
+  const v128_t first = wasm_v128_load(&run[0][0]), second = wasm_v128_load(&run[2][0]);
+  const v128_t xs = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
+  const v128_t ys = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
+  const v128_t xsHigh = wasm_i32x4_shuffle(xs, xs, 2, 3, 0, 1), ysHigh = wasm_i32x4_shuffle(ys, ys, 2, 3, 0, 1);
+  const v128_t dxLow = Images2(x, wasm_f64x2_promote_low_f32x4(xs), edge);
+  const v128_t dyLow = Images2(y, wasm_f64x2_promote_low_f32x4(ys), edge);
+  const v128_t dxHigh = Images2(x, wasm_f64x2_promote_low_f32x4(xsHigh), edge);
+  const v128_t dyHigh = Images2(y, wasm_f64x2_promote_low_f32x4(ysHigh), edge);
+  *low = wasm_f64x2_pmax(dyLow, dxLow);  // dx > dy ? dx : dy
+  *high = wasm_f64x2_pmax(dyHigh, dxHigh);
+}
+
+inline int Keep4(int holds, int k, int32_t* within, int found) {
+  for (int lane = 0; lane < 4; ++lane) {
+    within[found] = k + lane;
+    found += (holds >> lane) & 1;
+  }
+  return found;
+}
+
+int FindOf(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within) {
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y), edge = wasm_f64x2_splat(2.0 * halfSide);
+  const v128_t cutOff = wasm_f64x2_splat(kCutOff);
+  int found = 0, k = 0;
+  for (; k + 4 <= count; k += 4) {
+    v128_t low, high;
+    Far4(run + k, xs, ys, edge, &low, &high);
+    const int holds = (wasm_i64x2_bitmask(wasm_v128_not(wasm_f64x2_gt(low, cutOff)))) |
+                      (wasm_i64x2_bitmask(wasm_v128_not(wasm_f64x2_gt(high, cutOff))) << 2);
+    found = Keep4(holds, k, within, found);
+  }
+  for (; k < count; ++k) {
+    within[found] = k;
+    found += Within(run[k], x, y, halfSide);
+  }
+  return found;
+}
+
+int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide, double scale,
+                 int32_t* within) {
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y), edge = wasm_f64x2_splat(2.0 * halfSide);
+  const v128_t cutOff = wasm_f64x2_splat(kCutOff), scales = wasm_f64x2_splat(scale);
+  int found = 0, k = 0;
+  for (; k + 4 <= count; k += 4) {
+    v128_t low, high;
+    Far4(run + k, xs, ys, edge, &low, &high);
+    const v128_t lowHolds = wasm_v128_or(wasm_f64x2_le(low, cutOff), wasm_f64x2_le(wasm_f64x2_mul(low, scales), cutOff));
+    const v128_t highHolds =
+        wasm_v128_or(wasm_f64x2_le(high, cutOff), wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
+    found = Keep4(wasm_i64x2_bitmask(lowHolds) | (wasm_i64x2_bitmask(highHolds) << 2), k, within, found);
+  }
+  for (; k < count; ++k) {
+    within[found] = k;
+    found += ScaledWithin(run[k], x, y, halfSide, scale);
+  }
+  return found;
+}
+#endif
 
 #if ENSEMBOX_X86_CLONES
 // Lane by lane the scalar arithmetic: min and max take their first operand

@@ -40,8 +40,15 @@ struct BatchDraws {
   alignas(64) uint32_t uniform[kBatchAttempts];
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SPINLAT_X86_CLONES 1
+#define SPINLAT_DEFAULT __attribute__((target("default")))
+#else
+#define SPINLAT_DEFAULT
+#endif
+
 // copiesX / copiesY: whether the edges in x / y have periodic copies.
-__attribute__((target("default"))) void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
+SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
                                                   BatchDraws& draws) {
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
@@ -55,7 +62,7 @@ __attribute__((target("default"))) void TakeDraws(uint64_t counter, int edge, bo
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if SPINLAT_X86_CLONES
 // GCC 12 warns falsely about the undefined source lanes inside its AVX-512 headers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
