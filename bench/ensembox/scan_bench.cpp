@@ -9,57 +9,14 @@
 #include <cstring>
 
 #include "bench/ensembox/run_setup.h"
+#include "bench/ensembox/scan_reference.h"
 #include "ensembox/src/energy_scan.h"
-#include "ensembox/src/pairs.h"
 
 namespace ensembox_bench {
 namespace {
 
-// ParticleEnergy as it was: one cut-off test after the other.
-float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused) {
-  const double halfSide = ensemble.halfSide[box];
-  const int n = ensemble.particleCount[box];
-  const bool lennardJones = ensemble.potentialKind == kLennardJones;
-  float sum = 0.0f;
-  *refused = false;
-  for (int j = 0; j < n; ++j) {
-    if (j == skip) continue;
-    double r2;
-    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide, &r2))
-      continue;
-    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
-      *refused = true;
-      return sum;
-    }
-    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
-    sum = static_cast<float>(sum + PairEnergy(r2));
-  }
-  return sum;
-}
-
-using Scan = float (*)(int, double, double, int, ScanKind, bool*);
-
-// Every particle's old, trial (shifted by a third) and removal energies, both
-// potentials: the same bits from both scans, refusals alike.
-bool SameBits() {
-  for (int32_t potential : {kSquareWell, kLennardJones}) {
-    SetUpScanBox(potential);
-    for (int i = 0; i < kScanParticles; ++i) {
-      const float* p = ensemble.position[0][i];
-      for (ScanKind kind : {ScanKind::kOld, ScanKind::kTrial, ScanKind::kRemoval}) {
-        const double shift = kind == ScanKind::kTrial ? 0.33 : 0.0;
-        bool refusedNow, refusedBefore;
-        const float now = ParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedNow);
-        const float before = BeforeParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedBefore);
-        if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore) return false;
-      }
-    }
-  }
-  return true;
-}
-
 void RunScan(benchmark::State& bench, Scan scan) {
-  static const bool same = SameBits();
+  static const bool same = ScansAgree();
   if (!same) {
     bench.SkipWithError("the scans differ");
     return;

@@ -2,7 +2,9 @@
 // native run, then a browser run, so that the machine's load hits both):
 // spinlat attempts/s (BM_AttemptsDrawnWithPoll), partibox sweeps/s
 // (MonteCarloGas, 1000 atoms, drawn) and ensembox sweeps/s (BM_Sweep, the
-// canonical, isobaric and Gibbs runs, drawn); medians of the rounds' ratios. Then the time from
+// canonical, isobaric and Gibbs runs, drawn), and the kernels alone: spinlat
+// undrawn (BM_UndrawnProgram) and ensembox's pair scan (BM_PairScan); medians
+// of the rounds' ratios (ROUNDS=N in the environment for another count). Then the time from
 // navigation to the first picture of each page (ready to type), median of 5
 // loads, and the sizes of the .wasm files.
 //
@@ -21,7 +23,7 @@ const benchSite = path.join(root, 'build/web/bench-site');
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const kRounds = 5;
+const kRounds = Number(process.env.ROUNDS || 5);
 // ensembox's runs: the rate page's names and the native BM_Sweep arguments.
 const kEnsembles = [
   {key: 'ensemboxCanonical', name: 'canonical', filter: 'BM_Sweep/ensemble:0/view:1'},
@@ -45,8 +47,12 @@ async function browserRates(page, url) {
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
+  if (!results.some(r => r.what === 'ensembox scans same bits' && r.value === 1))
+    throw new Error('the browser\'s ensembox scans differ from the scalar ones');
   const rates = {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s')};
   for (const e of kEnsembles) rates[e.key] = of(`ensembox ${e.name} sweeps/s`);
+  rates.spinlatUndrawn = of('spinlat undrawn attempts/s');
+  rates.pairScan = 1 / of('ensembox ns/pair');  // pairs a ns, so that the ratio reads as the others
   return rates;
 }
 
@@ -73,6 +79,8 @@ const benchServer = await web.serve(benchSite);
 const benchPage = await browser.newPage();
 const rounds = {spinlat: [], partibox: []};
 for (const e of kEnsembles) rounds[e.key] = [];
+rounds.spinlatUndrawn = [];
+rounds.pairScan = [];
 for (let round = 0; round < kRounds; ++round) {
   const spinlat = nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second');
   const partibox = nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s');
@@ -81,6 +89,10 @@ for (let round = 0; round < kRounds; ++round) {
                 `browser ${rates.spinlat.toPrecision(4)} / ${rates.partibox.toPrecision(4)}`);
   rounds.spinlat.push({native: spinlat, browser: rates.spinlat});
   rounds.partibox.push({native: partibox, browser: rates.partibox});
+  rounds.spinlatUndrawn.push({native: nativeRate('spinlat_bench', 'BM_UndrawnProgram', 'items_per_second'),
+                              browser: rates.spinlatUndrawn});
+  rounds.pairScan.push({native: 1 / nativeRate('ensembox_bench', 'BM_PairScan/potential:1/', 'ns/pair'),
+                        browser: rates.pairScan});
   for (const e of kEnsembles) {
     const native = nativeRate('ensembox_bench', `${e.filter}/`, 'sweeps/s');
     console.error(`  ensembox ${e.name}: native ${native.toPrecision(4)}, browser ${rates[e.key].toPrecision(4)}`);
@@ -93,7 +105,9 @@ const ready = await readyTimes(browser);
 await browser.close();
 
 const reported = [['spinlat attempts/s', rounds.spinlat], ['partibox sweeps/s (N = 1000)', rounds.partibox],
-                  ...kEnsembles.map(e => [`ensembox ${e.name} sweeps/s (N = 300)`, rounds[e.key]])];
+                  ...kEnsembles.map(e => [`ensembox ${e.name} sweeps/s (N = 300)`, rounds[e.key]]),
+                  ['spinlat undrawn attempts/s', rounds.spinlatUndrawn],
+                  ['ensembox pair scan, pairs a ns', rounds.pairScan]];
 for (const [what, list] of reported) {
   const ratios = list.map(r => r.browser / r.native * 100);
   console.log(`${what}: browser ${median(list.map(r => r.browser)).toPrecision(4)}, ` +

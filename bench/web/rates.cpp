@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "bench/ensembox/run_setup.h"
+#include "bench/ensembox/scan_reference.h"
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
 #include "partibox/engine/engine.h"
@@ -39,6 +40,39 @@ double SpinlatAttemptsPerSecond() {
   }
   now = platform::MonotonicSeconds();
   return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
+}
+
+// The attempts alone, graphics closed: the kernel's rate.
+double SpinlatUndrawnAttemptsPerSecond() {
+  const double start = platform::MonotonicSeconds();
+  long long batches = 0;
+  double now = start;
+  while (now - start < kSecondsPerRun) {
+    spinlat::AttemptBatch();
+    if (++batches % 256 == 0) now = platform::MonotonicSeconds();
+  }
+  now = platform::MonotonicSeconds();
+  return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
+}
+
+// ensembox's pair scan alone: every particle's old energy in a box of 1000, ns a pair.
+double EnsemboxNanosecondsPerPair() {
+  ensembox_bench::SetUpScanBox(ensembox::kSquareWell);
+  const double start = platform::MonotonicSeconds();
+  long long scans = 0;
+  double now = start;
+  float total = 0.0f;
+  while (now - start < kSecondsPerRun) {
+    for (int i = 0; i < ensembox_bench::kScanParticles; ++i) {
+      bool refused;
+      const float* p = ensembox::ensemble.position[0][i];
+      total += ensembox::ParticleEnergy(0, p[0], p[1], i, ensembox::ScanKind::kOld, &refused);
+    }
+    scans += ensembox_bench::kScanParticles;
+    now = platform::MonotonicSeconds();
+  }
+  if (total == 12345.0f) std::printf("\n");  // keeps the sums
+  return (now - start) * 1e9 / (static_cast<double>(scans) * ensembox_bench::kScanParticles);
 }
 
 double PartiboxSweepsPerSecond() {
@@ -80,12 +114,23 @@ int Measure() {
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n", SpinlatAttemptsPerSecond());
   }
+  promptio::CloseGraph();
+  SpinlatUndrawnAttemptsPerSecond();
+  for (int run = 0; run < runs; ++run) {
+    std::printf("{\"what\": \"spinlat undrawn attempts/s\", \"value\": %.0f}\n",
+                SpinlatUndrawnAttemptsPerSecond());
+  }
   partibox_bench::BuildRelaxedGas(kAtoms);
   partibox_bench::DrawGas();
   PartiboxSweepsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxSweepsPerSecond());
   }
+  // The browser's vector scans against the scalar ones: 1 when every bit agrees.
+  std::printf("{\"what\": \"ensembox scans same bits\", \"value\": %d}\n", ensembox_bench::ScansAgree() ? 1 : 0);
+  EnsemboxNanosecondsPerPair();
+  for (int run = 0; run < runs; ++run)
+    std::printf("{\"what\": \"ensembox ns/pair\", \"value\": %.4f}\n", EnsemboxNanosecondsPerPair());
   const struct {
     ensembox_bench::Ensemble kind;
     const char* name;
