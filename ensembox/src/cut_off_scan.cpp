@@ -146,10 +146,13 @@ ENSEMBOX_V4 inline __m512d Images8(__m512d a, __m256 b, __m512d edge) {
   return _mm512_min_pd(_mm512_sub_pd(edge, d), d);
 }
 
-// Larger of |dx| and |dy| of the eight particles at run.
-ENSEMBOX_V4 inline __m512d Far8(const float (*run)[2], __m512d x, __m512d y, __m512d edge) {
+// Larger of |dx| and |dy| of the eight particles at run (the first present of them: the rest read as 0).
+ENSEMBOX_V4 inline __m512d Far8(const float (*run)[2], __m512d x, __m512d y, __m512d edge, int present = 8) {
   const __m512i split = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __m512 xy = _mm512_permutexvar_ps(split, _mm512_loadu_ps(&run[0][0]));
+  const __m512 loaded = present == 8 ? _mm512_loadu_ps(&run[0][0])
+                                     : _mm512_maskz_loadu_ps(static_cast<__mmask16>((1u << (2 * present)) - 1),
+                                                             &run[0][0]);
+  const __m512 xy = _mm512_permutexvar_ps(split, loaded);
   const __m512d dx = Images8(x, _mm512_castps512_ps256(xy), edge);
   const __m512d dy = Images8(y, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xy), 1)), edge);
   return _mm512_max_pd(dx, dy);
@@ -185,9 +188,10 @@ ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, dou
     found = Keep8(_mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ), indices, within, found);
     indices = _mm256_add_epi32(indices, _mm256_set1_epi32(8));
   }
-  for (; k < count; ++k) {
-    within[found] = k;
-    found += Within(run[k], x, y, halfSide);
+  if (k < count) {  // the last few by a masked load: lanes past the run are dropped
+    const __mmask8 present = static_cast<__mmask8>((1u << (count - k)) - 1);
+    found = Keep8(_mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge, count - k), cutOff, _CMP_NGT_UQ) & present,
+                  indices, within, found);
   }
   return found;
 }
@@ -205,9 +209,12 @@ ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double 
     found = Keep8(holds, indices, within, found);
     indices = _mm256_add_epi32(indices, _mm256_set1_epi32(8));
   }
-  for (; k < count; ++k) {
-    within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+  if (k < count) {
+    const __mmask8 present = static_cast<__mmask8>((1u << (count - k)) - 1);
+    const __m512d far = Far8(run + k, xs, ys, edge, count - k);
+    const __mmask8 holds = _mm512_cmp_pd_mask(far, cutOff, _CMP_LE_OQ) |
+                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), cutOff, _CMP_LE_OQ);
+    found = Keep8(holds & present, indices, within, found);
   }
   return found;
 }
