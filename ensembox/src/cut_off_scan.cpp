@@ -80,8 +80,7 @@ inline void Far4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t*
   *high = wasm_f64x2_pmax(dyHigh, dxHigh);
 }
 
-// Pairs within are rare: the groups without one skip the packing by a branch
-// that is seldom mispredicted.
+// Four lanes' indices kept by their bits, without a branch.
 inline int Keep4(int holds, int k, int32_t* within, int found) {
   for (int lane = 0; lane < 4; ++lane) {
     within[found] = k + lane;
@@ -99,7 +98,7 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
     Far4(run + k, xs, ys, edge, &low, &high);
     const int holds = (wasm_i64x2_bitmask(wasm_v128_not(wasm_f64x2_gt(low, cutOff)))) |
                       (wasm_i64x2_bitmask(wasm_v128_not(wasm_f64x2_gt(high, cutOff))) << 2);
-    if (holds != 0) found = Keep4(holds, k, within, found);
+    found = Keep4(holds, k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
@@ -120,7 +119,7 @@ int FindScaledOf(const float (*run)[2], int count, double x, double y, double ha
     const v128_t highHolds =
         wasm_v128_or(wasm_f64x2_le(high, cutOff), wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
     const int holds = wasm_i64x2_bitmask(lowHolds) | (wasm_i64x2_bitmask(highHolds) << 2);
-    if (holds != 0) found = Keep4(holds, k, within, found);
+    found = Keep4(holds, k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
@@ -234,7 +233,7 @@ ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, d
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
     const int holds = _mm256_movemask_pd(_mm256_cmp_pd(Far4(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ));
-    if (holds != 0) found = Keep4(holds, k, within, found);
+    found = Keep4(holds, k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
@@ -252,7 +251,7 @@ ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, doubl
     const __m256d far = Far4(run + k, xs, ys, edge);
     const __m256d holds = _mm256_or_pd(_mm256_cmp_pd(far, cutOff, _CMP_LE_OQ),
                                        _mm256_cmp_pd(_mm256_mul_pd(far, scales), cutOff, _CMP_LE_OQ));
-    if (_mm256_movemask_pd(holds) != 0) found = Keep4(_mm256_movemask_pd(holds), k, within, found);
+    found = Keep4(_mm256_movemask_pd(holds), k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
