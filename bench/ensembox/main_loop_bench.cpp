@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/ensembox/run_setup.h"
 #include "bench/pace_pair.h"
 #include "ensembox/src/program.h"
 #include "ensembox/src/services.h"
@@ -16,61 +17,7 @@
 namespace ensembox {
 namespace {
 
-constexpr int kParticles = 300;
-constexpr double kDensity = 0.3;
-constexpr float kHardDiskPressure = 0.517f;  // hard disks at density 0.3
-
-enum Ensemble { kCanonical, kIsobaric, kGrandCanonical, kGibbs };
-
-void FillLattice(int box, double halfSide) {
-  ensemble.halfSide[box] = static_cast<float>(halfSide);
-  int side = 1;
-  while (side * side < kParticles) ++side;
-  const double spacing = 2.0 * halfSide / side;
-  for (int i = 0; i < kParticles; ++i) {
-    ensemble.position[box][i][0] = static_cast<float>(-halfSide + spacing * (i % side + 0.5));
-    ensemble.position[box][i][1] = static_cast<float>(-halfSide + spacing * (i / side + 0.5));
-  }
-  ensemble.particleCount[box] = kParticles;
-}
-
-// A headless screen whose script never runs out during a benchmark.
-bool OpenBenchScreen() {
-  std::string error;
-  if (!platform::headless::LoadScript("tick 0.000001\nwait 2000000000\n", &error) ||
-      !platform::OpenScreen("ensembox bench")) {
-    std::fprintf(stderr, "ensembox bench: no headless screen: %s\n", error.c_str());
-    return false;
-  }
-  return true;
-}
-
-void SetUpRun(Ensemble kind) {
-  ResetState();
-  SeedRandom(1);
-  SetVideoMode(VideoMode::kVga16);
-  const double halfSide = std::sqrt(kParticles / kDensity) / 2.0;
-  FillLattice(0, halfSide);
-  switch (kind) {
-    case kCanonical:
-      ensemble.betaEpsilon = 0.5f;
-      ensemble.wellRange = 1.5f;
-      break;
-    case kIsobaric:
-      ensemble.betaPressure = kHardDiskPressure;
-      ensemble.maxAreaChange = 20.0f;
-      break;
-    case kGrandCanonical:
-      ensemble.potentialKind = kLennardJones;  // beta-epsilon 0: free particles, N stays near 300
-      ensemble.betaMu = static_cast<float>(std::log(static_cast<double>(kParticles)));
-      break;
-    case kGibbs:
-      ensemble.boxCount = 2;
-      ensemble.maxAreaChange = 20.0f;
-      break;
-  }
-  RestartRun();  // box 2 a copy of box 1, everything drawn
-}
+using namespace ensembox_bench;
 
 void BM_MainLoopIteration(benchmark::State& state) {
   if (!OpenBenchScreen()) {

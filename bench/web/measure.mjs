@@ -2,8 +2,11 @@
 // (a native run, then a run in each engine, so that the machine's load hits
 // all): spinlat attempts/s (BM_AttemptsDrawnWithPoll), partibox sweeps/s
 // (MonteCarloGas, 1000 atoms, drawn) and partibox MD steps/s of that gas
-// against the native run on one thread (DynamicsThreads, 1000 atoms, drawn);
-// medians of the rounds' ratios to native and to Chromium. Then, in each
+// against the native run on one thread (DynamicsThreads, 1000 atoms, drawn),
+// ensembox sweeps/s (BM_Sweep, the canonical, isobaric and Gibbs runs, drawn),
+// and the kernels alone: spinlat undrawn (BM_UndrawnProgram) and ensembox's
+// pair scan (BM_PairScan); medians of the rounds' ratios to native and to
+// Chromium (ROUNDS=N in the environment for another count). Then, in each
 // engine, the time from navigation to the first picture of each page (ready to
 // type), median of 5 loads, and the sizes of the .wasm files.
 // ENGINES=chromium,firefox,webkit (the default) picks them.
@@ -24,7 +27,13 @@ const benchSite = path.join(root, 'build/web/bench-site');
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-const kRounds = 5;
+const kRounds = Number(process.env.ROUNDS || 5);
+// ensembox's runs: the rate page's names and the native BM_Sweep arguments.
+const kEnsembles = [
+  {key: 'ensemboxCanonical', name: 'canonical', filter: 'BM_Sweep/ensemble:0/view:1'},
+  {key: 'ensemboxIsobaric', name: 'isobaric', filter: 'BM_Sweep/ensemble:1/view:1'},
+  {key: 'ensemboxGibbs', name: 'Gibbs', filter: 'BM_Sweep/ensemble:3/view:1'},
+];
 const chosen = (process.env.ENGINES || engines.kEngines.join(',')).split(',').filter(Boolean);
 
 function nativeRate(program, filter, counter) {
@@ -43,7 +52,14 @@ async function browserRates(page, url) {
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
-  return {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s'), partiboxMd: of('partibox MD steps/s')};
+  if (!results.some(r => r.what === 'ensembox scans same bits' && r.value === 1))
+    throw new Error('the browser\'s ensembox scans differ from the scalar ones');
+  const rates = {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s'),
+                 partiboxMd: of('partibox MD steps/s')};
+  for (const e of kEnsembles) rates[e.key] = of(`ensembox ${e.name} sweeps/s`);
+  rates.spinlatUndrawn = of('spinlat undrawn attempts/s');
+  rates.pairScan = 1 / of('ensembox ns/pair');  // pairs a ns, so that the ratio reads as the others
+  return rates;
 }
 
 async function readyTimes(engine) {
@@ -72,7 +88,10 @@ for (let round = 0; round < kRounds; ++round) {
     spinlat: nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second'),
     partibox: nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s'),
     partiboxMd: nativeRate('partibox_bench', 'DynamicsThreads/atoms:1000/threads:1/draw:1', 'steps/s'),
+    spinlatUndrawn: nativeRate('spinlat_bench', 'BM_UndrawnProgram', 'items_per_second'),
+    pairScan: 1 / nativeRate('ensembox_bench', 'BM_PairScan/potential:1/', 'ns/pair'),
   }};
+  for (const e of kEnsembles) rates.native[e.key] = nativeRate('ensembox_bench', `${e.filter}/`, 'sweeps/s');
   for (const [i, engine] of running.entries()) rates[engine.name] = await browserRates(benchPages[i], benchServer.url);
   console.error(`round ${round + 1}: ` + Object.entries(rates).map(([name, r]) =>
       `${name} ${r.spinlat.toPrecision(4)} / ${r.partibox.toPrecision(4)} / ${r.partiboxMd.toPrecision(4)}`).join(', '));
@@ -86,8 +105,11 @@ const versions = running.map(engine => `${engine.name}: ${engine.version}`);
 for (const engine of running) await engine.close();
 
 console.log(versions.join('; '));
-for (const [what, key] of [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 1000)', 'partibox'],
-                           ['partibox MD steps/s (N = 1000, one thread)', 'partiboxMd']]) {
+const reported = [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 1000)', 'partibox'],
+                  ['partibox MD steps/s (N = 1000, one thread)', 'partiboxMd'],
+                  ...kEnsembles.map(e => [`ensembox ${e.name} sweeps/s (N = 300)`, e.key]),
+                  ['spinlat undrawn attempts/s', 'spinlatUndrawn'], ['ensembox pair scan, pairs a ns', 'pairScan']];
+for (const [what, key] of reported) {
   console.log(`${what}: native ${median(rounds.map(r => r.native[key])).toPrecision(4)} (median)`);
   for (const name of chosen) {
     const ratios = rounds.map(r => r[name][key] / r.native[key] * 100);

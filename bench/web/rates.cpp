@@ -3,7 +3,9 @@
 // at the keyboard; L = 248, periodic, T = Tc, flips drawn) and partibox's
 // Monte Carlo sweeps per second of a drawn periodic gas of 1000 atoms (with a
 // look at the keyboard after every sweep, which the native one does not pay),
-// and the molecular-dynamics steps per second of that gas.
+// the molecular-dynamics steps per second of that gas, and ensembox's sweeps
+// per second of 300 particles in the canonical, isobaric and Gibbs runs, drawn
+// (a sweep: 300 main-loop iterations).
 // Prints one JSON line per measurement on stdout; the page's ?runs=N sets the count.
 #include <emscripten.h>
 
@@ -13,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/ensembox/run_setup.h"
+#include "bench/ensembox/scan_reference.h"
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
 #include "partibox/engine/engine.h"
@@ -39,6 +43,39 @@ double SpinlatAttemptsPerSecond() {
   }
   now = platform::MonotonicSeconds();
   return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
+}
+
+// The attempts alone, graphics closed: the kernel's rate.
+double SpinlatUndrawnAttemptsPerSecond() {
+  const double start = platform::MonotonicSeconds();
+  long long batches = 0;
+  double now = start;
+  while (now - start < kSecondsPerRun) {
+    spinlat::AttemptBatch();
+    if (++batches % 256 == 0) now = platform::MonotonicSeconds();
+  }
+  now = platform::MonotonicSeconds();
+  return static_cast<double>(batches) * spinlat::kBatchAttempts / (now - start);
+}
+
+// ensembox's pair scan alone: every particle's old energy in a box of 1000, ns a pair.
+double EnsemboxNanosecondsPerPair() {
+  ensembox_bench::SetUpScanBox(ensembox::kSquareWell);
+  const double start = platform::MonotonicSeconds();
+  long long scans = 0;
+  double now = start;
+  float total = 0.0f;
+  while (now - start < kSecondsPerRun) {
+    for (int i = 0; i < ensembox_bench::kScanParticles; ++i) {
+      bool refused;
+      const float* p = ensembox::ensemble.position[0][i];
+      total += ensembox::ParticleEnergy(0, p[0], p[1], i, ensembox::ScanKind::kOld, &refused);
+    }
+    scans += ensembox_bench::kScanParticles;
+    now = platform::MonotonicSeconds();
+  }
+  if (total == 12345.0f) std::printf("\n");  // keeps the sums
+  return (now - start) * 1e9 / (static_cast<double>(scans) * ensembox_bench::kScanParticles);
 }
 
 double PartiboxStepsPerSecond() {
@@ -91,6 +128,18 @@ int CheckBits() {
   return 0;
 }
 
+double EnsemboxSweepsPerSecond() {
+  const double start = platform::MonotonicSeconds();
+  long long sweeps = 0;
+  double now = start;
+  while (now - start < kSecondsPerRun) {
+    for (int i = 0; i < ensembox_bench::kParticles; ++i) ensembox::MainLoopIteration();
+    ++sweeps;
+    now = platform::MonotonicSeconds();
+  }
+  return static_cast<double>(sweeps) / (now - start);
+}
+
 int Measure() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
@@ -101,6 +150,12 @@ int Measure() {
   SpinlatAttemptsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n", SpinlatAttemptsPerSecond());
+  }
+  promptio::CloseGraph();
+  SpinlatUndrawnAttemptsPerSecond();
+  for (int run = 0; run < runs; ++run) {
+    std::printf("{\"what\": \"spinlat undrawn attempts/s\", \"value\": %.0f}\n",
+                SpinlatUndrawnAttemptsPerSecond());
   }
   partibox_bench::BuildRelaxedGas(kAtoms);
   partibox_bench::DrawGas();
@@ -114,6 +169,25 @@ int Measure() {
   PartiboxStepsPerSecond();
   for (int run = 0; run < runs; ++run) {
     std::printf("{\"what\": \"partibox MD steps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
+  }
+  // The browser's vector scans against the scalar ones: 1 when every bit agrees.
+  std::printf("{\"what\": \"ensembox scans same bits\", \"value\": %d}\n", ensembox_bench::ScansAgree() ? 1 : 0);
+  EnsemboxNanosecondsPerPair();
+  for (int run = 0; run < runs; ++run)
+    std::printf("{\"what\": \"ensembox ns/pair\", \"value\": %.4f}\n", EnsemboxNanosecondsPerPair());
+  const struct {
+    ensembox_bench::Ensemble kind;
+    const char* name;
+  } ensembles[] = {{ensembox_bench::kCanonical, "canonical"},
+                   {ensembox_bench::kIsobaric, "isobaric"},
+                   {ensembox_bench::kGibbs, "Gibbs"}};
+  for (const auto& e : ensembles) {
+    ensembox_bench::SetUpRun(e.kind);
+    EnsemboxSweepsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"ensembox %s sweeps/s\", \"value\": %.2f}\n", e.name,
+                  EnsemboxSweepsPerSecond());
+    }
   }
   std::printf("{\"what\": \"done\"}\n");
   return 0;

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ensembox/src/cut_off_scan.h"
 #include "ensembox/src/energy_scan.h"
 #include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
@@ -32,17 +33,24 @@ float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool*
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
   float sum = 0.0f;
   *refused = false;
-  for (int j = 0; j < n; ++j) {
-    if (j == skip) continue;
-    double r2;
-    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide, &r2))
-      continue;
-    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
-      *refused = true;
-      return sum;
+  int32_t within[kWithinCapacity];
+  for (int begin = 0; begin < n; begin += kScanBlock) {
+    const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
+    const float(*run)[2] = ensemble.position[box] + begin;
+    const int found = FindWithin(run, count, x, y, halfSide, within);
+    for (int f = 0; f < found; ++f) {
+      const int k = within[f];
+      if (begin + k == skip) continue;
+      const double dx = MinimumImage(x, run[k][0], halfSide);
+      const double dy = MinimumImage(y, run[k][1], halfSide);
+      const double r2 = dx * dx + dy * dy;
+      if (kind == ScanKind::kTrial && TrialRefused(r2)) {
+        *refused = true;
+        return sum;
+      }
+      if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
+      sum = static_cast<float>(sum + PairEnergy(r2));
     }
-    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
-    sum = static_cast<float>(sum + PairEnergy(r2));
   }
   return sum;
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "ensembox/src/cut_off_scan.h"
 #include "ensembox/src/log.h"
 #include "ensembox/src/pairs.h"
 #include "ensembox/src/program.h"
@@ -21,27 +22,32 @@ bool ScaledEnergyChange(int box, double scale, float* deltaU) {
   const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
   const double betaEpsilon = ensemble.betaEpsilon;
   const double scale2 = scale * scale;
+  int32_t within[kWithinCapacity];
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
-    for (int j = i + 1; j < n; ++j) {
-      const float* pj = ensemble.position[box][j];
-      const double dx = MinimumImage(pi[0], pj[0], halfSide);
-      const double dy = MinimumImage(pi[1], pj[1], halfSide);
-      const double far = dx > dy ? dx : dy;
-      const bool before = far <= kCutOff, after = far * scale <= kCutOff;
-      if (!before && !after) continue;
-      const double r2 = dx * dx + dy * dy;
-      const double scaled2 = r2 * scale2;
-      if (lennardJones) {
-        if (after && scaled2 < kLennardJonesFloor) return false;
-        double change = 0.0;
-        if (before) change -= LennardJonesEnergy(r2, betaEpsilon);
-        if (after) change += LennardJonesEnergy(scaled2, betaEpsilon);
-        *deltaU = static_cast<float>(*deltaU + change);
-      } else {
-        if (scaled2 < kHardCoreSquare) return false;
-        if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
-        if (scaled2 <= sigma2) *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+    for (int begin = i + 1; begin < n; begin += kScanBlock) {
+      const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
+      const float(*run)[2] = ensemble.position[box] + begin;
+      const int found = FindScaledWithin(run, count, pi[0], pi[1], halfSide, scale, within);
+      for (int f = 0; f < found; ++f) {
+        const int k = within[f];
+        const double dx = MinimumImage(pi[0], run[k][0], halfSide);
+        const double dy = MinimumImage(pi[1], run[k][1], halfSide);
+        const double far = dx > dy ? dx : dy;
+        const bool before = far <= kCutOff, after = far * scale <= kCutOff;
+        const double r2 = dx * dx + dy * dy;
+        const double scaled2 = r2 * scale2;
+        if (lennardJones) {
+          if (after && scaled2 < kLennardJonesFloor) return false;
+          double change = 0.0;
+          if (before) change -= LennardJonesEnergy(r2, betaEpsilon);
+          if (after) change += LennardJonesEnergy(scaled2, betaEpsilon);
+          *deltaU = static_cast<float>(*deltaU + change);
+        } else {
+          if (scaled2 < kHardCoreSquare) return false;
+          if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
+          if (scaled2 <= sigma2) *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+        }
       }
     }
   }

@@ -95,11 +95,27 @@ void SeedRandom(uint64_t seed);
 // Seeds the generator from the time of day.
 void Randomize();
 
-inline uint64_t NextRandom() {
-  state.random.counter += 0xa0761d6478bd642fULL;
-  const unsigned __int128 product = static_cast<unsigned __int128>(state.random.counter) *
-                                    (state.random.counter ^ 0xe7037ed1a0b428dbULL);
+constexpr uint64_t kRandomStep = 0xa0761d6478bd642fULL;  // the counter's step per number
+// The number the generator gives at one counter value: any draw, without the earlier ones.
+inline uint64_t MixCounter(uint64_t counter) {
+  const uint64_t other = counter ^ 0xe7037ed1a0b428dbULL;
+#if defined(__wasm__)
+  // The browser has no wide multiply (a 128-bit one is a library call): the
+  // high half from four 32-bit products, the same bits.
+  const uint64_t aLow = counter & 0xffffffffULL, aHigh = counter >> 32;
+  const uint64_t bLow = other & 0xffffffffULL, bHigh = other >> 32;
+  const uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
+  const uint64_t middle = (lowLow >> 32) + (lowHigh & 0xffffffffULL) + (highLow & 0xffffffffULL);
+  const uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
+  return high ^ (counter * other);
+#else
+  const unsigned __int128 product = static_cast<unsigned __int128>(counter) * other;
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
+#endif
+}
+inline uint64_t NextRandom() {
+  state.random.counter += kRandomStep;
+  return MixCounter(state.random.counter);
 }
 // Maps 32 uniform bits onto 0..n-1.
 inline int ScaleToRange(uint32_t bits, int n) {

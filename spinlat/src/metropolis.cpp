@@ -1,6 +1,10 @@
 // Metropolis single-spin flips, periodic ghost copies and the questions for
 // fixed boundary sides.
 #include <cmath>
+#include <cstdint>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "platform/platform.h"
 #include "promptio/promptio.h"
@@ -26,50 +30,137 @@ void BuildAcceptance() {
 
 namespace {
 
-// The attempts for one boundary code. The test is free of branches: the
-// cell (and at an edge its ghost copy) is always written, unchanged when the
-// flip is refused, and the accepted flips are drawn in order after the batch,
-// before anything can look at the screen.
-template <int kCode>
-void RunAttempts() {
-  struct Flip {
-    int16_t x, y;
-    int8_t value;
-    int8_t sum;  // of the neighbours when it flipped
-  };
-  Flip flips[kBatchAttempts];
-  int flipCount = 0;
-  const int edge = state.edge;
+// The draws of one batch, taken ahead: the generator is a counter, so attempt
+// i's site and uniform number are the numbers at counter + (2 i + 1) and
+// (2 i + 2) steps, whatever came before.
+struct BatchDraws {
+  alignas(64) int32_t cell[kBatchAttempts];    // offset of the site in state.spin
+  alignas(64) int32_t ghostX[kBatchAttempts];  // offset of its copy across the x edge (0: none)
+  alignas(64) int32_t ghostY[kBatchAttempts];  // the same across the y edge
+  alignas(64) uint32_t uniform[kBatchAttempts];
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define SPINLAT_X86_CLONES 1
+#define SPINLAT_DEFAULT __attribute__((target("default")))
+#else
+#define SPINLAT_DEFAULT
+#endif
+
+// copiesX / copiesY: whether the edges in x / y have periodic copies.
+SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
+                                                  BatchDraws& draws) {
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
-    const uint64_t site = NextRandom();  // x from the high half, y from the low half
+    const uint64_t site = MixCounter(counter + (2 * i + 1) * kRandomStep);  // x high, y low
+    draws.uniform[i] = static_cast<uint32_t>(MixCounter(counter + (2 * i + 2) * kRandomStep) >> 32);
     const int x = ScaleToRange(static_cast<uint32_t>(site >> 32), edge);
     const int y = ScaleToRange(static_cast<uint32_t>(site), edge);
-    int8_t* cell = &state.spin[x + 1][y + 1];
+    draws.cell[i] = (x + 1) * kArraySide + y + 1;
+    draws.ghostX[i] = !copiesX ? 0 : x == 0 ? edge * kArraySide : x == last ? -edge * kArraySide : 0;
+    draws.ghostY[i] = !copiesY ? 0 : y == 0 ? edge : y == last ? -edge : 0;
+  }
+}
+
+#if SPINLAT_X86_CLONES
+// GCC 12 warns falsely about the undefined source lanes inside its AVX-512 headers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+// MixCounter on eight counters: the 128-bit product from four 32-bit ones.
+__attribute__((target("arch=x86-64-v4"))) inline __m512i MixCounters(__m512i a) {
+  const __m512i b = _mm512_xor_si512(a, _mm512_set1_epi64(static_cast<long long>(0xe7037ed1a0b428dbULL)));
+  const __m512i aHigh = _mm512_srli_epi64(a, 32), bHigh = _mm512_srli_epi64(b, 32);
+  const __m512i lowLow = _mm512_mul_epu32(a, b), lowHigh = _mm512_mul_epu32(a, bHigh);
+  const __m512i highLow = _mm512_mul_epu32(aHigh, b), highHigh = _mm512_mul_epu32(aHigh, bHigh);
+  const __m512i low32 = _mm512_set1_epi64(0xffffffffLL);
+  const __m512i middle = _mm512_add_epi64(
+      _mm512_add_epi64(_mm512_srli_epi64(lowLow, 32), _mm512_and_si512(lowHigh, low32)),
+      _mm512_and_si512(highLow, low32));
+  const __m512i high = _mm512_add_epi64(
+      _mm512_add_epi64(highHigh, _mm512_srli_epi64(lowHigh, 32)),
+      _mm512_add_epi64(_mm512_srli_epi64(highLow, 32), _mm512_srli_epi64(middle, 32)));
+  return _mm512_xor_si512(high, _mm512_mullo_epi64(a, b));
+}
+
+__attribute__((target("arch=x86-64-v4"))) inline __m512i lanes(uint64_t v) {
+  return _mm512_set1_epi64(static_cast<long long>(v));
+}
+
+__attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
+                                                         BatchDraws& draws) {
+  constexpr uint64_t w = kRandomStep;
+  __m512i at = _mm512_add_epi64(lanes(counter), _mm512_set_epi64(static_cast<long long>(15 * w), static_cast<long long>(13 * w),
+                                                                  static_cast<long long>(11 * w), static_cast<long long>(9 * w),
+                                                                  static_cast<long long>(7 * w), static_cast<long long>(5 * w),
+                                                                  static_cast<long long>(3 * w), static_cast<long long>(w)));
+  const __m512i edges = lanes(static_cast<uint64_t>(edge));
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
+  // An edge without copies never matches: its test values are -1.
+  const __m256i firstX = _mm256_set1_epi32(copiesX ? 0 : -1), lastX = _mm256_set1_epi32(copiesX ? edge - 1 : -1);
+  const __m256i firstY = _mm256_set1_epi32(copiesY ? 0 : -1), lastY = _mm256_set1_epi32(copiesY ? edge - 1 : -1);
+  for (int i = 0; i < kBatchAttempts; i += 8) {
+    const __m512i site = MixCounters(at);
+    const __m512i uniform = MixCounters(_mm512_add_epi64(at, lanes(w)));
+    at = _mm512_add_epi64(at, lanes(16 * w));
+    const __m256i x = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(site, 32), edges), 32));
+    const __m256i y = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(site, edges), 32));
+    const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(x, one), _mm256_set1_epi32(kArraySide)),
+                                          _mm256_add_epi32(y, one));
+    __m256i ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, firstX), zero, _mm256_set1_epi32(edge * kArraySide));
+    ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, lastX), ghostX, _mm256_set1_epi32(-edge * kArraySide));
+    __m256i ghostY = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, firstY), zero, _mm256_set1_epi32(edge));
+    ghostY = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, lastY), ghostY, _mm256_set1_epi32(-edge));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.cell + i), cell);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.ghostX + i), ghostX);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.ghostY + i), ghostY);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.uniform + i), _mm512_cvtepi64_epi32(_mm512_srli_epi64(uniform, 32)));
+  }
+}
+#pragma GCC diagnostic pop
+#endif
+
+// The attempts for one boundary code: the draws of the whole batch first,
+// then the flips in order, free of branches: the cell and its ghost copies
+// (the cell itself again where it has none) are always written, unchanged
+// when the flip is refused. The accepted flips are drawn in order after the
+// batch, before anything can look at the screen.
+template <int kCode>
+void RunAttempts() {
+  static_assert(kBatchAttempts % 8 == 0, "draws are taken eight at a time");
+  BatchDraws draws;
+  TakeDraws(state.random.counter, state.edge, kCode >= kPeriodicX, kCode == kPeriodic, draws);
+  state.random.counter += 2 * kBatchAttempts * kRandomStep;
+  int8_t* const spin = &state.spin[0][0];
+  const uint64_t(*const threshold)[13] = state.acceptThreshold;
+  int32_t flips[kBatchAttempts];  // offset of each accepted flip, in order
+  int flipCount = 0;
+  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
+  // 2 v times its neighbour sum: kept exact, without a branch.
+  int magnetisationChange = 0, bondChange = 0;
+  for (int i = 0; i < kBatchAttempts; ++i) {
+    int8_t* const cell = spin + draws.cell[i];
     const int s = *cell;
     const int sum = cell[-kArraySide] + cell[kArraySide] + cell[-1] + cell[1];
-    const uint64_t r = NextRandom() >> 32;
-    const int accepted = r < state.acceptThreshold[s + 1][sum + 6];
-    const int8_t value = static_cast<int8_t>(accepted ? -s : s);
+    const int accepted = draws.uniform[i] < threshold[s + 1][sum + 6];
+    const int change = -2 * s * accepted;  // 2 v on a flip, 0 otherwise
+    const int8_t value = static_cast<int8_t>(s + change);
     *cell = value;
-    if constexpr (kCode >= kPeriodicX) {
-      if (x == 0) Spin(edge, y) = value;
-      if (x == last) Spin(-1, y) = value;
-    }
-    if constexpr (kCode == kPeriodic) {
-      if (y == 0) Spin(x, edge) = value;
-      if (y == last) Spin(x, -1) = value;
-    }
-    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value, static_cast<int8_t>(sum)};
+    cell[draws.ghostX[i]] = value;
+    cell[draws.ghostY[i]] = value;
+    magnetisationChange += change;
+    bondChange += change * sum;
+    flips[flipCount] = draws.cell[i];
     flipCount += accepted;
   }
-  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
-  // 2 v times its neighbour sum: kept exact, at the price of the accepted flips only.
-  int magnetisationChange = 0, bondChange = 0;
-  for (int i = 0; i < flipCount; ++i) {
-    DrawSpin(flips[i].x, flips[i].y, flips[i].value);
-    magnetisationChange += 2 * flips[i].value;
-    bondChange += 2 * flips[i].value * flips[i].sum;
+  if (flipCount > 0) {
+    if (platform::ScreenIsOpen() && platform::CurrentMode() == platform::Mode::graphics) {
+      for (int k = 0; k < flipCount; ++k)
+        DrawSpin(flips[k] / kArraySide - 1, flips[k] % kArraySide - 1, spin[flips[k]]);
+    } else {
+      // Nothing to draw on: only the fill style the last flip would have left.
+      promptio::SetFillStyle(promptio::SolidFill,
+                             spin[flips[flipCount - 1]] == 1 ? state.plusColour : state.minusColour);
+    }
   }
   state.magnetisation += magnetisationChange;
   state.bondSum += bondChange;

@@ -1,0 +1,90 @@
+// The pair scan as it was, one cut-off test after the other, and the check
+// that the program's scans give its bits: shared by the native benchmarks and
+// the browser's rate page (each runs its own machine's vector code).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "bench/ensembox/run_setup.h"
+#include "ensembox/src/cut_off_scan.h"
+#include "ensembox/src/energy_scan.h"
+#include "ensembox/src/pairs.h"
+
+namespace ensembox_bench {
+
+// ParticleEnergy as it was: one cut-off test after the other.
+inline float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused) {
+  const double halfSide = ensemble.halfSide[box];
+  const int n = ensemble.particleCount[box];
+  const bool lennardJones = ensemble.potentialKind == kLennardJones;
+  float sum = 0.0f;
+  *refused = false;
+  for (int j = 0; j < n; ++j) {
+    if (j == skip) continue;
+    double r2;
+    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide, &r2))
+      continue;
+    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
+      *refused = true;
+      return sum;
+    }
+    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
+    sum = static_cast<float>(sum + PairEnergy(r2));
+  }
+  return sum;
+}
+
+using Scan = float (*)(int, double, double, int, ScanKind, bool*);
+
+// Every particle's old, trial (shifted by a third) and removal energies, both
+// potentials: the same bits from both scans, refusals alike.
+inline bool SameEnergies() {
+  for (int32_t potential : {kSquareWell, kLennardJones}) {
+    SetUpScanBox(potential);
+    for (int i = 0; i < kScanParticles; ++i) {
+      const float* p = ensemble.position[0][i];
+      for (ScanKind kind : {ScanKind::kOld, ScanKind::kTrial, ScanKind::kRemoval}) {
+        const double shift = kind == ScanKind::kTrial ? 0.33 : 0.0;
+        bool refusedNow, refusedBefore;
+        const float now = ParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedNow);
+        const float before = BeforeParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedBefore);
+        if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Every particle's list of scaled-box partners against the scalar test, at
+// scales that move pairs across the cut-off both ways.
+inline bool SameScaledLists() {
+  SetUpScanBox(kSquareWell);
+  const double halfSide = ensemble.halfSide[0];
+  int32_t within[kWithinCapacity];
+  for (double scale : {0.9, 0.999, 1.0, 1.001, 1.2}) {
+    for (int i = 0; i < kScanParticles; ++i) {
+      const float* p = ensemble.position[0][i];
+      for (int begin = 0; begin < kScanParticles; begin += kScanBlock) {
+        const int count = kScanParticles - begin < kScanBlock ? kScanParticles - begin : kScanBlock;
+        const float(*run)[2] = ensemble.position[0] + begin;
+        const int found = FindScaledWithin(run, count, p[0], p[1], halfSide, scale, within);
+        int expected = 0;
+        for (int k = 0; k < count; ++k) {
+          const double dx = MinimumImage(p[0], run[k][0], halfSide);
+          const double dy = MinimumImage(p[1], run[k][1], halfSide);
+          const double far = dx > dy ? dx : dy;
+          if (!(far <= kCutOff || far * scale <= kCutOff)) continue;
+          if (expected >= found || within[expected] != k) return false;
+          ++expected;
+        }
+        if (expected != found) return false;
+      }
+    }
+  }
+  return true;
+}
+
+inline bool ScansAgree() { return SameEnergies() && SameScaledLists(); }
+
+}  // namespace ensembox_bench
