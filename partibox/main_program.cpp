@@ -25,7 +25,7 @@ constexpr int counterColour = 9;
 // The program's own pace, as levels of polls per frame (one poll per sweep or
 // step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
 // gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
-// speed 1.25) one diameter in a third of a second at dt = 0.01 (README.md).
+// speed 1.25) one diameter in a third of a second at dt = 0.01 (docs/window.md).
 // A gas atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second
 // the gas shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
 constexpr int monteCarloPace = 0;

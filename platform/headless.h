@@ -12,7 +12,7 @@ constexpr int kScriptUsedUpCode = 3;
 // Exit code of a run whose script could not be carried out (a screenshot or dump not written).
 constexpr int kScriptErrorCode = 2;
 
-// Parses a script (format in README.md) and resets the device to its start:
+// Parses a script (format in docs/runner.md) and resets the device to its start:
 // empty queues, virtual clock at the script's start time. False with a
 // message naming the line when the script is malformed.
 bool LoadScript(const std::string& text, std::string* error);

@@ -16,7 +16,7 @@ namespace {
 constexpr float kGibbsHalfSideLimit = 10.0f;  // key g needs a first box no larger than this
 // Polls per frame the program starts at, as a level, in both views: 2^4
 // iterations a frame (960 a second) make 182 displacement trials a second,
-// and 48 samples fill the plot window of 640 in 13 s (see README.md).
+// and 48 samples fill the plot window of 640 in 13 s (see docs/window.md).
 constexpr int kDefaultPace = 4;
 
 void AfterParameterChange() {

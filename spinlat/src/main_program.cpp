@@ -29,7 +29,7 @@ void SeedRandom(uint64_t seed) {
 namespace {
 
 // The program's own pace aims at this many sweeps (L x L attempts) a second
-// at every edge, so domains grow at a speed one can watch (see README.md).
+// at every edge, so domains grow at a speed one can watch (see docs/window.md).
 constexpr double kSweepsPerSecond = 10;
 constexpr double kFramesPerSecond = 60;
 
