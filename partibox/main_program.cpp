@@ -215,16 +215,27 @@ void DrawStepCounter(int k) {
     if (s.trailColour < 0) s.trailColour = 15;
     StartBlock();
     const int steps = s.stepsPerBlock;
+    // A block holds one method: a switch starts it afresh.
+    bool blockMd = s.mdMode, blockNvt = s.nvtMode;
     for (int k = 1; k <= steps; ++k) {
       if (!s.quietMode) DrawStepCounter(k);
       if (s.mdMode) {
+        const float dt = s.timeStep;
         MolecularDynamicsStep();
+        ++s.dynamicsSteps;
+        s.dynamicsTime += dt;
       } else {
         MonteCarloSweep();
       }
       FoldIntoBox();
       HandleKeys();
       s.trailOn = s.trailColour != 15;
+      if (s.mdMode != blockMd || s.nvtMode != blockNvt) {
+        blockMd = s.mdMode;
+        blockNvt = s.nvtMode;
+        StartBlock();
+        k = 0;
+      }
     }
     FinishBlock(steps);
     if (s.pressureOn) {
@@ -264,7 +275,7 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
 
 int Run(const platform::CommandLine& options) {
   // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("partibox", options)) return platform::kUsageExitCode;
+  if (!platform::OpenCommandLineLog("partibox", kLogHeader, options)) return platform::kUsageExitCode;
   try {
     platform::SetQuitHandler(nullptr);
     state = SimulationState();

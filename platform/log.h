@@ -1,7 +1,11 @@
-// The observables log: a CSV file a program writes one measurement per row.
-// A finished row reaches the file within about a millisecond, written by a
-// thread of its own so that the simulation never waits for the system; an
-// interruption (Ctrl+C, hang-up, termination) writes what is left first.
+// The observables log: a CSV file, a header row then one row per written
+// measurement, and beside it the metadata file LOG.meta ('#' comment lines:
+// the seed, the start values, what changed from which row on). Both are
+// created or emptied only when the first row is due. A finished row reaches
+// the file within about a millisecond, written by a thread of its own so that
+// the simulation never waits for the system; an interruption (Ctrl+C,
+// hang-up, termination) writes what is left first. In the browser the rows
+// stay in memory, and every row also goes to the page.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +15,36 @@
 
 namespace platform {
 
-constexpr int kLogRowCapacity = 512;  // bytes of one row, newline included
+constexpr int kLogRowCapacity = 512;           // bytes of one row, newline included
+constexpr double kLogMostRowsPerSecond = 100;  // the thinned log stays under this rate
+constexpr const char* kLogMetaSuffix = ".meta";  // the metadata file is the log's name and this
 
-// Creates or truncates path for the log. Only a regular file is written: a
-// symbolic link, directory, device or pipe under that name is refused, and so
-// is a file that cannot be opened. False with the reason in *why.
-bool OpenLog(const std::string& path, std::string* why);
-// Opens the log the command line names, if any; false after one line on
-// stderr naming the file and the reason (the caller ends with kUsageExitCode).
-bool OpenCommandLineLog(const char* program, const CommandLine& options);
+// Checks that path can take the log of program, whose header row is header,
+// and keeps it for the first row. Only a regular file is written: a symbolic
+// link, directory, device or pipe under that name is refused, and so is a
+// file that cannot be written, or one (or its .meta file) that holds
+// something other than an earlier log of program. False with the reason in *why.
+bool OpenLog(const std::string& path, const char* program, const char* header, std::string* why);
+// Opens the log the command line names, if any, with its --log-every; false
+// after one line on stderr naming the file and the reason (the caller ends
+// with kUsageExitCode). Without --log the rows still go to the page in the browser.
+bool OpenCommandLineLog(const char* program, const char* header, const CommandLine& options);
 bool LogIsOpen();
+// Rows are wanted: a log is open, or (in the browser) the page takes them.
+bool LogRowsWanted();
+// Measurements per row from now on; kLogEveryAuto thins to the rate the log keeps.
+void SetLogEvery(int64_t every);
+// Adds a line to the metadata ("# " is put before it). Before the first row
+// it joins the lines written first; afterwards it says from which row on it holds.
+void AddLogMetadata(const std::string& text);
+// Counts one measurement; true when it is the one to write as a row.
+bool LogMeasurementDue();
 // Waits until every row written so far is in the file.
 void FlushLog();
-// Writes what is left and closes the file.
+// Writes what is left and closes the files.
 void CloseLog();
+// Data rows handed to the log so far (the header row not counted).
+int64_t LogRowCount();
 
 // One row being composed; fields are separated by commas.
 struct LogRow {
@@ -40,12 +60,11 @@ void AddFloat(LogRow& row, float value);
 // A real with the given significant digits (non-finite values as nan/inf).
 void AddReal(LogRow& row, double value, int digits);
 void AddEmpty(LogRow& row);
-// Hands the row and a newline to the file. A failed write is told once on
-// stderr; the log then stays silent and the program goes on.
+// Hands the row and a newline to the file (creating it with its header row
+// and metadata first). A failed write is told once on stderr and the file is
+// cut back to its last whole row; the log then stays silent and the program goes on.
 void WriteLogRow(const LogRow& row);
-// The shortest text that reads back as the same float (for comment lines).
+// The shortest text that reads back as the same float (for the metadata).
 std::string FloatText(float value);
-// Writes one line of text as it is (a comment or the header row).
-void WriteLogLine(const std::string& line);
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-// The command line every program takes: --pace, --seed and --log.
+// The command line every program takes: --pace, --seed, --log and --log-every.
 #pragma once
 
 #include <cstdint>
@@ -10,16 +10,19 @@ namespace platform {
 constexpr int kUsageExitCode = 2;
 constexpr int kPaceNotGiven = -1;
 constexpr uint64_t kLargestSeed = 4294967295u;  // seeds are 32-bit, as every generator takes them
+constexpr int64_t kLogEveryAuto = 0;             // the log thins its rows to a rate it can keep
+constexpr int64_t kLargestLogEvery = 1000000000;  // measurements per row, at most
 
 struct CommandLine {
   int pace = kPaceNotGiven;  // a pace level, kFullSpeed, or kPaceNotGiven
   bool seedGiven = false;
   uint64_t seed = 0;
   std::string logPath;  // empty: no log
+  int64_t logEvery = kLogEveryAuto;  // measurements per row, or kLogEveryAuto
 };
 
-// Reads --pace N|max (N a power of two, 1 to 16777216), --seed N and --log FILE
-// into *out; false after one usage line on stderr. --help gives the usage on
+// Reads --pace N|max (N a power of two, 1 to 16777216), --seed N, --log FILE and
+// --log-every N (1 to kLargestLogEvery) into *out; false after one usage line on stderr. --help gives the usage on
 // stdout and sets *helpOnly.
 bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly = nullptr);
 // The usage line of a program.

@@ -1,4 +1,4 @@
-// runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT PROGRAM [OUTDIR]
+// runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT PROGRAM [OUTDIR]
 // (options in any order and place): runs partibox, spinlat or ensembox on the scripted headless device (at full
 // speed unless --pace or the script says otherwise) and ends with the
 // program's exit code.
@@ -28,7 +28,7 @@ namespace {
 
 constexpr int kUsageCode = 2;  // bad usage or a bad script
 constexpr const char* kUsage =
-    "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
+    "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
 
 // Says what is wrong, then the one usage line.
 int Refuse(const std::string& why) {
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
       report = true;
       continue;
     }
-    if (word == "--pace" || word == "--seed" || word == "--log") {
+    if (word == "--pace" || word == "--seed" || word == "--log" || word == "--log-every") {
       if (i + 1 >= argc) return Refuse("a value is missing after " + word);
       const std::string value = argv[++i];
       if (word == "--pace") {
@@ -80,6 +80,12 @@ int main(int argc, char** argv) {
       } else if (word == "--seed") {
         if (!ParseSeed(value, &options.seed)) return Refuse("unknown seed " + value);
         options.seedGiven = true;
+      } else if (word == "--log-every") {
+        uint64_t every = 0;
+        if (!ParseSeed(value, &every) || every < 1 || every > uint64_t(platform::kLargestLogEvery)) {
+          return Refuse("unknown row interval " + value);
+        }
+        options.logEvery = static_cast<int64_t>(every);
       } else {
         if (value.empty()) return Refuse("an empty file name after --log");
         options.logPath = value;

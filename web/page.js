@@ -1,5 +1,5 @@
 // Runs one program on its page: the canvas, the transcript of its text lines,
-// ?pace= and ?seed= as its command line, the answer field and the key buttons
+// ?pace=, ?seed=, ?log=1 and ?log-every= as its command line, the answer field and the key buttons
 // for a page without a keyboard, the files it keeps in the browser's storage,
 // and the notice when it ends.
 (function() {
@@ -114,6 +114,8 @@
     var query = new URLSearchParams(location.search), args = [];
     if (query.has('pace')) args.push('--pace', query.get('pace'));
     if (query.has('seed')) args.push('--seed', query.get('seed'));
+    if (query.get('log') === '1') args.push('--log', program + '.csv');  // kept in memory (Module.logText)
+    if (query.has('log-every')) args.push('--log-every', query.get('log-every'));
     return args;
   }
 

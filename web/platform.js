@@ -275,4 +275,22 @@ mergeInto(LibraryManager.library, {
       Module.webHeld = true;
     });
   },
+
+  // The observables log for the page. Every finished row goes to
+  // Module.onLogRow(row) whether or not a log is recorded (?log=1 records one);
+  // Module.logText(), Module.logMetadata() and Module.logHeader() give the CSV
+  // so far (as the native program writes it), its .meta lines and the header row.
+  $WebLog__postset: 'WebLog.install();',
+  $WebLog: {
+    install: function() {
+      Module.logText = function() { return UTF8ToString(_platform_log_csv()); };
+      Module.logMetadata = function() { return UTF8ToString(_platform_log_meta()); };
+      Module.logHeader = function() { return UTF8ToString(_platform_log_header()); };
+      Module.logRecording = function() { return _platform_log_recording() !== 0; };
+    },
+  },
+  web_log_row__deps: ['$WebLog'],
+  web_log_row: function(text, length) {
+    if (Module.onLogRow) Module.onLogRow(UTF8ToString(text, length));
+  },
 });

@@ -55,7 +55,7 @@ void BM_MainLoopLog(benchmark::State& bench) {
     return;
   }
   SetUpBox(static_cast<int>(bench.range(0)));
-  if (bench.range(1) != 0 && !platform::OpenLog(kLogPath, &error)) {
+  if (bench.range(1) != 0 && !platform::OpenLog(kLogPath, "ensembox", kLogHeader, &error)) {
     bench.SkipWithError(error.c_str());
     return;
   }
@@ -68,6 +68,7 @@ void BM_MainLoopLog(benchmark::State& bench) {
   platform::CloseLog();
   tally.logging = false;
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
   bench.SetItemsProcessed(bench.iterations());
   platform::CloseScreen();
 }
@@ -77,16 +78,18 @@ BENCHMARK(BM_MainLoopLog)->ArgNames({"particles", "log"})->ArgsProduct({{49, 300
 void BM_LogRow(benchmark::State& bench) {
   std::string error;
   if (!platform::headless::LoadScript("tick 0.000001\nwait 2000000000\n", &error) ||
-      !platform::OpenScreen("ensembox bench") || !platform::OpenLog(kLogPath, &error)) {
+      !platform::OpenScreen("ensembox bench") || !platform::OpenLog(kLogPath, "ensembox", kLogHeader, &error)) {
     bench.SkipWithError("no headless screen or log");
     return;
   }
   SetUpBox(49);
+  platform::SetLogEvery(1);  // every row written, not thinned
   StartLog(3);
   for (auto _ : bench) LogSweep();
   platform::CloseLog();
   tally.logging = false;
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
   platform::CloseScreen();
 }
 BENCHMARK(BM_LogRow);

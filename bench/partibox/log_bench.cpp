@@ -42,6 +42,7 @@ void BM_ProgramLog(benchmark::State& bench) {
     }
   }
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
   bench.counters["steps/s"] = benchmark::Counter(double(bench.iterations()) * kSteps, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProgramLog)
@@ -54,7 +55,7 @@ BENCHMARK(BM_ProgramLog)
 // One row alone, the price a block pays for the log.
 void BM_LogRow(benchmark::State& bench) {
   std::string why;
-  if (!platform::OpenLog(kLogPath, &why)) {
+  if (!platform::OpenLog(kLogPath, "partibox", partibox::kLogHeader, &why)) {
     bench.SkipWithError(why.c_str());
     return;
   }
@@ -66,10 +67,12 @@ void BM_LogRow(benchmark::State& bench) {
   partibox::state.pressure = 0.1771f;
   partibox::state.pressureOn = true;
   partibox::state.acceptanceRatio = 0.7109375f;
+  platform::SetLogEvery(1);  // every row written, not thinned
   partibox::StartLog(9);
   for (auto _ : bench) partibox::LogBlock();
   platform::CloseLog();
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
 }
 BENCHMARK(BM_LogRow);
 

@@ -46,7 +46,7 @@ void BM_MainLoopLog(benchmark::State& bench) {
   const bool log = bench.range(1) != 0;
   PrepareLattice(edge);
   std::string why;
-  if (log && !platform::OpenLog(kLogPath, &why)) {
+  if (log && !platform::OpenLog(kLogPath, "spinlat", spinlat::kLogHeader, &why)) {
     bench.SkipWithError(why.c_str());
     return;
   }
@@ -59,6 +59,7 @@ void BM_MainLoopLog(benchmark::State& bench) {
   platform::CloseLog();
   spinlat::state.nextLogRow = UINT64_MAX;
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
   bench.SetItemsProcessed(bench.iterations() * spinlat::kBatchAttempts);
   bench.counters["sweeps/s"] = benchmark::Counter(
       double(bench.iterations()) * spinlat::kBatchAttempts / (double(edge) * edge), benchmark::Counter::kIsRate);
@@ -69,15 +70,17 @@ BENCHMARK(BM_MainLoopLog)->ArgNames({"edge", "log"})->ArgsProduct({{81, 248}, {0
 void BM_LogRow(benchmark::State& bench) {
   PrepareLattice(81);
   std::string why;
-  if (!platform::OpenLog(kLogPath, &why)) {
+  if (!platform::OpenLog(kLogPath, "spinlat", spinlat::kLogHeader, &why)) {
     bench.SkipWithError(why.c_str());
     return;
   }
+  platform::SetLogEvery(1);  // every row written, not thinned
   spinlat::StartLog(77);
   for (auto _ : bench) spinlat::LogSweep();
   platform::CloseLog();
   spinlat::state.nextLogRow = UINT64_MAX;
   std::remove(kLogPath);
+  std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
 }
 BENCHMARK(BM_LogRow);
 

@@ -1,8 +1,9 @@
 // The observables log of ensembox.
 #include "ensembox/src/log.h"
 
-#include <string>
+#include <cmath>
 #include <cstring>
+#include <string>
 
 #include "ensembox/src/pairs.h"
 #include "platform/log.h"
@@ -66,26 +67,51 @@ void RecountEnergy() {
   for (int b = 0; b < kBoxCount; ++b) tally.energy[b] = b < ensemble.boxCount ? BoxEnergy(b) : 0.0;
 }
 
+const char* const kLogHeader =
+    "iteration,ensemble,potential,beta_eps,sigma,beta_P,beta_mu,dr,dV,"
+    "N1,A1,rho1,u1,N2,A2,rho2,u2,ar_displacement,ar_volume,ar_transfer";
+
 void StartLog(uint32_t seed) {
   const double energy[kBoxCount] = {tally.energy[0], tally.energy[1]};
   tally = SweepTally{};
   std::memcpy(tally.energy, energy, sizeof energy);
-  if (!platform::LogIsOpen()) return;
+  tally.sweepEnsemble = EnsembleName();
+  if (!platform::LogRowsWanted()) return;
   using platform::FloatText;
-  const std::string line = "# ensembox seed " + std::to_string(seed) + ", N " + std::to_string(ensemble.particleCount[0]) +
+  platform::AddLogMetadata("ensembox seed " + std::to_string(seed) + ", N " + std::to_string(ensemble.particleCount[0]) +
                            ", box half-side " + FloatText(ensemble.halfSide[0]) + ", dr " +
                            FloatText(ensemble.maxDisplacement) + ", dV " + FloatText(ensemble.maxAreaChange) +
                            (ensemble.potentialKind == kLennardJones ? ", Lennard-Jones" : ", square well") +
                            ", beta*epsilon " + FloatText(ensemble.betaEpsilon) + ", sigma " +
-                           FloatText(ensemble.wellRange);
-  platform::WriteLogLine(line);
-  platform::WriteLogLine(
-      "iteration,ensemble,potential,beta_eps,sigma,beta_P,beta_mu,dr,dV,"
-      "N1,A1,rho1,u1,N2,A2,rho2,u2,ar_displacement,ar_volume,ar_transfer");
+                           FloatText(ensemble.wellRange));
+  for (int b = 0; b < ensemble.boxCount; ++b) {
+    const std::string box = std::to_string(b + 1);
+    platform::AddLogMetadata("box " + box + " half-side " + FloatText(ensemble.halfSide[b]) + ", " +
+                             std::to_string(ensemble.particleCount[b]) +
+                             " disks (x, y from the box centre) as the lines below");
+    for (int i = 0; i < ensemble.particleCount[b]; ++i) {
+      platform::AddLogMetadata("box " + box + " disk " + std::to_string(i + 1) + " " +
+                               FloatText(ensemble.position[b][i][0]) + " " + FloatText(ensemble.position[b][i][1]));
+    }
+  }
   tally.logging = true;
 }
 
+void StartSweepIfEnsembleChanged() {
+  const char* name = EnsembleName();
+  if (std::strcmp(name, tally.sweepEnsemble) == 0) return;
+  // A sweep holds one ensemble: the moves so far belong to the last one.
+  tally.sweepEnsemble = name;
+  for (int kind = 0; kind < kMoveKinds; ++kind) tally.attempts[kind] = tally.accepted[kind] = 0;
+  tally.movesSinceRow = 0;
+}
+
 void LogSweep() {
+  if (!platform::LogMeasurementDue()) {
+    for (int kind = 0; kind < kMoveKinds; ++kind) tally.attempts[kind] = tally.accepted[kind] = 0;
+    tally.movesSinceRow = 0;
+    return;
+  }
   platform::LogRow row;
   platform::AddInteger(row, static_cast<int64_t>(tally.iterations));
   platform::AddText(row, EnsembleName());
@@ -93,7 +119,12 @@ void LogSweep() {
   platform::AddFloat(row, ensemble.betaEpsilon);
   platform::AddFloat(row, ensemble.wellRange);
   platform::AddFloat(row, ensemble.betaPressure);
-  platform::AddFloat(row, ensemble.betaMu);
+  if (ensemble.boxCount == 1 && ensemble.betaPressure == 0.0f && ensemble.betaMu != 0.0f) {
+    // The entered value is ß*µ' + ln<N>; ß*µ = ß*µ' + ln(<N> / A) in units of the thermal wavelength.
+    platform::AddReal(row, double(ensemble.betaMu) - std::log(4.0 * double(ensemble.halfSide[0]) * ensemble.halfSide[0]), 9);
+  } else {
+    platform::AddEmpty(row);  // no reservoir
+  }
   platform::AddFloat(row, ensemble.maxDisplacement);
   platform::AddFloat(row, ensemble.maxAreaChange);
   AddBox(row, 0);

@@ -16,15 +16,20 @@ struct SweepTally {
   uint64_t attempts[kMoveKinds];   // since the last row
   uint64_t accepted[kMoveKinds];
   uint64_t movesSinceRow;
-  bool logging;                    // a log is open and its header written
+  bool logging;                    // rows are wanted and the metadata is out
+  const char* sweepEnsemble;       // the ensemble the sweep under way runs in
 };
 extern SweepTally tally;
 
 // The energy of both boxes counted afresh from the pairs.
 void RecountEnergy();
-// The first comment line (seed and start values) and the header row.
+// The log's header row.
+extern const char* const kLogHeader;
+// The log's metadata: seed, start values, the boxes and every disk's position.
 void StartLog(uint32_t seed);
-// One row for the sweep just completed.
+// After a key: a new ensemble starts a new sweep.
+void StartSweepIfEnsembleChanged();
+// One measurement for the sweep just completed (a row when due).
 void LogSweep();
 
 inline void NoteAttempt(MoveKind kind) {

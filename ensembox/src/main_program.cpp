@@ -128,7 +128,10 @@ bool RunMoves(double u) {
 
 void MainLoopIteration() {
   if (RunMoves(Random01())) return;
-  if (KeyAvailable()) HandleKey(GetKey());
+  if (KeyAvailable()) {
+    HandleKey(GetKey());
+    if (tally.logging) StartSweepIfEnsembleChanged();
+  }
 }
 
 void HandleKey(int key) {
@@ -156,7 +159,7 @@ void MainProgram() {
 
 int Run(const platform::CommandLine& options) {
   // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("ensembox", options)) return platform::kUsageExitCode;
+  if (!platform::OpenCommandLineLog("ensembox", kLogHeader, options)) return platform::kUsageExitCode;
   ResetState();
   commandLine = options;
   platform::SetProgramPace(kDefaultPace);

@@ -82,6 +82,8 @@ struct SimulationState {
   double blockSum = 0.0;
   uint32_t acceptedMoves = 0;
   float acceptanceRatio = 0.0f;
+  int64_t dynamicsSteps = 0;  // molecular-dynamics steps since the start
+  double dynamicsTime = 0.0;  // their simulated time, the sum of their time steps
   float clockTime = 0.0f;  // seconds of the day
   float blockStartTime = 0.0f;
 

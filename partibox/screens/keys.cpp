@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "partibox/engine/engine.h"
+#include "partibox/screens/log.h"
 #include "partibox/screens/screens.h"
 #include "promptio/services.h"
 
@@ -56,11 +57,13 @@ void ToggleWall(int wall) {
   else
     entry = {AttractiveWallPotential, AttractiveWallForce};
   DrawWalls();
+  NoteWalls();
 }
 
 void StepDisplacementMode(int direction) {
   if (state.mdMode) {
     state.autoTimeStep = !state.autoTimeStep;
+    NoteParameters();
     return;
   }
   if (direction > 0)
@@ -130,7 +133,10 @@ void RunCommand(int key) {
     case 'p': case 'P': TogglePressure(); break;
     case 'n': case 'N': CountNeighbours(); break;
     case 'h': case 'H': case '?': ShowHelp(); break;
-    case '=': ParameterMenu(); break;
+    case '=':
+      ParameterMenu();
+      NoteParameters();
+      break;
     case 'r': case 'R': Redraw(); break;
     case ' ': Pause(); break;
     case keyEscape: ExitProgram();

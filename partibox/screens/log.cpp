@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -21,29 +22,62 @@ const char* MethodName() {
 
 }  // namespace
 
+const char* const kLogHeader = "seconds,method,T,Td_or_Tk,g,dr_or_dt,P,ar,N,L,steps,t";
+
 void StartLog(uint64_t seed) {
-  if (!platform::LogIsOpen()) return;
+  if (!platform::LogRowsWanted()) return;
   logStartSeconds = platform::MonotonicSeconds();
   const SimulationState& s = state;
   using platform::FloatText;
-  const std::string line =
-      "# partibox seed " + std::to_string(seed) + ", initial condition " + std::to_string(s.initialCondition) +
+  platform::AddLogMetadata(
+      "partibox seed " + std::to_string(seed) + ", initial condition " + std::to_string(s.initialCondition) +
       ", boundary " + std::to_string(s.boundaryCondition) + ", N " + std::to_string(s.atomCount) + ", L " +
       FloatText(s.boxSize) + ", D " + FloatText(static_cast<float>(double(s.wallStrength) / pi)) + ", sampling " +
       FloatText(s.samplingInterval) + " s, T " + FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
-      ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement);
-  platform::WriteLogLine(line);
-  platform::WriteLogLine("seconds,method,T,Td_or_Tk,g,dr_or_dt,P,ar,N,L");
+      ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
+  NoteParameters();
+  NoteWalls();
+}
+
+void NoteParameters() {
+  if (!platform::LogRowsWanted()) return;
+  const SimulationState& s = state;
+  using platform::FloatText;
+  platform::AddLogMetadata("displacement mode " + std::to_string(s.displacementMode) + ", target acceptance " +
+                           FloatText(s.targetAcceptance) + ", automatic time step " +
+                           (s.autoTimeStep ? "on" : "off") + ", thermostat time " + FloatText(s.thermostatTime) +
+                           ", neighbour range squared " + FloatText(s.neighbourRange2));
+}
+
+void NoteWalls() {
+  if (!platform::LogRowsWanted()) return;
+  const SimulationState& s = state;
+  if (s.boundaryCondition == 2) {
+    platform::AddLogMetadata("walls: none (periodic)");
+    return;
+  }
+  auto kind = [](int wall) {
+    return state.wallTable[wall].potential == AttractiveWallPotential ? "attractive" : "repulsive";
+  };
+  // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y walls.
+  std::string text = "walls:";
+  if (s.boundaryCondition == 0) text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
+  text += std::string(" Y ") + kind(yLowWall) + ", y " + kind(yHighWall);
+  platform::AddLogMetadata(text);
 }
 
 void LogBlock() {
-  if (!platform::LogIsOpen()) return;
+  if (!platform::LogMeasurementDue()) return;
   const SimulationState& s = state;
   platform::LogRow row;
   platform::AddReal(row, platform::MonotonicSeconds() - logStartSeconds, 9);
   platform::AddText(row, MethodName());
   platform::AddFloat(row, s.temperature);
-  platform::AddFloat(row, s.blockAverage);
+  if (s.mdMode || !s.nvtMode) {
+    platform::AddFloat(row, s.blockAverage);
+  } else {
+    platform::AddEmpty(row);  // no demon in NVT Monte Carlo
+  }
   platform::AddFloat(row, s.gravity);
   platform::AddFloat(row, s.mdMode ? s.timeStep : s.displacement);
   if (s.pressureOn) {
@@ -51,9 +85,20 @@ void LogBlock() {
   } else {
     platform::AddEmpty(row);  // not measured while switched off
   }
-  platform::AddFloat(row, s.acceptanceRatio);
+  if (s.mdMode) {
+    platform::AddEmpty(row);  // no trial moves in dynamics
+  } else {
+    platform::AddFloat(row, s.acceptanceRatio);
+  }
   platform::AddInteger(row, s.atomCount);
   platform::AddFloat(row, s.boxSize);
+  if (s.mdMode) {
+    platform::AddInteger(row, s.dynamicsSteps);
+    platform::AddReal(row, s.dynamicsTime, 12);
+  } else {
+    platform::AddEmpty(row);
+    platform::AddEmpty(row);
+  }
   platform::WriteLogRow(row);
 }
 

@@ -5,9 +5,15 @@
 
 namespace partibox {
 
-// The first comment line (seed and start values) and the header row.
+// The log's header row.
+extern const char* const kLogHeader;
+// The log's metadata: seed, start values, parameters and walls.
 void StartLog(uint64_t seed);
-// One row with the results of the block just ended.
+// The parameters of the menu, from the next row on.
+void NoteParameters();
+// The kinds of the acting walls, from the next row on.
+void NoteWalls();
+// One measurement with the results of the block just ended (a row when due).
 void LogBlock();
 
 }  // namespace partibox

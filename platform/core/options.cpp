@@ -27,11 +27,18 @@ bool ParseSeed(const char* text, uint64_t* seed) {
   return true;
 }
 
+bool ParseLogEvery(const char* text, int64_t* every) {
+  uint64_t value = 0;
+  if (!ParseSeed(text, &value) || value < 1 || value > static_cast<uint64_t>(kLargestLogEvery)) return false;
+  *every = static_cast<int64_t>(value);
+  return true;
+}
+
 }  // namespace
 
 std::string UsageLine(const char* program) {
   return std::string("usage: ") + program +
-         " [--pace 1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]";
+         " [--pace 1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv] [--log-every N]";
 }
 
 bool ParsePace(const std::string& text, int* level) {
@@ -69,7 +76,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
       if (helpOnly != nullptr) *helpOnly = true;
       return true;
     }
-    if (option != "--pace" && option != "--seed" && option != "--log") {
+    if (option != "--pace" && option != "--seed" && option != "--log" &&
+        option != "--log-every") {
       return refuse("unknown argument ", argv[i]);
     }
     if (i + 1 >= argc) return refuse("a value is missing after ", argv[i]);
@@ -79,6 +87,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
     } else if (option == "--seed") {
       if (!ParseSeed(value, &out->seed)) return refuse("unknown seed ", value);
       out->seedGiven = true;
+    } else if (option == "--log-every") {
+      if (!ParseLogEvery(value, &out->logEvery)) return refuse("unknown row interval ", value);
     } else {
       if (*value == '\0') return refuse("an empty file name after ", "--log");
       out->logPath = value;

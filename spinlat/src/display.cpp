@@ -1,5 +1,6 @@
 // Lattice picture, status panel, key legend and the command keys.
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 
 #include "promptio/promptio.h"
@@ -147,6 +148,7 @@ void HandleKey(char key) {
   if (std::fabs(static_cast<long double>(state.field)) < kFieldSnap) state.field = 0.0f;
   ApplyParameters();
   RecountSums();  // flips, seeds, inversion and renormalisation change the lattice wholesale
+  if (key != 0 && std::strchr("fsSirR", key) != nullptr) NoteLatticeKey(key);
 }
 
 }  // namespace spinlat

@@ -145,9 +145,13 @@ void Expand();
 // ---- observables log ----
 // Counts the magnetisation and bond sum of the lattice afresh.
 void RecountSums();
-// The first comment line and the header row, once the start-up is done.
+// The log's header row.
+extern const char* const kLogHeader;
+// The log's metadata (seed, start values, boundary spins), once the start-up is done.
 void StartLog(uint64_t seed);
-// One row for the sweep that has just been completed.
+// After a key that changed the lattice: L and the boundary spins from the next row on.
+void NoteLatticeKey(char key);
+// One measurement for the sweep that has just been completed (a row when due).
 void LogSweep();
 inline void LogSweepIfDue() {
   if (state.attemptCount >= state.nextLogRow) LogSweep();

@@ -11,8 +11,9 @@ namespace spinlat {
 namespace {
 
 struct SweepLog {
-  int64_t sweep = 0;
-  uint64_t rowAttempts = 0;  // attempt and accepted counts at the last row
+  int64_t sweep = 0;              // whole sweeps (L x L attempts) since the start-up
+  uint64_t sweepAttempts = 0;     // attempts beyond the last whole sweep
+  uint64_t rowAttempts = 0;       // attempt and accepted counts at the last measurement
   uint64_t rowAccepted = 0;
 };
 SweepLog sweepLog;
@@ -30,6 +31,27 @@ const char* BoundaryWords() {
 }
 
 uint64_t SweepAttempts() { return static_cast<uint64_t>(state.edge) * static_cast<uint64_t>(state.edge); }
+
+// The fixed spins of a side, from its first site to its last, as + and -.
+std::string SideSpins(bool row, int at) {
+  std::string spins;
+  for (int i = 0; i < state.edge; ++i) spins += (row ? Spin(i, at) : Spin(at, i)) > 0 ? '+' : '-';
+  return spins;
+}
+
+// The boundary spins beyond each fixed side (the corners bind no spin).
+std::string BoundarySpinsText() {
+  std::string text;
+  const int L = state.edge;
+  if (state.fixedRows) {
+    text += "boundary spins top row (x = 0 to L-1) " + SideSpins(true, -1) + ", bottom row " + SideSpins(true, L);
+  }
+  if (state.fixedColumns) {
+    text += std::string(text.empty() ? "" : ", ") + "boundary spins left column (y = 0 to L-1) " +
+            SideSpins(false, -1) + ", right column " + SideSpins(false, L);
+  }
+  return text.empty() ? "no fixed boundary spins" : text;
+}
 
 }  // namespace
 
@@ -67,22 +89,29 @@ double MagnetisationPerSpin() {
   return static_cast<double>(state.magnetisation) / static_cast<double>(SweepAttempts());
 }
 
+const char* const kLogHeader = "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction";
+
 void StartLog(uint64_t seed) {
   sweepLog = SweepLog{};
   sweepLog.rowAttempts = state.attemptCount;
   sweepLog.rowAccepted = state.acceptedCount;
-  if (!platform::LogIsOpen()) {
+  if (!platform::LogRowsWanted()) {
     state.nextLogRow = UINT64_MAX;
     return;
   }
   using platform::FloatText;
-  const std::string line = "# spinlat seed " + std::to_string(seed) + ", boundary " + BoundaryWords() + ", L " +
+  platform::AddLogMetadata("spinlat seed " + std::to_string(seed) + ", boundary " + BoundaryWords() + ", L " +
                            std::to_string(state.edge) + ", T " + FloatText(state.temperature) + ", h " +
                            FloatText(state.field) + ", probability of spin +1 " +
-                           (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability));
-  platform::WriteLogLine(line);
-  platform::WriteLogLine("sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
+                           (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability)));
+  platform::AddLogMetadata(BoundarySpinsText());
   state.nextLogRow = state.attemptCount + SweepAttempts();
+}
+
+void NoteLatticeKey(char key) {
+  if (!platform::LogRowsWanted()) return;
+  platform::AddLogMetadata(std::string("key ") + key + ", L " + std::to_string(state.edge) + ", " +
+                           BoundarySpinsText());
 }
 
 void LogSweep() {
@@ -90,11 +119,14 @@ void LogSweep() {
   const uint64_t accepted = state.acceptedCount - sweepLog.rowAccepted;
   sweepLog.rowAttempts = state.attemptCount;
   sweepLog.rowAccepted = state.acceptedCount;
-  // Rows fall at whole sweeps; a sweep shorter than a batch takes one row per batch.
+  // Measurements fall at whole sweeps; a sweep shorter than a batch takes one per batch.
   do {
     state.nextLogRow += SweepAttempts();
   } while (state.nextLogRow <= state.attemptCount);
-  ++sweepLog.sweep;
+  sweepLog.sweepAttempts += attempts;
+  sweepLog.sweep += static_cast<int64_t>(sweepLog.sweepAttempts / SweepAttempts());
+  sweepLog.sweepAttempts %= SweepAttempts();
+  if (!platform::LogMeasurementDue()) return;
   platform::LogRow row;
   platform::AddInteger(row, sweepLog.sweep);
   platform::AddFloat(row, state.temperature);

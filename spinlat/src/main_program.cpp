@@ -205,7 +205,7 @@ void ExitProgram() {
 
 int Run(const platform::CommandLine& options) {
   // A log that cannot be written is refused before anything shows.
-  if (!platform::OpenCommandLineLog("spinlat", options)) return platform::kUsageExitCode;
+  if (!platform::OpenCommandLineLog("spinlat", kLogHeader, options)) return platform::kUsageExitCode;
   ResetState();
   commandLine = options;
   platform::SetProgramPace(kDefaultPace);

@@ -15,6 +15,13 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // The comma-separated fields of a row, empty ones included.
 inline std::vector<std::string> Fields(const std::string& row) {
   std::vector<std::string> fields;

@@ -1,6 +1,10 @@
 // ensembox's observables log: the energy kept from the accepted moves against
 // a recount, and the rows of a run set up with the mouse.
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <set>
 #include <string>
 
 #include "ensembox/ensembox.h"
@@ -75,14 +79,26 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
   EXPECT_FALSE(platform::LogIsOpen());
   const auto lines = test_common::ReadLines(Path("ensembox.csv"));
   ASSERT_GT(lines.size(), 100u);
-  EXPECT_EQ(lines[0], "# ensembox seed 11, N 9, box half-side 10, dr 1, dV 50, square well, beta*epsilon 0, sigma 2");
-  EXPECT_EQ(lines[1],
+  EXPECT_EQ(lines[0],
             "iteration,ensemble,potential,beta_eps,sigma,beta_P,beta_mu,dr,dV,"
             "N1,A1,rho1,u1,N2,A2,rho2,u2,ar_displacement,ar_volume,ar_transfer");
+  // The metadata: the start values, the box and the nine disks where the mouse put them.
+  const auto meta = test_common::ReadLines(Path("ensembox.csv.meta"));
+  ASSERT_GE(meta.size(), 11u);
+  EXPECT_EQ(meta[0], "# ensembox seed 11, N 9, box half-side 10, dr 1, dV 50, square well, beta*epsilon 0, sigma 2");
+  EXPECT_EQ(meta[1], "# box 1 half-side 10, 9 disks (x, y from the box centre) as the lines below");
+  std::set<std::string> disks;
+  for (int i = 0; i < 9; ++i) {
+    const std::string line = meta[size_t(i) + 2];
+    const std::string start = "# box 1 disk " + std::to_string(i + 1) + " ";
+    ASSERT_EQ(line.rfind(start, 0), 0u) << line;
+    disks.insert(line.substr(start.size()));
+  }
+  EXPECT_EQ(disks, (std::set<std::string>{"-3 -3", "-3 0", "-3 3", "0 -3", "0 0", "0 3", "3 -3", "3 0", "3 3"}));
   bool npt = false;
   int nptRows = 0, volumeRows = 0;
   long lastIteration = 0;
-  for (size_t i = 2; i < lines.size(); ++i) {
+  for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const auto f = Fields(lines[i]);
     ASSERT_EQ(f.size(), 20u);
@@ -92,6 +108,7 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
     if (f[1] == "NPT") npt = true;
     EXPECT_EQ(f[1], npt ? "NPT" : "NVT");
     EXPECT_EQ(f[5], npt ? "1" : "0");
+    EXPECT_EQ(f[6], "");  // no reservoir
     EXPECT_EQ(f[9], "9");
     const double area = std::stod(f[10]);
     if (!npt) {
@@ -109,7 +126,71 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
   EXPECT_GT(nptRows, 50);
   EXPECT_GT(volumeRows, nptRows / 2);
   // A sweep of 9 attempts takes about 9 / 0.24 iterations under pressure.
-  EXPECT_NEAR(40000.0 / (lines.size() - 2), 44.0, 8.0);
+  EXPECT_NEAR(40000.0 / (lines.size() - 1), 44.0, 8.0);
+}
+
+// Boxes of disks at known places, square well of range 2 and depth 0.8: four
+// disks on a square of side 1.5 make four bonds (the diagonals, 2.12, are
+// out of range), so U = -3.2 and u = -0.8 a disk; three disks on a line 1.9
+// apart make two bonds. A row reads that back, and ß*µ from the entered
+// ß*µ' + ln<N> = 3 in a box of area 100: 3 - ln 100.
+TEST(EnsemboxLog, ARowHoldsTheKnownStateOfItsBoxes) {
+  testing::FreshRun();
+  const std::string path = "/tmp/ensembox_known_state_" + std::to_string(getpid()) + ".csv";
+  std::string why;
+  ASSERT_TRUE(platform::OpenLog(path, "ensembox", kLogHeader, &why)) << why;
+  platform::SetLogEvery(1);
+  ensemble.potentialKind = kSquareWell;
+  ensemble.betaEpsilon = 0.8f;
+  ensemble.wellRange = 2.0f;
+  testing::FillBox(0, 5.0, {{0, 0}, {1.5f, 0}, {0, 1.5f}, {1.5f, 1.5f}});
+  testing::FillBox(1, 4.0, {{-1.9f, 0}, {0, 0}, {1.9f, 0}});
+  struct Case {
+    int boxes;
+    float betaMu;
+    const char* ensemble;
+    const char* muField;
+  } cases[] = {{1, 3.0f, "muVT", "-1.60517019"}, {2, 0.0f, "Gibbs", ""}};
+  for (const Case& c : cases) {
+    ensemble.boxCount = c.boxes;
+    ensemble.betaPressure = 0.0f;
+    ensemble.betaMu = c.betaMu;
+    StartLog(1);
+    RecountEnergy();
+    for (int i = 0; i < 4; ++i) NoteAttempt(kDisplacementMove);
+    NoteAccepted(kDisplacementMove);
+    LogSweep();
+  }
+  platform::CloseLog();
+  const auto lines = test_common::ReadLines(path);
+  std::remove(path.c_str());
+  std::remove((path + platform::kLogMetaSuffix).c_str());
+  ASSERT_EQ(lines.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lines[size_t(i) + 1]);
+    const auto f = Fields(lines[size_t(i) + 1]);
+    ASSERT_EQ(f.size(), 20u);
+    EXPECT_EQ(f[1], cases[i].ensemble);
+    EXPECT_EQ(f[2], "SW");
+    EXPECT_EQ(f[3], "0.8");
+    EXPECT_EQ(f[4], "2");
+    EXPECT_EQ(f[6], cases[i].muField);
+    EXPECT_EQ(f[9], "4");
+    EXPECT_EQ(f[10], "100");
+    EXPECT_EQ(f[11], "0.04");
+    EXPECT_NEAR(std::stod(f[12]), -0.8, 1e-7);  // ß*ε is a float
+    if (i == 1) {
+      EXPECT_EQ(f[13], "3");
+      EXPECT_EQ(f[14], "64");
+      EXPECT_EQ(f[15], "0.046875");
+      EXPECT_NEAR(std::stod(f[16]), -2 * 0.8 / 3, 1e-7);
+    } else {
+      for (int k = 13; k <= 16; ++k) EXPECT_EQ(f[k], "");
+    }
+    EXPECT_EQ(f[17], "0.25");
+    EXPECT_EQ(f[18], "");
+    EXPECT_EQ(f[19], "");
+  }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ Outcome RunRunner(const std::string& arguments) {
 // one usage line; --help is no error.
 TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
   const std::string usage =
-      "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
+      "usage: runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT partibox|spinlat|ensembox [OUTDIR]";
   const struct {
     const char* arguments;
     int code;

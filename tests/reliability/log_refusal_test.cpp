@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ensembox/ensembox.h"
@@ -18,6 +20,9 @@ using LogRefusal = test_common::ScratchDir;
 
 TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
   ASSERT_EQ(mkdir(Path("logs").c_str(), 0700), 0);
+  // A log named after the configuration file must not empty it.
+  const std::string configuration = "   2   2\n  1.0  1.0\n";
+  std::ofstream(Path("partibox.dup")) << configuration;
   struct Case {
     const char* name;
     int (*run)(const platform::CommandLine&);
@@ -27,6 +32,7 @@ TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
       {"partibox", partibox::Run, Path("logs"), "Is a directory"},
       {"spinlat", spinlat::Run, Path("missing/spinlat.csv"), "No such file or directory"},
       {"ensembox", ensembox::Run, "/dev/null", "it is not a regular file"},
+      {"partibox", partibox::Run, Path("partibox.dup"), "it holds something other than a partibox log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -46,6 +52,8 @@ TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
     EXPECT_FALSE(platform::ScreenIsOpen());
   }
   platform::SetStdoutEcho(false);
+  std::ifstream in(Path("partibox.dup"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), configuration);
 }
 
 }  // namespace

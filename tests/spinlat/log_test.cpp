@@ -111,10 +111,13 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   EXPECT_FALSE(platform::LogIsOpen());
   const auto lines = ReadLines(Path("spinlat.csv"));
   ASSERT_GT(lines.size(), 250u);
-  EXPECT_EQ(lines[0], "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
-  EXPECT_EQ(lines[1], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
+  EXPECT_EQ(lines[0], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
+  const auto meta = ReadLines(Path("spinlat.csv.meta"));
+  ASSERT_EQ(meta.size(), 3u);
+  EXPECT_EQ(meta[0], "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
+  EXPECT_EQ(meta[1], "# no fixed boundary spins");
   int sweep = 0, afterT = 0, afterH = 0;
-  for (size_t i = 2; i < lines.size(); ++i) {
+  for (size_t i = 1; i < lines.size(); ++i) {
     SCOPED_TRACE(lines[i]);
     const auto f = Fields(lines[i]);
     ASSERT_EQ(f.size(), 6u);
@@ -146,6 +149,44 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   // The last row is the state the run ended in.
   const auto last = Fields(lines.back());
   EXPECT_NEAR(std::stod(last[3]), spinlat::EnergyPerSpin(), 0.03);
+}
+
+// All + spins inside walls whose top and left spins are -, at the lowest
+// temperature in a field of -2: nothing flips, and every row holds the known
+// state: bonds 2 x 5 x 4 inside, -5 - 5 + 5 + 5 to the walls, so
+// e = (-40 + (-2) x 25) / 25 = -3.6 and m = 1. On 5 x 5 a row follows every
+// batch of 32 attempts, and sweep counts the whole 25-attempt sweeps done.
+TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = 5;
+  options.logPath = Path("frozen.csv");
+  options.logEvery = 1;
+  const std::string script =
+      "line 0\nline 5\nline 0.25\nline -2\nline 1\ntype -\ntype +\ntype -\ntype +\nline\nline\n"
+      "wait 200\nkey Esc\n";
+  ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
+  const auto lines = ReadLines(Path("frozen.csv"));
+  ASSERT_GT(lines.size(), 150u);
+  EXPECT_EQ(lines[0], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
+  for (size_t i = 1; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    const auto f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(std::stol(f[0]), long(32 * i / 25));
+    EXPECT_EQ(f[1], "0.25");
+    EXPECT_EQ(f[2], "-2");
+    EXPECT_EQ(f[3], "-3.6");
+    EXPECT_EQ(f[4], "1");
+    EXPECT_EQ(f[5], "0");
+  }
+  const auto meta = ReadLines(Path("frozen.csv.meta"));
+  ASSERT_GE(meta.size(), 3u);
+  EXPECT_EQ(meta[0], "# spinlat seed 5, boundary walls, L 5, T 0.25, h -2, probability of spin +1 1");
+  EXPECT_EQ(meta[1],
+            "# boundary spins top row (x = 0 to L-1) -----, bottom row +++++, "
+            "boundary spins left column (y = 0 to L-1) -----, right column +++++");
+  EXPECT_EQ(meta[2], "# one row per measurement (set by --log-every)");
 }
 
 }  // namespace
