@@ -281,7 +281,7 @@
   var query = new URLSearchParams(location.search);
   var panel = query.get('panel') === '0' ? null : window.LivePanel &&
       new window.LivePanel(document.getElementById('panels-live'), program);
-  var logName = program + '.csv';  // in the program's file system; the rows stay in memory
+  var logName = program + '.csv';  // as the command line names it (the rows stay in memory)
   var kept = null;    // the log's texts and the picture, taken as the program ends
   var rowsSeen = 0;
 
@@ -414,11 +414,15 @@
       if (rowsSeen === 1) record.disabled = true;
       if (panel) panel.take(row, Module.logHeader);
     },
-    // What the page offers after the end is taken before the runtime goes.
+    // What the page offers after the end is taken before the runtime goes:
+    // its exit handlers free the log's memory.
     onProgramEnded: function() {
       var texts = logTexts();
       kept = {csv: texts.csv, meta: texts.meta, recording: texts.recording,
               picture: Module.webPresents ? Module.webPicture() : null};
+      Module.logText = function() { return kept.csv; };
+      Module.logMetadata = function() { return kept.meta; };
+      Module.logRecording = function() { return kept.recording; };
     },
     onExit: function(code) {
       end(Module.webExitCode !== undefined ? Module.webExitCode : code);

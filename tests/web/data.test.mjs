@@ -183,3 +183,18 @@ test('ensembox: the number of disks placed, their density in the box, and the ac
   assert.equal(await web.waitForEnd(page), 0);
   await page.close();
 });
+
+test('Record log, ticked before the run, starts the program again with the log; in the run it is fixed', async () => {
+  const page = await web.openProgram(browser, server.url, 'spinlat', '?seed=9');
+  assert.equal(await page.evaluate(() => Module.logRecording()), false);
+  await Promise.all([page.waitForNavigation(), page.click('#record')]);
+  assert.equal(new URL(page.url()).search, '?seed=9&log=1');
+  await page.waitForFunction('window.Module && Module.webPresents > 0');
+  assert.equal(await page.$eval('#record', e => e.checked), true);
+  assert.equal(await page.evaluate(() => Module.logRecording()), true);
+  await page.focus('#screen');
+  await web.keys(page, ...Array(7).fill(['Enter']));
+  await page.waitForFunction(() => document.getElementById('record').disabled, {timeout: 15000});
+  assert.equal(await page.$eval('#record', e => e.checked), true);
+  await page.close();
+});
