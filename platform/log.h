@@ -45,6 +45,9 @@ void FlushLog();
 void CloseLog();
 // Data rows handed to the log so far (the header row not counted).
 int64_t LogRowCount();
+// The clock of the rows and their thinning: MonotonicSeconds, but in the
+// browser a reading that is no poll (the page's picture hold waits for a poll).
+double LogClockSeconds();
 
 // One row being composed; fields are separated by commas.
 struct LogRow {

@@ -26,7 +26,7 @@ const char* const kLogHeader = "seconds,method,T,Td_or_Tk,g,dr_or_dt,P,ar,N,L,st
 
 void StartLog(uint64_t seed) {
   if (!platform::LogRowsWanted()) return;
-  logStartSeconds = platform::MonotonicSeconds();
+  logStartSeconds = platform::LogClockSeconds();
   const SimulationState& s = state;
   using platform::FloatText;
   platform::AddLogMetadata(
@@ -37,6 +37,13 @@ void StartLog(uint64_t seed) {
       ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
   NoteParameters();
   NoteWalls();
+  // A start from the configuration file: the file may change, so its atoms go here.
+  if (s.initialCondition == 6) {
+    for (int i = 1; i <= s.atomCount; ++i) {
+      platform::AddLogMetadata("atom " + std::to_string(i) + " " + FloatText(s.atomPos[i].x) + " " +
+                               FloatText(s.atomPos[i].y));
+    }
+  }
 }
 
 void NoteParameters() {
@@ -70,7 +77,7 @@ void LogBlock() {
   if (!platform::LogMeasurementDue()) return;
   const SimulationState& s = state;
   platform::LogRow row;
-  platform::AddReal(row, platform::MonotonicSeconds() - logStartSeconds, 9);
+  platform::AddReal(row, platform::LogClockSeconds() - logStartSeconds, 9);
   platform::AddText(row, MethodName());
   platform::AddFloat(row, s.temperature);
   if (s.mdMode || !s.nvtMode) {

@@ -264,7 +264,7 @@ int64_t EveryFor(double rate, int64_t now) {
 void LookAtRate(bool due) {
   Thinning& t = logFile.thinning;
   t.sinceLook = 0;
-  const double now = MonotonicSeconds();
+  const double now = LogClockSeconds();
   if (t.windowStart < 0) {
     t.windowStart = now;
     t.windowFrom = t.measurements - 1;
@@ -607,6 +607,12 @@ bool LogMeasurementDue() {
 }
 
 int64_t LogRowCount() { return logFile.rows; }
+
+#if defined(__EMSCRIPTEN__)
+double LogClockSeconds() { return emscripten_get_now() * 1e-3; }
+#else
+double LogClockSeconds() { return MonotonicSeconds(); }
+#endif
 
 #if !defined(__EMSCRIPTEN__)
 void FlushLog() {

@@ -43,8 +43,15 @@ TEST(CommandLine, GoodAndBadArguments) {
     int pace;
     bool seedGiven;
     uint64_t seed;
+    int64_t logEvery = platform::kLogEveryAuto;
   } cases[] = {
       {{}, true, kNone, false, 0},
+      {{"--log-every", "1"}, true, kNone, false, 0, 1},
+      {{"--log-every", "1000000000", "--log", "a.csv"}, true, kNone, false, 0, 1000000000},
+      {{"--log-every", "0"}, false, kNone, false, 0},
+      {{"--log-every", "1000000001"}, false, kNone, false, 0},
+      {{"--log-every", "-2"}, false, kNone, false, 0},
+      {{"--log-every", "3x"}, false, kNone, false, 0},
       {{"--pace", "1"}, true, 0, false, 0},
       {{"--pace", "64"}, true, 6, false, 0},
       {{"--pace", "16777216"}, true, 24, false, 0},
@@ -76,6 +83,7 @@ TEST(CommandLine, GoodAndBadArguments) {
       EXPECT_EQ(p.options.pace, c.pace) << name;
       EXPECT_EQ(p.options.seedGiven, c.seedGiven) << name;
       EXPECT_EQ(p.options.seed, c.seed) << name;
+      EXPECT_EQ(p.options.logEvery, c.logEvery) << name;
       EXPECT_EQ(p.err, "") << name;
     } else {
       // One line on stderr: what is wrong, then the usage.

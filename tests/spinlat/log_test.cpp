@@ -164,7 +164,7 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
   options.logEvery = 1;
   const std::string script =
       "line 0\nline 5\nline 0.25\nline -2\nline 1\ntype -\ntype +\ntype -\ntype +\nline\nline\n"
-      "wait 200\nkey Esc\n";
+      "wait 200\nkey i\nwait 100\nkey Esc\n";
   ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
   const auto lines = ReadLines(Path("frozen.csv"));
   ASSERT_GT(lines.size(), 150u);
@@ -187,6 +187,14 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
             "# boundary spins top row (x = 0 to L-1) -----, bottom row +++++, "
             "boundary spins left column (y = 0 to L-1) -----, right column +++++");
   EXPECT_EQ(meta[2], "# one row per measurement (set by --log-every)");
+  // Key i inverts the boundary spins (the state keeps its energy): a line from the next row on.
+  ASSERT_EQ(meta.size(), 4u);
+  const std::string note = meta[3].substr(meta[3].find(':'));
+  EXPECT_EQ(note,
+            ": key i, L 5, boundary spins top row (x = 0 to L-1) +++++, bottom row -----, "
+            "boundary spins left column (y = 0 to L-1) +++++, right column -----");
+  const long row = std::stol(meta[3].substr(11));
+  EXPECT_NEAR(row, 200, 5);
 }
 
 }  // namespace
