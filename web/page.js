@@ -279,8 +279,8 @@
   // ---- the log, the live panel and the picture ------------------------------
 
   var query = new URLSearchParams(location.search);
-  var panel = query.get('panel') === '0' ? null : window.LivePanel &&
-      new window.LivePanel(document.getElementById('panels-live'), program);
+  var panel = query.get('panel') === '0' || !window.makeLivePanel ? null :
+      window.makeLivePanel(document.getElementById('panels-live'), program);
   var logName = program + '.csv';  // as the command line names it (the rows stay in memory)
   var kept = null;    // the log's texts and the picture, taken as the program ends
   var rowsSeen = 0;

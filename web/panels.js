@@ -1,12 +1,14 @@
 // The live panel under the transcript: the running program's observables from
 // the log's own rows (which reach the page whether or not the log is
 // recorded), as numbers and as charts against the row's first column. A row
-// costs a split and a few pushes; numbers and charts are redrawn at most
-// every kRefreshMs, and a chart keeps at most kMostPoints points.
+// costs a split and a few pushes; the numbers are redrawn at most every
+// kNumbersMs, the charts every kChartsMs, and a chart keeps at most
+// kMostPoints points: at full speed the page's drawing takes time from the program.
 (function() {
   'use strict';
-  var kMostPoints = 2000;  // beyond this a chart drops every other point, so it spans the whole run
-  var kRefreshMs = 250;
+  var kMostPoints = 1000;  // beyond this a chart drops every other point, so it spans the whole run
+  var kNumbersMs = 250;
+  var kChartsMs = 1000;
   var kChartHeight = 150;  // CSS pixels
   var kColours = ['#1a5fb4', '#c01c28', '#26a269'];
 
@@ -54,21 +56,17 @@
     return Number.isFinite(value) ? value : null;
   }
 
-  // Builds the panel in container for program; null for a program without one.
+  // Builds the panel of program (one of kPanels) in container.
   function LivePanel(container, program) {
-    var spec = kPanels[program];
-    if (!spec || !container) return null;
-    this.spec = spec;
+    this.spec = kPanels[program];
     this.container = container;
     this.columns = null;  // header name -> field index
     this.xs = [];
     this.series = [];     // {spec, ys, value, numberEl, labelEl}
     this.charts = [];
     this.lastRow = null;
-    this.rows = 0;
-    this.dirty = false;
-    this.timer = 0;
-    this.lastDraw = 0;
+    this.timers = {numbers: 0, charts: 0};
+    this.drawn = {numbers: -Infinity, charts: -Infinity};  // when they were last drawn
     this.build();
   }
 
@@ -173,22 +171,25 @@
       this.series.forEach(function(s) { s.ys = halve(s.ys); });
     }
     this.lastRow = fields;
-    ++this.rows;
     this.schedule();
   };
 
   LivePanel.prototype.schedule = function() {
-    if (this.timer) return;
-    var self = this, wait = Math.max(0, kRefreshMs - (performance.now() - this.lastDraw));
-    this.timer = setTimeout(function() {
-      self.timer = 0;
-      self.draw();
+    this.later('numbers', kNumbersMs);
+    this.later('charts', kChartsMs);
+  };
+
+  LivePanel.prototype.later = function(part, interval) {
+    if (this.timers[part]) return;
+    var self = this, wait = Math.max(0, interval - (performance.now() - this.drawn[part]));
+    this.timers[part] = setTimeout(function() {
+      self.timers[part] = 0;
+      self.drawn[part] = performance.now();
+      if (part === 'numbers') self.drawNumbers(); else self.drawCharts();
     }, wait);
   };
 
-  LivePanel.prototype.draw = function() {
-    var self = this;
-    this.lastDraw = performance.now();
+  LivePanel.prototype.drawNumbers = function() {
     var row = {};
     if (this.lastRow) {
       for (var name in this.columns) row[name] = this.lastRow[this.columns[name]];
@@ -197,12 +198,19 @@
       s.numberEl.textContent = shortText(s.value);
       if (s.spec.labelOf) s.labelEl.textContent = s.spec.labelOf(row);
     });
-    if (!this.charts.length || !this.charts[0].plot) {
+  };
+
+  LivePanel.prototype.drawCharts = function() {
+    var self = this;
+    if (!this.charts[0].plot) {
       this.makeCharts();
       return;
     }
     this.charts.forEach(function(chart) { chart.plot.setData(self.chartData(chart)); });
   };
 
-  window.LivePanel = LivePanel;
+  // The panel of program in container; null for a page without one.
+  window.makeLivePanel = function(container, program) {
+    return container && kPanels[program] ? new LivePanel(container, program) : null;
+  };
 })();
