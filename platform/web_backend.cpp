@@ -296,3 +296,16 @@ double PumpInterval() { return kPumpSeconds; }
 bool WantsFrames() { return true; }
 
 }  // namespace platform::backend
+
+// What the page's "Save picture" asks for: the picture as Print Screen saves
+// it natively, colour indices at 1x with the standard palette.
+extern "C" {
+// The visible picture's kScreenWidth x kScreenHeight colour indices, row by row.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture() {
+  static uint8_t picture[platform::kScreenWidth * platform::kScreenHeight];
+  platform::internal::RenderVisible(picture);
+  return picture;
+}
+// 0xRRGGBB of a colour index.
+EMSCRIPTEN_KEEPALIVE uint32_t web_palette_rgb(int colour) { return platform::PaletteRgb(colour); }
+}

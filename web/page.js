@@ -276,6 +276,77 @@
     };
   }
 
+  // ---- the log, the live panel and the picture ------------------------------
+
+  var query = new URLSearchParams(location.search);
+  var panel = query.get('panel') === '0' || !window.makeLivePanel ? null :
+      window.makeLivePanel(document.getElementById('panels-live'), program);
+  var logName = program + '.csv';  // as the command line names it (the rows stay in memory)
+  var kept = null;    // the log's texts and the picture, taken as the program ends
+  var rowsSeen = 0;
+
+  function saveAs(blob, name) {
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(link.href); }, 1000);
+  }
+
+  function logTexts() {
+    if (kept) return kept;
+    if (!Module.logText) return {csv: '', meta: '', recording: false};
+    return {csv: Module.logText(), meta: Module.logMetadata(), recording: Module.logRecording()};
+  }
+
+  // As Print Screen names its files natively: screen-YYYYMMDD-HHMMSS.png.
+  function pictureName() {
+    var now = new Date(), two = function(n) { return String(n).padStart(2, '0'); };
+    return 'screen-' + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + '-' +
+           two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
+  }
+
+  var record = document.getElementById('record');
+  record.checked = query.get('log') === '1';
+  // The log is chosen on the command line: a change before the first row starts the program again with it.
+  record.addEventListener('change', function() {
+    if (rowsSeen > 0 || ended) {
+      record.checked = !record.checked;
+      status.textContent = 'The log is chosen before the run starts: Start again to change it.';
+      return;
+    }
+    if (record.checked) query.set('log', '1'); else query.delete('log');
+    location.search = query.toString();
+  });
+
+  function downloadLogPart(part) {
+    var texts = logTexts();
+    canvas.focus();
+    if (!texts.recording) {
+      status.textContent = 'No log is recorded: tick Record log before the run starts.';
+    } else if (part === 'csv' && texts.csv === '') {
+      status.textContent = 'No rows yet: the log begins with the run\'s first row.';
+    } else {
+      var text = part === 'csv' ? texts.csv : texts.meta;
+      saveAs(new Blob([text], {type: part === 'csv' ? 'text/csv' : 'text/plain'}),
+             part === 'csv' ? logName : logName + '.meta');
+    }
+  }
+  document.getElementById('download-log').addEventListener('click', function() { downloadLogPart('csv'); });
+  document.getElementById('download-meta').addEventListener('click', function() { downloadLogPart('meta'); });
+
+  document.getElementById('save-picture').addEventListener('click', function() {
+    var rgb = kept ? kept.picture : Module.webPicture && Module.webPresents ? Module.webPicture() : null;
+    canvas.focus();
+    if (!rgb) {
+      status.textContent = 'No picture yet.';
+      return;
+    }
+    window.encodePng(rgb, 640, 480).then(function(blob) { saveAs(blob, pictureName()); });
+  });
+
   // ---- page controls -------------------------------------------------------
 
   // The runtime ends a finished program by a throw that nobody needs to see.
@@ -337,6 +408,22 @@
         if (bytes) Module.FS.writeFile(name, bytes);
       });
     }],
+    // Every finished row of the log, recorded or not.
+    onLogRow: function(row) {
+      ++rowsSeen;
+      if (rowsSeen === 1) record.disabled = true;
+      if (panel) panel.take(row, Module.logHeader);
+    },
+    // What the page offers after the end is taken before the runtime goes:
+    // its exit handlers free the log's memory.
+    onProgramEnded: function() {
+      var texts = logTexts();
+      kept = {csv: texts.csv, meta: texts.meta, recording: texts.recording,
+              picture: Module.webPresents ? Module.webPicture() : null};
+      Module.logText = function() { return kept.csv; };
+      Module.logMetadata = function() { return kept.meta; };
+      Module.logRecording = function() { return kept.recording; };
+    },
     onExit: function(code) {
       end(Module.webExitCode !== undefined ? Module.webExitCode : code);
     },

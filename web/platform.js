@@ -227,9 +227,34 @@ mergeInto(LibraryManager.library, {
     if (Module.onWaiting) Module.onWaiting(waiting !== 0);
   },
 
+  // Called before the runtime ends: what the page still wants of the program
+  // (the log, the picture) it takes in Module.onProgramEnded.
+  web_program_ended__deps: ['$WebPicture'],
   web_program_ended: function(code) {
     Module.webExitCode = code;
+    if (Module.onProgramEnded) Module.onProgramEnded(code);
   },
+
+  // Module.webPicture(): the visible picture as Print Screen saves it, RGB
+  // bytes of 640 x 480 pixels in the standard palette.
+  $WebPicture__postset: 'WebPicture.install();',
+  $WebPicture: {
+    install: function() {
+      Module.webPicture = function() {
+        var size = WebScreen.kWidth * WebScreen.kHeight, rgb = new Uint8Array(size * 3), colours = [];
+        for (var c = 0; c < 16; ++c) colours.push(_web_palette_rgb(c));
+        var at = _web_picture(), indices = HEAPU8.subarray(at, at + size);
+        for (var i = 0, j = 0; i < size; ++i) {
+          var colour = colours[indices[i] & 15];
+          rgb[j++] = colour >>> 16 & 255;
+          rgb[j++] = colour >>> 8 & 255;
+          rgb[j++] = colour & 255;
+        }
+        return rgb;
+      };
+    },
+  },
+  $WebPicture__deps: ['$WebScreen'],
 
   // Files the page keeps (Module.webPersist) go to its storage when they changed.
   web_sync_files__deps: ['$FS', '$WebScreen'],

@@ -1,0 +1,200 @@
+// What leaves the page and what it shows of a run: Download log gives the
+// native runner's CSV and metadata for the same keys and seed, during the run
+// and after it; Save picture gives the scripted device's screenshot; the live
+// panel shows each program's numbers from the log's rows, recorded or not.
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import * as web from './lib.mjs';
+
+let server, browser, profile, downloads;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
+  assert.ok(fs.existsSync(web.runnerPath), `no runner at ${web.runnerPath}`);
+  server = await web.serve();
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
+  downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'web-downloads-'));
+  browser = await web.launch(profile);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  for (const dir of [profile, downloads]) if (dir) fs.rmSync(dir, {recursive: true, force: true});
+});
+
+// Clicks the button and resolves to the file it downloads (into a folder of its own).
+async function download(page, selector) {
+  const dir = fs.mkdtempSync(path.join(downloads, 'd-'));
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: dir});
+  await page.click(selector);
+  for (let tries = 0; tries < 100; ++tries) {
+    const done = fs.readdirSync(dir).filter(name => !name.endsWith('.crdownload'));
+    if (done.length === 1) return {name: done[0], bytes: fs.readFileSync(path.join(dir, done[0]))};
+    await new Promise(resolve => setTimeout(resolve, 100));
+  }
+  throw new Error(`${selector} downloaded nothing`);
+}
+
+// The runner on a script with a log: its screenshots, the CSV and the metadata.
+function runWithLog(program, script, {seed, every}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-log-'));
+  fs.writeFileSync(path.join(dir, 'script.txt'), script);
+  const result = spawnSync(web.runnerPath, ['--seed', String(seed), '--log', 'run.csv', '--log-every', String(every),
+                                            'script.txt', program, 'shots'],
+                           {cwd: dir, encoding: 'utf8', timeout: 60000});
+  assert.equal(result.status, 0, result.stderr);
+  const read = name => fs.readFileSync(path.join(dir, name), 'utf8');
+  return {csv: read('run.csv'), meta: read('run.csv.meta'),
+          shot: name => web.decodePng(fs.readFileSync(path.join(dir, 'shots', name)))};
+}
+
+// The panel's number of a column, and the last row's field of it, once the panel shows that row.
+async function shownAndLast(page, column) {
+  const header = (await page.evaluate(() => Module.logHeader())).split(',');
+  const rows = await page.evaluate(() => window.rowsForTest);
+  const last = rows[rows.length - 1].split(',')[header.indexOf(column)];
+  await page.waitForFunction(c => document.querySelector(`.live dd[data-column="${c}"]`).textContent !== '\u2013',
+                             {timeout: 5000}, column);
+  return {shown: await page.$eval(`.live dd[data-column="${column}"]`, e => e.textContent), last};
+}
+
+// Rows the page saw, beside the panel's own hook.
+async function watchRows(page) {
+  await page.evaluate(() => {
+    window.rowsForTest = [];
+    const panelHook = Module.onLogRow;
+    Module.onLogRow = row => {
+      window.rowsForTest.push(row);
+      panelHook(row);
+    };
+  });
+}
+
+test('spinlat: the log as the runner writes it, during the run and after; the picture as the device saves it',
+     async () => {
+  const seed = 5, every = 3;
+  // Nine by nine spins, the other answers at their defaults.
+  const native = runWithLog('spinlat', ['line', 'line 9', ...Array(5).fill('line'), 'screenshot run.png',
+                                        'wait 2000', 'key Esc', ''].join('\n'), {seed, every});
+  const page = await web.openProgram(browser, server.url, 'spinlat', `?seed=${seed}&pace=max&log=1&log-every=${every}`);
+  assert.equal(await page.$eval('#record', e => e.checked), true);
+  await watchRows(page);
+  await web.keys(page, ['Enter'], '9', ['Enter'], ...Array(4).fill(['Enter']));
+  await web.holdAfter(page, ['Enter']);
+  const held = await download(page, '#save-picture');
+  assert.match(held.name, /^screen-\d{8}-\d{6}\.png$/);
+  assert.equal(web.differingPixels(web.decodePng(held.bytes), native.shot('run.png')), 0, 'the saved picture');
+  await web.release(page);
+
+  await page.waitForFunction(() => window.rowsForTest.length >= 5);
+  const early = (await download(page, '#download-log')).bytes.toString('utf8');
+  await page.waitForFunction(() => window.rowsForTest.length >= 40, {timeout: 15000});
+  assert.equal(await page.$eval('#record', e => e.disabled), true, 'the switch stays as the run started');
+  await web.keys(page, ['Escape']);
+  assert.equal(await web.waitForEnd(page), 0);
+  const csv = await download(page, '#download-log'), meta = await download(page, '#download-meta');
+  assert.equal(csv.name, 'spinlat.csv');
+  assert.equal(meta.name, 'spinlat.csv.meta');
+  const lines = csv.bytes.toString('utf8').split('\n'), nativeLines = native.csv.split('\n');
+  assert.ok(csv.bytes.toString('utf8').startsWith(early), 'the early download is the start of the log');
+  const rows = Math.min(lines.length, nativeLines.length) - 1;
+  assert.ok(rows > 40, `${lines.length} ${nativeLines.length}`);
+  assert.deepEqual(lines.slice(0, rows), nativeLines.slice(0, rows), 'rows differ from the runner\'s');
+  assert.equal(lines.at(-1), '', 'the log ends with a whole row');
+  assert.equal(meta.bytes.toString('utf8'), native.meta);
+
+  // The panel's last numbers are the last row's, and a picture is still there after the end.
+  for (const column of ['energy_per_spin', 'magnetisation_per_spin']) {
+    const {shown, last} = await shownAndLast(page, column);
+    assert.equal(Number(shown), Number(Number(last).toPrecision(5)), column);
+  }
+  assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 2);
+  const ended = await download(page, '#save-picture');
+  assert.equal(web.decodePng(ended.bytes).length, web.kWidth * web.kHeight * 3);
+  await page.close();
+});
+
+test('without a recorded log the panel still shows the numbers; Download log says why there is none', async () => {
+  const page = await web.openProgram(browser, server.url, 'partibox', '?seed=7');
+  await watchRows(page);
+  assert.equal(await page.$eval('#record', e => e.checked), false);
+  // No special start, the rest at the defaults.
+  await web.keys(page, 'n', ...Array(5).fill(['Enter']));
+  await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
+  const label = () => page.$eval('.live dd[data-column="Td_or_Tk"]', e => e.previousElementSibling.textContent);
+  // NVT Monte Carlo has no demon; dynamics has a kinetic temperature.
+  await page.waitForFunction(() => document.querySelector('.live dd[data-column="T"]').textContent !== '\u2013');
+  assert.equal(await page.$eval('.live dd[data-column="Td_or_Tk"]', e => e.textContent), '\u2013');
+  assert.equal(await label(), 'Td or Tk');
+  await web.keys(page, 'm');
+  await page.waitForFunction(() => /,NVT MD,/.test(window.rowsForTest.at(-1)), {timeout: 15000});
+  await web.keys(page, ' ');  // frozen: the last row stays the last
+  await new Promise(resolve => setTimeout(resolve, 600));
+  for (const column of ['T', 'Td_or_Tk', 'P']) {
+    const {shown, last} = await shownAndLast(page, column);
+    assert.equal(Number(shown), Number(Number(last).toPrecision(5)), column);
+  }
+  assert.equal(await label(), 'Tk');
+  assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 2);
+  await page.click('#download-log');
+  assert.match(await page.$eval('#status', e => e.textContent), /No log is recorded/);
+  await web.keys(page, ['Escape'], 'n');
+  assert.equal(await web.waitForEnd(page), 0);
+  await page.close();
+});
+
+test('ensembox: the number of disks placed, their density in the box, and the acceptance', async () => {
+  const page = await web.openProgram(browser, server.url, 'ensembox', '?seed=5');
+  await watchRows(page);
+  const move = async (x, y, steps = 1) => {
+    const point = await web.screenPoint(page, x, y);
+    await page.mouse.move(point.x, point.y, {steps});
+  };
+  await move(400, 250);
+  await page.mouse.down();
+  await move(430, 260, 5);
+  await page.mouse.up();
+  for (const [x, y] of [[320, 240], [345, 240]]) {
+    await move(x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
+  await page.click('#right');
+  await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
+  await page.waitForFunction(() => document.querySelector('.live dd[data-column="rho1"]').textContent !== '\u2013');
+  const text = column => page.$eval(`.live dd[data-column="${column}"]`, e => e.textContent);
+  assert.equal(await text('N1'), '2');
+  assert.equal(await text('N2'), '\u2013', 'one box');
+  const header = (await page.evaluate(() => Module.logHeader())).split(',');
+  const area = Number((await page.evaluate(() => window.rowsForTest.at(-1))).split(',')[header.indexOf('A1')]);
+  assert.ok(Math.abs(Number(await text('rho1')) - 2 / area) < 1e-4 * (2 / area), `${await text('rho1')} ${area}`);
+  const accepted = Number(await text('ar_displacement'));
+  assert.ok(accepted >= 0 && accepted <= 1, String(accepted));
+  assert.ok(Number.isFinite(Number(await text('u1'))));
+  assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 4);
+  await web.keys(page, ['Escape']);
+  assert.equal(await web.waitForEnd(page), 0);
+  await page.close();
+});
+
+test('Record log, ticked before the run, starts the program again with the log; in the run it is fixed', async () => {
+  const page = await web.openProgram(browser, server.url, 'spinlat', '?seed=9');
+  assert.equal(await page.evaluate(() => Module.logRecording()), false);
+  await Promise.all([page.waitForNavigation(), page.click('#record')]);
+  assert.equal(new URL(page.url()).search, '?seed=9&log=1');
+  await page.waitForFunction('window.Module && Module.webPresents > 0');
+  assert.equal(await page.$eval('#record', e => e.checked), true);
+  assert.equal(await page.evaluate(() => Module.logRecording()), true);
+  await page.focus('#screen');
+  await web.keys(page, ...Array(7).fill(['Enter']));
+  await page.waitForFunction(() => document.getElementById('record').disabled, {timeout: 15000});
+  assert.equal(await page.$eval('#record', e => e.checked), true);
+  await page.close();
+});
