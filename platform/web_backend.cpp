@@ -1,7 +1,7 @@
 // The browser: the picture on the page's canvas, keys and mouse from the
 // canvas, the page's clock. The program's loops block as everywhere else;
 // Asyncify turns a wait or a yield into a return to the browser. What must
-// reach the browser itself is in web/platform.js.
+// reach the browser itself is in web_platform.js beside it.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -9,8 +9,9 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/web_events.h"
 
-// web/platform.js
+// web_platform.js
 extern "C" {
 int web_open(const char* title);
 void web_close();
@@ -45,17 +46,7 @@ constexpr int kLongestStride = 64;      // calls of Now between two readings of 
 // between two questions, are shorter.
 constexpr double kAnswerLingerSeconds = 0.25;
 
-// What web/platform.js queues, in the first field of an event.
-enum EventKind : int {
-  kCharacter = 1,  // Unicode code point
-  kCode = 2,       // a key code as it is (Enter, Esc, control codes)
-  kExtended = 3,   // scan code
-  kMouse = 4,      // x, y in screen pixels, left, right
-  kChord = 5,      // PaceChord
-  kRedraw = 6,     // the canvas lost its pixels or changed size
-  kArmHold = 7,    // hold the picture at the first poll after the next keys are taken
-  kQuit = 8,       // the page's stop button
-};
+using namespace platform::web;  // the event kinds
 
 struct Page {
   bool open;

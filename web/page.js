@@ -356,12 +356,12 @@
   window.addEventListener('resize', fit);
   document.addEventListener('fullscreenchange', function() {
     fit();
-    if (Module.webPush) Module.webPush(6);
+    if (Module.webPush) Module.webPush(Module.webEvent.redraw);
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
   document.getElementById('again').addEventListener('click', function() { location.reload(); });
   document.getElementById('stop').addEventListener('click', function() {
-    if (Module.webPush && !ended) Module.webPush(8);
+    if (Module.webPush && !ended) Module.webPush(Module.webEvent.quit);
     canvas.focus();
   });
   var right = document.getElementById('right');

@@ -29,7 +29,7 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
-// web/platform.js: hands a finished row to the page.
+// web_platform.js: hands a finished row to the page.
 extern "C" void web_log_row(const char* text, int length);
 #endif
 

@@ -145,7 +145,7 @@ export async function keys(page, ...steps) {
 // given now are taken, until release(); the scripted device's screenshot
 // after the same keys is taken at that poll.
 export async function holdAfter(page, ...steps) {
-  await page.evaluate(() => Module.webPush(7));
+  await page.evaluate(() => Module.webPush(Module.webEvent.armHold));
   await keys(page, ...steps);
   await page.waitForFunction('Module.webHeld === true', {timeout: 10000});
 }

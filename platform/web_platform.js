@@ -1,7 +1,8 @@
-// The browser side of platform/web_backend.cpp: the canvas, its keys and
+// The browser side of web_backend.cpp: the canvas, its keys and
 // mouse, the clock of the day, the yields, and copies of written files.
 // The page (page.js) hands in Module.canvas and the file hooks.
 mergeInto(LibraryManager.library, {
+  $WebScreen__deps: ['$WebEvent'],
   $WebScreen: {
     kWidth: 640,
     kHeight: 480,
@@ -28,7 +29,7 @@ mergeInto(LibraryManager.library, {
 
     push: function(kind, a, b, c, d) {
       WebScreen.queue.push([kind, a | 0, b | 0, c | 0, d | 0]);
-      if (kind === 4 && Module.onMouseEvent) Module.onMouseEvent(c !== 0, d !== 0);
+      if (kind === WebEvent.mouse && Module.onMouseEvent) Module.onMouseEvent(c !== 0, d !== 0);
       WebScreen.wake();
     },
     // A sleeping program comes back at once when an event arrives.
@@ -50,18 +51,18 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (ctrl && !alt && key in S.chords) {
-        S.push(5, S.chords[key]);
+        S.push(WebEvent.chord, S.chords[key]);
         e.preventDefault();
         return;
       }
       if (key in S.plainCodes) {
-        S.push(2, S.plainCodes[key]);
+        S.push(WebEvent.code, S.plainCodes[key]);
       } else if (key in S.scanCodes) {
-        S.push(3, S.scanCodes[key]);
+        S.push(WebEvent.extended, S.scanCodes[key]);
       } else if (ctrl && !alt && /^[a-zA-Z]$/.test(key)) {
-        S.push(2, key.toLowerCase().charCodeAt(0) - 96);  // control codes 1..26
+        S.push(WebEvent.code, key.toLowerCase().charCodeAt(0) - 96);  // control codes 1..26
       } else if ((!ctrl || alt) && !e.metaKey && Array.from(key).length === 1) {
-        S.push(1, key.codePointAt(0));  // Ctrl+Alt is AltGr on many layouts
+        S.push(WebEvent.character, key.codePointAt(0));  // Ctrl+Alt is AltGr on many layouts
       } else {
         return;  // dead keys, lone modifiers and the browser's own chords
       }
@@ -75,13 +76,13 @@ mergeInto(LibraryManager.library, {
       var y = Math.floor((clientY - r.top) * S.kHeight / r.height);
       S.mouseX = Math.max(0, Math.min(S.kWidth - 1, x));
       S.mouseY = Math.max(0, Math.min(S.kHeight - 1, y));
-      S.push(4, S.mouseX, S.mouseY, left ? 1 : 0, right ? 1 : 0);
+      S.push(WebEvent.mouse, S.mouseX, S.mouseY, left ? 1 : 0, right ? 1 : 0);
     },
     // A right click where the mouse last was: the long press and the page's control.
     rightClick: function() {
       var S = WebScreen;
-      S.push(4, S.mouseX, S.mouseY, 0, 1);
-      S.push(4, S.mouseX, S.mouseY, 0, 0);
+      S.push(WebEvent.mouse, S.mouseX, S.mouseY, 0, 1);
+      S.push(WebEvent.mouse, S.mouseX, S.mouseY, 0, 0);
     },
     kLongPressMs: 500,
     kTouchSlop: 10,  // CSS pixels a finger may wander and still tap or long-press
@@ -119,7 +120,7 @@ mergeInto(LibraryManager.library, {
       } else if (t.state === 'drag' && e.type === 'pointerup') {
         S.mouse(e.clientX, e.clientY, false, false);
       } else if (t.state === 'drag') {
-        S.push(4, S.mouseX, S.mouseY, 0, 0);  // a cancel may carry no place
+        S.push(WebEvent.mouse, S.mouseX, S.mouseY, 0, 0);  // a cancel may carry no place
       }
       S.touch = null;
     },
@@ -166,6 +167,7 @@ mergeInto(LibraryManager.library, {
     S.image = S.ctx.createImageData(S.kWidth, S.kHeight);
     if (!S.listening) S.listen(canvas);
     Module.webPush = S.push;
+    Module.webEvent = WebEvent;  // the kinds webPush takes, by name
     // The page's key buttons and answer field press keys through the keyboard's path.
     Module.webKey = function(key, ctrl) {
       S.onKeyDown({key: key, ctrlKey: !!ctrl, altKey: false, metaKey: false, repeat: false,
