@@ -4,7 +4,7 @@
 #pragma once
 
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat_bench {
 

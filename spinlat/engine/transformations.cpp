@@ -1,7 +1,7 @@
 // Whole-lattice operations behind keys: flips, seeds, boundary inversion and
 // the 3 x 3 block renormalisation and expansion of a periodic lattice.
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 

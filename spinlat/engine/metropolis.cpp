@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 

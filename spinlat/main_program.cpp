@@ -10,7 +10,7 @@
 #include "promptio/promptio.h"
 #include "promptio/services.h"
 #include "spinlat/spinlat.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 

@@ -5,7 +5,7 @@
 
 #include "promptio/promptio.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 

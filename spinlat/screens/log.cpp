@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/log.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 
