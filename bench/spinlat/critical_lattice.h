@@ -5,6 +5,8 @@
 
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
+#include "spinlat/spinlat.h"
 
 namespace spinlat_bench {
 

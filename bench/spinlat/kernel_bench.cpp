@@ -12,6 +12,7 @@
 #include "bench/spinlat/critical_lattice.h"
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 void OpenBenchScreen();  // attempts_bench.cpp: the headless device, polls never ending
 

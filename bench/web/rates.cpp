@@ -24,6 +24,7 @@
 #include "platform/platform.h"
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "promptio/services.h"
 #include "spinlat/spinlat.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 #include "tests/common/run_script.h"
 
 namespace spinlat_test {
