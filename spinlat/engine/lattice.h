@@ -78,8 +78,10 @@ struct LatticeState {
   ShowCells showCells;  // nullptr: changed cells go unshown
 };
 
+// The program's one state record.
 extern LatticeState state;
 
+// The spin of cell (x, y), x and y in -1..kMaxEdge (-1 and L: the ghost ring).
 inline int8_t& Spin(int x, int y) { return state.spin[x + 1][y + 1]; }
 
 // ---- random numbers ----
@@ -104,6 +106,7 @@ inline uint64_t MixCounter(uint64_t counter) {
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
 #endif
 }
+// The generator's next number.
 inline uint64_t NextRandom() {
   state.random.counter += kRandomStep;
   return MixCounter(state.random.counter);
