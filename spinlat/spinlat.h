@@ -1,3 +1,5 @@
+// spinlat's public entry points: the run, its parts for the shared skeleton,
+// and the fresh state record that tests and benchmarks start from.
 #pragma once
 
 #include "platform/options.h"
@@ -9,5 +11,7 @@ namespace spinlat {
 int Run(const platform::CommandLine& options = {});
 // The program's parts for the shared skeleton.
 extern const platform::Program kProgram;
+// A fresh state record whose changed cells the screens draw.
+void ResetState();
 
 }  // namespace spinlat

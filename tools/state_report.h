@@ -8,7 +8,7 @@
 
 #include "ensembox/src/state.h"
 #include "partibox/engine/state.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace state_report {
 

@@ -12,7 +12,8 @@
 #include "platform/platform.h"
 #include "promptio/services.h"
 #include "bench/spinlat/critical_lattice.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 // Opens the device so that polls never end the run.
 void OpenBenchScreen();

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
+#include "spinlat/spinlat.h"
 
 namespace spinlat_bench {
 

@@ -11,7 +11,8 @@
 
 #include "bench/spinlat/critical_lattice.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 void OpenBenchScreen();  // attempts_bench.cpp: the headless device, polls never ending
 

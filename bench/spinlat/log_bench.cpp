@@ -9,7 +9,9 @@
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
+#include "spinlat/spinlat.h"
 
 // Opens the device so that polls never end the run (attempts_bench.cpp).
 void OpenBenchScreen();

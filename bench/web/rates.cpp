@@ -23,7 +23,8 @@
 #include "partibox/screens/screens.h"
 #include "platform/platform.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 namespace {
 

@@ -2,7 +2,9 @@
 // the physics against the exact solution of the square-lattice model.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "tests/spinlat/support.h"
 
@@ -92,6 +94,40 @@ TEST(SpinlatAttempts, GhostCopiesAndPictureFollowFlips) {
         EXPECT_EQ(state.spin[c][edge + 1], before.spin[c][edge + 1]);
       }
     }
+  }
+}
+
+// The engine shows its flips only through the hook it is given: the cells a
+// batch reports, flipped in order, turn the lattice before it into the one
+// after it, and without a hook the same batches leave the picture as it was.
+TEST(SpinlatAttempts, FlipsReachTheScreenOnlyThroughTheHook) {
+  static std::vector<int32_t> reported;
+  SetUpLattice(7, 2, 3.0f, 0.0f);
+  spinlat_test::FillRandomInterior();
+  const auto start = state;
+  state.showCells = [](const int32_t* cells, int count) { reported.insert(reported.end(), cells, cells + count); };
+  size_t total = 0;
+  for (int batch = 0; batch < 100; ++batch) {
+    reported.clear();
+    auto replay = state;
+    spinlat::AttemptBatch();
+    total += reported.size();
+    EXPECT_EQ(state.acceptedCount - replay.acceptedCount, reported.size());
+    for (int32_t cell : reported) (&replay.spin[0][0])[cell] = static_cast<int8_t>(-(&replay.spin[0][0])[cell]);
+    for (int x = 0; x < 7; ++x) {
+      for (int y = 0; y < 7; ++y) ASSERT_EQ(replay.spin[x + 1][y + 1], Spin(x, y)) << batch << ": " << x << "," << y;
+    }
+  }
+  EXPECT_GT(total, 0u);
+  const auto shown = state;
+  state = start;
+  state.showCells = nullptr;
+  spinlat::DrawLattice();
+  for (int batch = 0; batch < 100; ++batch) spinlat::AttemptBatch();
+  EXPECT_EQ(std::memcmp(state.spin, shown.spin, sizeof state.spin), 0);
+  EXPECT_EQ(state.random.counter, shown.random.counter);
+  for (int x = 0; x < 7; ++x) {
+    for (int y = 0; y < 7; ++y) EXPECT_EQ(spinlat_test::CellColour(x, y), start.spin[x + 1][y + 1] == 1 ? 1 : 14);
   }
 }
 

@@ -11,7 +11,8 @@
 #include "platform/platform.h"
 #include "promptio/services.h"
 #include "spinlat/spinlat.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 #include "tests/common/run_script.h"
 
 namespace spinlat_test {

@@ -1,15 +1,12 @@
-// Metropolis single-spin flips, periodic ghost copies and the questions for
-// fixed boundary sides.
+// Metropolis single-spin flips in batches, their acceptance table and the
+// periodic ghost copies.
 #include <cmath>
 #include <cstdint>
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
 
-#include "platform/platform.h"
-#include "promptio/promptio.h"
-#include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
 
 namespace spinlat {
 
@@ -122,8 +119,8 @@ __attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int e
 // The attempts for one boundary code: the draws of the whole batch first,
 // then the flips in order, free of branches: the cell and its ghost copies
 // (the cell itself again where it has none) are always written, unchanged
-// when the flip is refused. The accepted flips are drawn in order after the
-// batch, before anything can look at the screen.
+// when the flip is refused. The accepted flips go to be shown in order after
+// the batch, before anything can look at the screen.
 template <int kCode>
 void RunAttempts() {
   static_assert(kBatchAttempts % 8 == 0, "draws are taken eight at a time");
@@ -152,16 +149,7 @@ void RunAttempts() {
     flips[flipCount] = draws.cell[i];
     flipCount += accepted;
   }
-  if (flipCount > 0) {
-    if (platform::ScreenIsOpen() && platform::CurrentMode() == platform::Mode::graphics) {
-      for (int k = 0; k < flipCount; ++k)
-        DrawSpin(flips[k] / kArraySide - 1, flips[k] % kArraySide - 1, spin[flips[k]]);
-    } else {
-      // Nothing to draw on: only the fill style the last flip would have left.
-      promptio::SetFillStyle(promptio::SolidFill,
-                             spin[flips[flipCount - 1]] == 1 ? state.plusColour : state.minusColour);
-    }
-  }
+  if (flipCount > 0 && state.showCells != nullptr) state.showCells(flips, flipCount);
   state.magnetisation += magnetisationChange;
   state.bondSum += bondChange;
   state.attemptCount += kBatchAttempts;
@@ -197,33 +185,6 @@ void RefreshGhosts() {
       Spin(x, -1) = Spin(x, edge - 1);
       Spin(x, edge) = Spin(x, 0);
     }
-  }
-}
-
-void AskBoundary(const char* sideName) {
-  for (;;) {
-    promptio::Write(sideName);
-    promptio::Write(" spins (+/-/Random/Cancel) ? ");
-    char key = 0;
-    do {
-      key = promptio::ReadUpKey();
-    } while (key != '+' && key != '-' && key != 'C' && key != 'R');
-    const char echo[2] = {key, '\0'};
-    promptio::WriteLn(echo);
-    if (key != 'C') return;
-    if (promptio::Confirm("really cancel")) platform::EndProgram(0);
-    // A declined cancel asks the same side again.
-  }
-}
-
-int8_t BoundarySpin() {
-  switch (promptio::LastKey) {
-    case '+':
-      return 1;
-    case '-':
-      return -1;
-    default:
-      return RandomReal() < 0.5 ? 1 : -1;
   }
 }
 

@@ -1,13 +1,23 @@
-// Lattice picture, status panel, key legend and the command keys.
+// Lattice picture, status panel, key legend, and the program's own pace.
 #include <cmath>
-#include <cstring>
-#include <cstdio>
 
+#include "platform/platform.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 namespace spinlat {
+
+void DrawChangedCells(const int32_t* cells, int count) {
+  const int8_t* const spin = &state.spin[0][0];
+  if (platform::ScreenIsOpen() && platform::CurrentMode() == platform::Mode::graphics) {
+    for (int k = 0; k < count; ++k) DrawSpin(cells[k] / kArraySide - 1, cells[k] % kArraySide - 1, spin[cells[k]]);
+  } else {
+    // Nothing to draw on: only the fill style the last cell would have left.
+    promptio::SetFillStyle(promptio::SolidFill, spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
+  }
+}
 
 void DrawLattice() {
   const int edge = state.edge;
@@ -78,78 +88,37 @@ void DrawLegend() {
   LegendEntry("ESC", "exit");
 }
 
-// Space holds everything until the next key; Esc then ends the program.
-void Freeze() {
-  if (promptio::ReadKey() == 27) ExitProgram();
-}
-
 }  // namespace
 
 void ApplyParameters() {
-  state.lastIndex = static_cast<int16_t>(state.edge - 1);
+  DeriveParameters();
   FollowEdgePace();  // r and R change the edge
   ComputeGeometry();
-  state.fixedColumns = state.boundaryCode == kWalls ? 1 : 0;
-  state.fixedRows = state.boundaryCode == kPeriodic ? 0 : 1;
-  BuildAcceptance();
   DrawStatus();
   DrawLegend();
 }
 
-void HandleKey(char key) {
-  const long double t = state.temperature;
-  const long double h = state.field;
-  switch (key) {
-    case '+':
-    case 'T':
-      if (t < kMaxTemperature) state.temperature = static_cast<float>(t * kTemperatureFactor);
-      break;
-    case '-':
-    case 't':
-      if (t > kMinTemperature) state.temperature = static_cast<float>(t / kTemperatureFactor);
-      break;
-    case 'h':
-      if (h > -kFieldKeyLimit) state.field = static_cast<float>(h - kFieldStep);
-      break;
-    case 'H':
-      if (h < kFieldKeyLimit) state.field = static_cast<float>(h + kFieldStep);
-      break;
-    case 'c':
-    case 'C':
-      state.temperature = kCriticalTemperature;
-      state.field = 0.0f;
-      break;
-    case 'i':
-    case 'I':
-      InvertBoundary();
-      break;
-    case ' ':
-      Freeze();
-      break;
-    case 'S':
-      FlipSeed(true);
-      break;
-    case 's':
-      FlipSeed(false);
-      break;
-    case 'f':
-      FlipAllSpins();
-      break;
-    case 'r':
-      Renormalise();
-      break;
-    case 'R':
-      Expand();
-      break;
-    case 27:
-      ExitProgram();
-    default:
-      break;
-  }
-  if (std::fabs(static_cast<long double>(state.field)) < kFieldSnap) state.field = 0.0f;
-  ApplyParameters();
-  RecountSums();  // flips, seeds, inversion and renormalisation change the lattice wholesale
-  if (key != 0 && std::strchr("fsSirR", key) != nullptr) NoteLatticeKey(key);
+namespace {
+
+// The program's own pace aims at this many sweeps (L x L attempts) a second
+// at every edge, so domains grow at a speed one can watch (see docs/window.md).
+constexpr double kSweepsPerSecond = 10;
+constexpr double kFramesPerSecond = 60;
+
+}  // namespace
+
+int PaceForEdge(int edge) {
+  // Batches of attempts per frame for the wanted sweeps, to the nearest level.
+  const double batches = kSweepsPerSecond * edge * edge / (kBatchAttempts * kFramesPerSecond);
+  long level = std::lround(std::log2(batches));
+  if (level < platform::kSlowestPace) level = platform::kSlowestPace;
+  if (level > platform::kFastestPace) level = platform::kFastestPace;
+  return static_cast<int>(level);
+}
+
+void FollowEdgePace() {
+  const int level = PaceForEdge(state.edge);
+  if (level != platform::ProgramPace()) platform::SetProgramPace(level);
 }
 
 }  // namespace spinlat

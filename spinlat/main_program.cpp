@@ -1,63 +1,33 @@
-// Start-up dialog, main loop and the ways the program ends.
-#include <cmath>
+// spinlat's start-up dialog and its main loop of attempt batches and keys,
+// joining the engine to the screens.
 #include <cstdio>
 
-#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/program.h"
-#include "platform/random_mix.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 #include "spinlat/spinlat.h"
-#include "spinlat/src/lattice.h"
 
 namespace spinlat {
-
-LatticeState state;
 
 void ResetState() {
   state = LatticeState{};
   state.nextLogRow = UINT64_MAX;
-}
-
-void SeedRandom(uint64_t seed) {
-  // One splitmix step so that neighbouring seeds start far apart.
-  state.random.counter = platform::SplitMix64(seed);
+  state.showCells = DrawChangedCells;
 }
 
 namespace {
 
-// The program's own pace aims at this many sweeps (L x L attempts) a second
-// at every edge, so domains grow at a speed one can watch (see docs/window.md).
-constexpr double kSweepsPerSecond = 10;
-constexpr double kFramesPerSecond = 60;
-
 uint64_t seedInUse = 0;
-
-}  // namespace
-
-int PaceForEdge(int edge) {
-  // Batches of attempts per frame for the wanted sweeps, to the nearest level.
-  const double batches = kSweepsPerSecond * edge * edge / (kBatchAttempts * kFramesPerSecond);
-  long level = std::lround(std::log2(batches));
-  if (level < platform::kSlowestPace) level = platform::kSlowestPace;
-  if (level > platform::kFastestPace) level = platform::kFastestPace;
-  return static_cast<int>(level);
-}
-
-void FollowEdgePace() {
-  const int level = PaceForEdge(state.edge);
-  if (level != platform::ProgramPace()) platform::SetProgramPace(level);
-}
 
 // The seed of the command line, or one from the time of day; told on stdout.
 void Randomize() {
   seedInUse = platform::TakeSeed();
   SeedRandom(seedInUse);
 }
-
-namespace {
 
 void WriteTitle() {
   promptio::TextColor(15);
@@ -73,45 +43,14 @@ void WriteTitle() {
   promptio::WriteLn();
 }
 
-// Cells beyond L and the ghost ring of any lattice start at -1; index -1 keeps 0.
-void FillMinus() {
-  for (int x = 0; x <= kMaxEdge; ++x) {
-    for (int y = 0; y <= kMaxEdge; ++y) Spin(x, y) = -1;
-  }
-}
-
-// Upper half +1, lower half -1; an odd middle row keeps its -1.
-void FillInterface() {
-  const int L = state.edge;
-  for (int y = -1; y <= L / 2 - 1; ++y) {
-    for (int x = -1; x <= L; ++x) {
-      Spin(x, y) = 1;
-      Spin(x, L - 1 - y) = -1;
-    }
-  }
-}
-
-void FillRandom() {
+// The interior at random with the probability asked for.
+void AskAndFillRandom() {
   long double p = promptio::ReadReal("initial probability of spin +1", 0.5L);
   // Any value outside 0..1 acts like its nearer end; this keeps the narrowing safe.
   if (!(p > 0.0L)) p = 0.0L;
   if (p > 1.0L) p = 1.0L;
   state.plusProbability = static_cast<float>(p);
-  const int L = state.edge;
-  for (int x = 0; x < L; ++x) {
-    for (int y = 0; y < L; ++y) Spin(x, y) = RandomReal() < state.plusProbability ? 1 : -1;
-  }
-  RefreshGhosts();
-}
-
-void FillRow(int y, const char* sideName) {
-  AskBoundary(sideName);
-  for (int x = -1; x <= state.edge; ++x) Spin(x, y) = BoundarySpin();
-}
-
-void FillColumn(int x, const char* sideName) {
-  AskBoundary(sideName);
-  for (int y = -1; y <= state.edge; ++y) Spin(x, y) = BoundarySpin();
+  FillRandomSpins();
 }
 
 // A window close ends the program the orderly way, from any phase.
@@ -120,8 +59,7 @@ void QuitFromWindow() {
   platform::EndProgram(0);
 }
 
-}  // namespace
-
+// Title, questions, initial lattice, graphics on, first picture.
 void StartUp() {
   Randomize();
   WriteTitle();
@@ -172,14 +110,14 @@ void StartUp() {
   if (state.interfaceStart) {
     FillInterface();
   } else {
-    FillRandom();
+    AskAndFillRandom();
     if (state.boundaryCode <= kPeriodicX) {
-      FillRow(-1, "top row");
-      FillRow(state.edge, "bottom row");
+      FillBoundaryRow(-1, AskBoundary("top row"));
+      FillBoundaryRow(state.edge, AskBoundary("bottom row"));
     }
     if (state.boundaryCode == kWalls) {
-      FillColumn(-1, "left column");
-      FillColumn(state.edge, "right column");
+      FillBoundaryColumn(-1, AskBoundary("left column"));
+      FillBoundaryColumn(state.edge, AskBoundary("right column"));
     }
   }
 
@@ -200,20 +138,14 @@ void StartUp() {
   StartLog(seedInUse);
 }
 
-void RunMainLoop() {
+// Batches and keys until a key ends the program.
+[[noreturn]] void RunMainLoop() {
   for (;;) {
     AttemptBatch();
     LogSweepIfDue();
     if (promptio::KeyPressed()) HandleKey(promptio::ReadKey());
   }
 }
-
-void ExitProgram() {
-  promptio::CloseGraph();
-  platform::EndProgram(0);
-}
-
-namespace {
 
 void Body() {
   StartUp();
@@ -222,7 +154,7 @@ void Body() {
 
 }  // namespace
 
-// A window close asks the exit question at any time.
+// A window close ends the run the orderly way at any time.
 const platform::Program kProgram = {"spinlat", kLogHeader, PaceForEdge(kDefaultPeriodicEdge), platform::ClockSeed::hundredthsOfDay,
                                     ResetState, Body, QuitFromWindow, nullptr};
 

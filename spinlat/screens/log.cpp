@@ -1,10 +1,11 @@
-// The observables log: one row per lattice sweep from the sums the attempts
-// keep, so a row never scans the lattice.
+// The observables log's rows and metadata: one row per lattice sweep from the
+// engine's kept sums, so a row never scans the lattice.
 #include <cstdint>
 #include <string>
 
 #include "platform/log.h"
-#include "spinlat/src/lattice.h"
+#include "spinlat/engine/lattice.h"
+#include "spinlat/screens/screens.h"
 
 namespace spinlat {
 
@@ -30,8 +31,6 @@ const char* BoundaryWords() {
   }
 }
 
-uint64_t SweepAttempts() { return static_cast<uint64_t>(state.edge) * static_cast<uint64_t>(state.edge); }
-
 // The fixed spins of a side, from its first site to its last, as + and -.
 std::string SideSpins(bool row, int at) {
   std::string spins;
@@ -55,40 +54,6 @@ std::string BoundarySpinsText() {
 
 }  // namespace
 
-void RecountSums() {
-  const int edge = state.edge;
-  int64_t magnetisation = 0, bonds = 0;
-  // Each site's bond to the right and downwards; the ghost cells stand for the
-  // periodic copy or the fixed boundary spin beyond the last row and column.
-  for (int x = 0; x < edge; ++x) {
-    for (int y = 0; y < edge; ++y) {
-      const int s = Spin(x, y);
-      magnetisation += s;
-      bonds += s * (Spin(x + 1, y) + Spin(x, y + 1));
-    }
-  }
-  // Fixed sides also bind the first row and column to the spins before them.
-  if (state.fixedColumns) {
-    for (int y = 0; y < edge; ++y) bonds += Spin(0, y) * Spin(-1, y);
-  }
-  if (state.fixedRows) {
-    for (int x = 0; x < edge; ++x) bonds += Spin(x, 0) * Spin(x, -1);
-  }
-  state.magnetisation = magnetisation;
-  state.bondSum = bonds;
-}
-
-double EnergyPerSpin() {
-  const double sites = static_cast<double>(SweepAttempts());
-  return (-static_cast<double>(state.bondSum) +
-          static_cast<double>(state.field) * static_cast<double>(state.magnetisation)) /
-         sites;
-}
-
-double MagnetisationPerSpin() {
-  return static_cast<double>(state.magnetisation) / static_cast<double>(SweepAttempts());
-}
-
 const char* const kLogHeader = "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction";
 
 void StartLog(uint64_t seed) {
@@ -105,7 +70,7 @@ void StartLog(uint64_t seed) {
                            FloatText(state.field) + ", probability of spin +1 " +
                            (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability)));
   platform::AddLogMetadata(BoundarySpinsText());
-  state.nextLogRow = state.attemptCount + SweepAttempts();
+  state.nextLogRow = state.attemptCount + SiteCount();
 }
 
 void NoteLatticeKey(char key) {
@@ -121,11 +86,11 @@ void LogSweep() {
   sweepLog.rowAccepted = state.acceptedCount;
   // Measurements fall at whole sweeps; a sweep shorter than a batch takes one per batch.
   do {
-    state.nextLogRow += SweepAttempts();
+    state.nextLogRow += SiteCount();
   } while (state.nextLogRow <= state.attemptCount);
   sweepLog.sweepAttempts += attempts;
-  sweepLog.sweep += static_cast<int64_t>(sweepLog.sweepAttempts / SweepAttempts());
-  sweepLog.sweepAttempts %= SweepAttempts();
+  sweepLog.sweep += static_cast<int64_t>(sweepLog.sweepAttempts / SiteCount());
+  sweepLog.sweepAttempts %= SiteCount();
   if (!platform::LogMeasurementDue()) return;
   platform::LogRow row;
   platform::AddInteger(row, sweepLog.sweep);

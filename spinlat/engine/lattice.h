@@ -1,11 +1,9 @@
-// The Ising lattice simulator: its one global state record and the
-// procedures that work on it. Temperatures and fields are in units of the
-// coupling J = 1 (Boltzmann's constant 1).
+// The Ising lattice's one global state record and the engine's procedures on
+// it. Temperatures and fields are in units of the coupling J = 1 (Boltzmann's
+// constant 1).
 #pragma once
 
 #include <cstdint>
-
-#include "promptio/services.h"
 
 namespace spinlat {
 
@@ -28,17 +26,11 @@ constexpr long double kFieldSnap = 0.005L;              // |h| below this reads 
 // Critical temperature of the square-lattice ferromagnet, 2 / ln(1 + sqrt 2).
 constexpr float kCriticalTemperature = 2.2691853f;
 
-constexpr int kPlusColour = 1;    // blue
-constexpr int kMinusColour = 14;  // yellow
-constexpr int kStatusColour = 15;
-constexpr int kLegendKeyColour = 14;
-constexpr int kLegendTextColour = 11;
-constexpr int kLegendTop = 80;      // first legend row, pixels
-constexpr int kLegendSpacing = 40;  // rows between legend entries
-constexpr int kStatusBottom = 64;   // last row of the status panel
-constexpr int kStatusCharWidth = 16;  // pixels of one status character (text size 2)
-
 enum BoundaryCode : uint8_t { kWalls = 0, kPeriodicX = 1, kPeriodic = 2 };
+
+// Where the engine sends the cells it has changed, to be shown: their offsets
+// in state.spin, in the order they changed (given by the screens).
+using ShowCells = void (*)(const int32_t* cells, int count);
 
 // Generator state: a 64-bit Weyl sequence mixed by one wide multiply.
 struct RandomState {
@@ -83,17 +75,18 @@ struct LatticeState {
   uint64_t attemptCount;
   uint64_t acceptedCount;
   uint64_t nextLogRow;  // attempt count at which the log takes its next row (never without a log)
+  ShowCells showCells;  // nullptr: changed cells go unshown
 };
 
+// The program's one state record.
 extern LatticeState state;
 
+// The spin of cell (x, y), x and y in -1..kMaxEdge (-1 and L: the ghost ring).
 inline int8_t& Spin(int x, int y) { return state.spin[x + 1][y + 1]; }
 
 // ---- random numbers ----
 // Seeds the generator; the same seed gives the same run.
 void SeedRandom(uint64_t seed);
-// Seeds the generator from the time of day.
-void Randomize();
 
 constexpr uint64_t kRandomStep = 0xa0761d6478bd642fULL;  // the counter's step per number
 // The number the generator gives at one counter value: any draw, without the earlier ones.
@@ -113,6 +106,7 @@ inline uint64_t MixCounter(uint64_t counter) {
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);
 #endif
 }
+// The generator's next number.
 inline uint64_t NextRandom() {
   state.random.counter += kRandomStep;
   return MixCounter(state.random.counter);
@@ -121,80 +115,55 @@ inline uint64_t NextRandom() {
 inline int ScaleToRange(uint32_t bits, int n) {
   return static_cast<int>((static_cast<uint64_t>(bits) * static_cast<uint64_t>(n)) >> 32);
 }
-// Uniform integer in 0..n-1.
-inline int RandomInteger(int n) {
-  return ScaleToRange(static_cast<uint32_t>(NextRandom() >> 32), n);
-}
 // Uniform real in [0, 1), in steps of 2^-32.
 inline double RandomReal() { return static_cast<double>(NextRandom() >> 32) * 0x1p-32; }
 
-// ---- main program ----
-// Zeroes the whole state, lattice included.
-void ResetState();
-// Title, questions, initial lattice, graphics on, first picture.
-void StartUp();
-// Batches and keys until a key ends the program.
-[[noreturn]] void RunMainLoop();
-// Closes graphics and ends the program with code 0.
-[[noreturn]] void ExitProgram();
+// ---- the start-up lattice ----
+// Cells beyond L and the ghost ring of any lattice at -1; index -1 keeps 0.
+void FillMinus();
+// Upper half +1, lower half -1; an odd middle row keeps its -1.
+void FillInterface();
+// Each interior spin +1 with probability state.plusProbability; ghosts refreshed.
+void FillRandomSpins();
+// Spin of one cell of a fixed side for the answer '+', '-' or R (random).
+int8_t BoundarySpin(char answer);
+// The fixed row y (ghosts at both ends included) from the answer for its side.
+void FillBoundaryRow(int y, char answer);
+// The fixed column x (ghosts at both ends included) from the answer for its side.
+void FillBoundaryColumn(int x, char answer);
 
 // ---- attempts and boundaries ----
+// The values derived from L, the boundary, T and h: the last index, the fixed
+// sides and the acceptance table.
+void DeriveParameters();
 // Rebuilds the acceptance table (and its thresholds) from T and h.
 void BuildAcceptance();
-// 32 Metropolis attempts at random sites, each accepted flip drawn.
+// 32 Metropolis attempts at random sites; the accepted flips go to showCells.
 void AttemptBatch();
 // Copies the opposite edges into the periodic ghost cells.
 void RefreshGhosts();
-// Asks for the spins of one fixed side until answered +, - or R.
-void AskBoundary(const char* sideName);
-// Spin of one cell of the side last asked.
-int8_t BoundarySpin();
 
-// ---- lattice operations ----
-void FlipAndDraw(int x, int y);
+// ---- lattice operations (each changed cell goes to showCells) ----
+// Flips every interior spin.
 void FlipAllSpins();
+// Flips the central square: a quarter of the edge (small) or a half (large).
 void FlipSeed(bool large);
+// Flips the fixed boundary spins.
 void InvertBoundary();
-void Renormalise();
-void Expand();
+// One 3 x 3 majority-block step of a periodic lattice, L to L / 3; false
+// (nothing changed) when L / 3 would be below the smallest edge.
+bool RenormaliseLattice();
+// Each spin of a periodic lattice to a 3 x 3 block, L to 3 L; false (nothing
+// changed) when 3 L would pass the largest edge.
+bool ExpandLattice();
 
-// ---- observables log ----
+// ---- observables ----
 // Counts the magnetisation and bond sum of the lattice afresh.
 void RecountSums();
-// The log's header row.
-extern const char* const kLogHeader;
-// The log's metadata (seed, start values, boundary spins), once the start-up is done.
-void StartLog(uint64_t seed);
-// The program's own pace level for an edge: about 10 sweeps a second.
-int PaceForEdge(int edge);
-// Sets the program's own pace from the current edge.
-void FollowEdgePace();
-// After a key that changed the lattice: L and the boundary spins from the next row on.
-void NoteLatticeKey(char key);
-// One measurement for the sweep that has just been completed (a row when due).
-void LogSweep();
-inline void LogSweepIfDue() {
-  if (state.attemptCount >= state.nextLogRow) LogSweep();
-}
+// Sites of the interior, L x L: the attempts of one sweep.
+uint64_t SiteCount();
 // Energy per spin, field term included, and magnetisation per spin of the kept sums.
 double EnergyPerSpin();
 double MagnetisationPerSpin();
-
-// ---- display and keys ----
-// One cell in the colour of value s.
-inline void DrawSpin(int x, int y, int s) {
-  promptio::SetFillStyle(promptio::SolidFill, s == 1 ? state.plusColour : state.minusColour);
-  const int left = state.cellLeft[x + 1];
-  const int top = state.cellTop[y + 1];
-  promptio::Bar(left, top, left + state.barWidth, top + state.barHeight);
-}
-// Interior and fixed ghost cells.
-void DrawLattice();
-// One legend entry at legendY; moves legendY down.
-void LegendEntry(const char* keyText, const char* explanation);
-// Recomputes geometry, flags and acceptance; redraws panel and legend.
-void ApplyParameters();
-// One command key.
-void HandleKey(char key);
 
 }  // namespace spinlat
