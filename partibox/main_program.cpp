@@ -19,8 +19,6 @@ SimulationState state;
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-constexpr int16_t maxStepsPerBlock = 32767;
 constexpr int counterColour = 9;
 // The program's own pace, as levels of polls per frame (one poll per sweep or
 // step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
@@ -48,6 +46,13 @@ struct StartDefaults {
 constexpr StartDefaults gasDefaults{1.0L, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
 constexpr StartDefaults dropDefaults{0.9L, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
 constexpr StartDefaults crystalDefaults{0.8L, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+
+// Sets clockTime from the time of day, in seconds.
+void ReadClock() {
+  uint16_t hour, minute, second, hundredths;
+  promptio::GetTime(hour, minute, second, hundredths);
+  state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
+}
 
 // A window close once graphics runs asks the exit question.
 void QuitRequested() { ExitProgram(); }
@@ -262,25 +267,9 @@ void DrawStepCounter(int k) {
 
 }  // namespace
 
-void ReadClock() {
-  uint16_t hour, minute, second, hundredths;
-  promptio::GetTime(hour, minute, second, hundredths);
-  state.clockTime = static_cast<float>(hour * 3600.0 + minute * 60.0 + second + hundredths * 0.01);
-}
-
 void FollowMethodPace() {
   const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
   platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
-}
-
-int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
-  double factor = samplingInterval / (elapsedSeconds + 0.01);
-  if (!(factor >= 0.5)) factor = 0.5;  // a clock past midnight gives a negative time
-  if (factor > 2) factor = 2;
-  double next = std::nearbyint(steps * factor);  // halves to the even neighbour
-  if (next < 1) next = 1;
-  if (next > maxStepsPerBlock) next = maxStepsPerBlock;
-  return static_cast<int16_t>(next);
 }
 
 namespace {
@@ -288,6 +277,7 @@ namespace {
 void ResetRun() {
   state = SimulationState();
   SetFailureHandler(ShowFailurePanel);
+  SetMoveHandler(RedrawMovedAtom);
 }
 
 void Body() {

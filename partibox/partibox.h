@@ -1,3 +1,4 @@
+// partibox's public face: its run and its parts for the shared skeleton.
 #pragma once
 
 #include "platform/options.h"

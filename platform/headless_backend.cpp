@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/core/keys.h"
 #include "platform/headless.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -65,28 +66,6 @@ Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, 0, 0, false, fa
 
 // ---- parsing ----------------------------------------------------------------
 
-struct NamedKey {
-  const char* name;
-  int code;      // ordinary code, or -1 when extended
-  int scanCode;
-};
-
-constexpr NamedKey kNamedKeys[] = {
-    {"enter", kKeyEnter, 0},         {"esc", kKeyEscape, 0},
-    {"backspace", kKeyBackspace, 0}, {"tab", kKeyTab, 0},
-    {"space", ' ', 0},               {"up", -1, scan::kUp},
-    {"down", -1, scan::kDown},       {"left", -1, scan::kLeft},
-    {"right", -1, scan::kRight},     {"pageup", -1, scan::kPageUp},
-    {"pagedown", -1, scan::kPageDown}, {"home", -1, scan::kHome},
-    {"end", -1, scan::kEnd},         {"insert", -1, scan::kInsert},
-    {"delete", -1, scan::kDelete},   {"f1", -1, scan::kF1},
-    {"f2", -1, scan::kF2},           {"f3", -1, scan::kF3},
-    {"f4", -1, scan::kF4},           {"f5", -1, scan::kF5},
-    {"f6", -1, scan::kF6},           {"f7", -1, scan::kF7},
-    {"f8", -1, scan::kF8},           {"f9", -1, scan::kF9},
-    {"f10", -1, scan::kF10},         {"f11", -1, scan::kF11},
-};
-
 // The pace chords, which the platform takes before the program sees a key.
 struct NamedChord {
   const char* name;
@@ -110,36 +89,17 @@ std::string Lower(const std::string& text) {
 // Decodes UTF-8 text into key codes; false with the offending character.
 bool KeysOfText(const std::string& text, std::vector<int>* keys, std::string* bad) {
   for (size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    uint32_t codePoint = lead;
-    size_t length = 1;
-    if (lead >= 0xF0) {
-      codePoint = lead & 0x07, length = 4;
-    } else if (lead >= 0xE0) {
-      codePoint = lead & 0x0F, length = 3;
-    } else if (lead >= 0xC0) {
-      codePoint = lead & 0x1F, length = 2;
-    } else if (lead >= 0x80) {
-      length = 0;
+    int length = 1;
+    const int32_t codePoint = internal::DecodeUtf8(text.data() + i, text.size() - i, &length);
+    if (codePoint < 0) {
+      *bad = "a byte that is not UTF-8";
+      return false;
     }
-    for (size_t k = 1; length > 0 && k < length; ++k) {
-      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
-        length = 0;
-        break;
-      }
-      codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    const int code = length == 0        ? -1
-                     : codePoint == '\t' ? kKeyTab
-                                         : internal::CodeFromUnicode(codePoint);
+    const int code = codePoint == '\t' ? kKeyTab : internal::CodeFromUnicode(static_cast<uint32_t>(codePoint));
     if (code < 0) {
-      if (length == 0) {
-        *bad = "a byte that is not UTF-8";
-      } else {
-        bad->assign(1, '\'');
-        bad->append(text, i, length);
-        bad->push_back('\'');
-      }
+      bad->assign(1, '\'');
+      bad->append(text, i, length);
+      bad->push_back('\'');
       return false;
     }
     keys->push_back(code);
@@ -268,19 +228,16 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
     step.kind = StepKind::keys;
     for (const std::string& name : args) {
       const std::string lower = Lower(name);
-      bool found = false;
-      for (const NamedKey& key : kNamedKeys) {
-        if (lower != key.name) continue;
-        found = true;
-        if (key.code >= 0) {
-          step.keys.push_back(key.code);
+      if (lower == "f12" || lower == "printscreen") return "key: " + name + " is the screenshot key: give it alone";
+      if (const internal::NamedKey* key = internal::FindNamedKey(lower.c_str())) {
+        if (key->scanCode == 0) {
+          step.keys.push_back(key->code);
         } else {
           step.keys.push_back(0);
-          step.keys.push_back(key.scanCode);
+          step.keys.push_back(key->scanCode);
         }
+        continue;
       }
-      if (found) continue;
-      if (lower == "f12" || lower == "printscreen") return "key: " + name + " is the screenshot key: give it alone";
       std::vector<int> single;
       if (!KeysOfText(name, &single, &bad) || single.size() != 1) {
         return "key: unknown key name '" + name + "'";

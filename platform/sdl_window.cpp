@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/keys.h"
 #include "platform/platform.h"
 
 namespace platform::backend::window {
@@ -54,49 +55,39 @@ struct Window {
 
 Window win;
 
-int ScanCodeOf(const SDL_Keysym& key) {
-  switch (key.scancode) {
-    case SDL_SCANCODE_UP: return scan::kUp;
-    case SDL_SCANCODE_DOWN: return scan::kDown;
-    case SDL_SCANCODE_LEFT: return scan::kLeft;
-    case SDL_SCANCODE_RIGHT: return scan::kRight;
-    case SDL_SCANCODE_PAGEUP: return scan::kPageUp;
-    case SDL_SCANCODE_PAGEDOWN: return scan::kPageDown;
-    case SDL_SCANCODE_HOME: return scan::kHome;
-    case SDL_SCANCODE_END: return scan::kEnd;
-    case SDL_SCANCODE_INSERT: return scan::kInsert;
-    case SDL_SCANCODE_DELETE: return scan::kDelete;
-    case SDL_SCANCODE_F1: return scan::kF1;
-    case SDL_SCANCODE_F2: return scan::kF2;
-    case SDL_SCANCODE_F3: return scan::kF3;
-    case SDL_SCANCODE_F4: return scan::kF4;
-    case SDL_SCANCODE_F5: return scan::kF5;
-    case SDL_SCANCODE_F6: return scan::kF6;
-    case SDL_SCANCODE_F7: return scan::kF7;
-    case SDL_SCANCODE_F8: return scan::kF8;
-    case SDL_SCANCODE_F9: return scan::kF9;
-    case SDL_SCANCODE_F10: return scan::kF10;
-    case SDL_SCANCODE_F11: return scan::kF11;
-    case SDL_SCANCODE_F12: return scan::kF12;
-    default: break;
+// PC scan codes by SDL scan code: of the named extended keys, and of the
+// keypad keys that give them with Num Lock off; 0 for none. SDL knows the
+// keys by the names of the platform's key table.
+struct ScanMap {
+  uint8_t extended[SDL_NUM_SCANCODES];
+  uint8_t keypad[SDL_NUM_SCANCODES];
+};
+
+ScanMap MakeScanMap() {
+  ScanMap map{};
+  for (const internal::NamedKey& key : internal::kNamedKeys) {
+    if (key.scanCode == 0) continue;
+    const SDL_Scancode own = SDL_GetScancodeFromName(key.name);
+    if (own != SDL_SCANCODE_UNKNOWN) map.extended[own] = static_cast<uint8_t>(key.scanCode);
+    if (key.keypad == 0) continue;
+    const char keypadName[] = {'K', 'e', 'y', 'p', 'a', 'd', ' ', key.keypad, '\0'};
+    const SDL_Scancode keypad = SDL_GetScancodeFromName(keypadName);
+    if (keypad != SDL_SCANCODE_UNKNOWN) map.keypad[keypad] = static_cast<uint8_t>(key.scanCode);
   }
-  if (key.mod & KMOD_NUM) return -1;  // with Num Lock on the keypad types digits
-  switch (key.scancode) {
-    case SDL_SCANCODE_KP_8: return scan::kUp;
-    case SDL_SCANCODE_KP_2: return scan::kDown;
-    case SDL_SCANCODE_KP_4: return scan::kLeft;
-    case SDL_SCANCODE_KP_6: return scan::kRight;
-    case SDL_SCANCODE_KP_9: return scan::kPageUp;
-    case SDL_SCANCODE_KP_3: return scan::kPageDown;
-    case SDL_SCANCODE_KP_7: return scan::kHome;
-    case SDL_SCANCODE_KP_1: return scan::kEnd;
-    case SDL_SCANCODE_KP_0: return scan::kInsert;
-    case SDL_SCANCODE_KP_PERIOD: return scan::kDelete;
-    default: return -1;
-  }
+  return map;
 }
 
-// screen-YYYYMMDD-HHMMSS.png in the current directory, never over an old file.
+// The PC scan code of an extended key; -1 for any other key.
+int ScanCodeOf(const SDL_Keysym& key) {
+  static const ScanMap map = MakeScanMap();
+  const int code = key.scancode;
+  if (code <= SDL_SCANCODE_UNKNOWN || code >= SDL_NUM_SCANCODES) return -1;
+  if (map.extended[code] != 0) return map.extended[code];
+  if (key.mod & KMOD_NUM) return -1;  // with Num Lock on the keypad types digits
+  return map.keypad[code] != 0 ? map.keypad[code] : -1;
+}
+
+// One key, extended key, character, chord or screenshot request for the hand-over.
 void EmitKey(InputKind kind, int code) { EmitInput(Input{kind, code, 0, false, false}); }
 
 // The picture has to be shown again in full (exposed, resized, fullscreen).
@@ -111,23 +102,15 @@ void ToggleFullscreen() {
   RedrawAll();
 }
 
+// Typed text as characters; SDL's text is UTF-8, and a broken sequence types nothing.
 void EmitText(const char* text) {
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-  while (*p != 0) {
-    uint32_t codePoint = *p;
+  size_t left = std::strlen(text);
+  while (left > 0) {
     int length = 1;
-    if (*p >= 0xF0) {
-      codePoint = *p & 0x07, length = 4;
-    } else if (*p >= 0xE0) {
-      codePoint = *p & 0x0F, length = 3;
-    } else if (*p >= 0xC0) {
-      codePoint = *p & 0x1F, length = 2;
-    }
-    int k = 1;
-    for (; k < length && (p[k] & 0xC0) == 0x80; ++k) codePoint = (codePoint << 6) | (p[k] & 0x3F);
-    p += k;
-    if (k != length) continue;
-    EmitKey(InputKind::character, static_cast<int>(codePoint));
+    const int32_t codePoint = internal::DecodeUtf8(text, left, &length);
+    text += length;
+    left -= static_cast<size_t>(length);
+    if (codePoint >= 0) EmitKey(InputKind::character, codePoint);
   }
 }
 
@@ -328,7 +311,6 @@ void CloseWindow() {
   Release();
 }
 
-// Takes in SDL's waiting events; with wait, sleeps up to that long for the first.
 // Column and row maps for a new surface size (nearest neighbour).
 void PlacePicture(SDL_Surface* surface) {
   win.surface = surface;

@@ -1,4 +1,4 @@
-// Graphics, console and clock services over the virtual PC. The graphics
+// The old-library adapter of partibox and spinlat over the virtual PC. The graphics
 // settings (viewport, colour, styles) live here; nothing is drawn unless the
 // screen is open and in graphics mode.
 #include "promptio/services.h"

@@ -1,5 +1,7 @@
-// Graphics, console and clock services of partibox and spinlat, as thin
-// adapters over the virtual PC. Coordinates are pixels; colours 0..15.
+// The graphics, console and clock calls of partibox and spinlat, in the style
+// of an old graphics/console library: a thin adapter over the virtual PC that
+// keeps their calls as written (ensembox, with its mouse, has an adapter of
+// its own). Coordinates are pixels; colours 0..15.
 #pragma once
 
 #include <cstdint>

@@ -17,6 +17,7 @@ inline void BuildRelaxedGas(int n) {
   using namespace partibox;
   state = SimulationState();
   SetFailureHandler(ShowFailurePanel);  // as the program does
+  SetMoveHandler(RedrawMovedAtom);
   state.boundaryCondition = 2;
   state.atomCount = static_cast<int16_t>(n);
   state.boxSize = static_cast<float>(std::sqrt(6.0 * n));

@@ -1,4 +1,7 @@
-// The block sums the Monte Carlo and dynamics steps add to, and their means.
+// The block sums the Monte Carlo and dynamics steps add to, their means and
+// the length of the next block.
+#include <cmath>
+
 #include "partibox/engine/engine.h"
 
 namespace partibox {
@@ -14,6 +17,16 @@ void FinishBlock(int32_t steps) {
   if (samples <= 0) return;
   state.blockAverage = static_cast<float>(state.blockSum / samples);
   state.acceptanceRatio = static_cast<float>(double(state.acceptedMoves) / samples);
+}
+
+int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds) {
+  double factor = samplingInterval / (elapsedSeconds + 0.01);
+  if (!(factor >= 0.5)) factor = 0.5;  // a clock past midnight gives a negative time
+  if (factor > 2) factor = 2;
+  double next = std::nearbyint(steps * factor);  // halves to the even neighbour
+  if (next < 1) next = 1;
+  if (next > maxStepsPerBlock) next = maxStepsPerBlock;
+  return static_cast<int16_t>(next);
 }
 
 }  // namespace partibox

@@ -1,5 +1,6 @@
 // The simulation engine of partibox: interaction laws, Monte Carlo, molecular
-// dynamics, initial configurations, the fold into the cell and the pressure.
+// dynamics, initial configurations, the fold into the cell, the pressure, and
+// the hooks through which the program shows what the engine does.
 #pragma once
 
 #include "partibox/engine/state.h"
@@ -15,13 +16,16 @@
 
 namespace partibox {
 
+// pi to double precision: the wall laws take pi times the wall density D.
+constexpr double pi = 3.14159265358979323846;
+// Longest block, in steps or sweeps.
+constexpr int16_t maxStepsPerBlock = 32767;
+
 // Uniform random real on [0, 1) from the program's one generator.
 double Random01();
 // Seeds the generator (the start-up seeds it from the time of day).
 void SeedRandom(uint64_t seed);
 
-// Sets clockTime from the time of day, in seconds.
-void ReadClock();
 // Empties the block sums (demon or kinetic energy, accepted moves).
 void StartBlock();
 // The block means of a block of the given steps: blockAverage per sample and
@@ -55,6 +59,14 @@ void DrawVelocities();
 // keepVariance scales what is left by sqrt(N/(N-1)), so that drawn velocities
 // keep the variance they were drawn with.
 void RemoveDrift(bool keepVariance);
+// What the program does when atom i has moved on the drawn screen (its
+// redraw); called for each accepted move and each moved atom of a step, never
+// in quiet mode.
+using MoveHandler = void (*)(int i);
+// Installs the move handler; nullptr moves the atoms unshown.
+void SetMoveHandler(MoveHandler handler);
+// Tells the installed move handler that atom i has moved.
+void ReportMove(int i);
 // What the program does on an engine failure (its failure panel); it may change
 // modes and parameters or end the program before it returns.
 using FailureHandler = void (*)(bool tooLongStep);
@@ -73,11 +85,6 @@ double FoldByRemainder(double v, double side);
 // Virial pressure of the present configuration into state.pressure.
 void VirialPressure();
 
-// Nearest pixel (halves away from zero), clamped to 16 bits; NaN lands far off screen.
-int16_t ToPixel(double v);
-// Redraws atom i at its new position by the trail rule (old circle in the
-// trail colour when trails are on, new circle white).
-void RedrawMovedAtom(int i);
 // Block length for the next block: the factor interval / (elapsed + 0.01 s)
 // clamped to 0.5..2, rounded half to even, kept within 1..32767.
 int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsedSeconds);

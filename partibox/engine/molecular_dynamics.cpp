@@ -28,8 +28,6 @@ constexpr double emergencyDisplacement = 0.15;  // length units per step
 constexpr double jumpDisplacement = 0.12;
 constexpr double maxAdaptiveTimeStep = 0.1;
 
-FailureHandler failureHandler = nullptr;
-
 void ExternalForces(int n, float side) {
   SimulationState& s = state;
   if (s.boundaryCondition == 2) {
@@ -475,7 +473,7 @@ void MolecularDynamicsStep() {
     sum += q;
     if (q > largest) largest = q;
     s.atomPos[i] = {px, py};
-    if (!s.quietMode) RedrawMovedAtom(i);
+    if (!s.quietMode) ReportMove(i);
   }
 
   ControlTimeStep(largest, dt);
@@ -546,11 +544,5 @@ void SetDynamicsThreads(int) {}
 #endif
 
 int DynamicsThreadsUsed() { return threadsUsed; }
-
-void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
-
-void ReportFailure(bool tooLongStep) {
-  if (failureHandler != nullptr) failureHandler(tooLongStep);
-}
 
 }  // namespace partibox

@@ -6,7 +6,6 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
-#include "promptio/services.h"
 
 namespace partibox {
 
@@ -107,23 +106,6 @@ bool Accepted(float change) {
 
 }  // namespace
 
-void RedrawMovedAtom(int i) {
-  if (state.trailOn) {
-    promptio::SetColor(state.trailColour);
-    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
-  }
-  promptio::SetColor(15);
-  state.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * state.scaleX);
-  state.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * state.scaleY);
-  promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
-}
-
-int16_t ToPixel(double v) {
-  if (!(v > -32768.0)) return -32768;  // NaN too: far off the screen
-  if (v >= 32767.0) return 32767;
-  return static_cast<int16_t>(std::round(v));
-}
-
 void MonteCarloSweep() {
   SimulationState& s = state;
   if (s.adaptiveDisplacement > s.halfBox) s.adaptiveDisplacement = s.halfBox;
@@ -177,7 +159,7 @@ void MonteCarloSweep() {
       if (!s.nvtMode) s.demonEnergy = static_cast<float>(double(s.demonEnergy) - change);
       ++s.acceptedMoves;
       s.atomPos[i] = s.trialPos;
-      if (!s.quietMode) RedrawMovedAtom(i);
+      if (!s.quietMode) ReportMove(i);
       if (s.displacementMode == 3) {
         s.adaptiveDisplacement = static_cast<float>(s.adaptiveDisplacement *
                                                     (1 + 0.001 * (1 - double(s.targetAcceptance))));

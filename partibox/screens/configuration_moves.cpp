@@ -4,15 +4,13 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/screens/screens.h"
+#include "platform/platform.h"
 #include "promptio/services.h"
 
 namespace partibox {
 
-namespace gr = promptio;
-
 namespace {
 constexpr double maxDensity = 3.0;  // atoms per unit area the box may reach
-constexpr int keyEscape = 27;
 
 // One side off for a shift shorter than the cell; a cell no wider than the
 // shift leaves the rest to a remainder.
@@ -68,19 +66,19 @@ int NeighbourCount(int i) {
 
 void CountNeighbours() {
   if (!state.quietMode) {
-    gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 1);
-    gr::SetFillStyle(gr::SolidFill, 0);
+    promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
+    promptio::SetFillStyle(promptio::SolidFill, 0);
     for (int i = 1; i <= state.atomCount; ++i) {
       const int count = NeighbourCount(i);
       const int px = static_cast<int>(std::lround(double(state.atomPos[i].x) * state.scaleX)) - 4;
       const int py = static_cast<int>(std::lround(double(state.atomPos[i].y) * state.scaleY)) - 4;
       const char mark[2] = {count >= 10 ? ':' : static_cast<char>('0' + count), '\0'};
-      gr::SetColor(neighbourColours[count >= 10 ? 10 : count]);
-      gr::Bar(px, py, px + 8, py + 8);
-      gr::OutTextXY(px + 1, py + 1, mark);
+      promptio::SetColor(neighbourColours[count >= 10 ? 10 : count]);
+      promptio::Bar(px, py, px + 8, py + 8);
+      promptio::OutTextXY(px + 1, py + 1, mark);
     }
   }
-  if (WaitForKey() == keyEscape) ExitProgram();
+  if (WaitForKey() == platform::kKeyEscape) ExitProgram();
   Redraw();
 }
 

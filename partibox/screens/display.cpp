@@ -11,8 +11,6 @@
 
 namespace partibox {
 
-namespace gr = promptio;
-
 namespace {
 
 constexpr double minTemperature = 0.000951337;
@@ -59,12 +57,12 @@ constexpr LegendEntry legend[] = {
 
 void SetCellViewport() {
   if (state.quietMode) return;
-  gr::SetViewPort(1, 1, CellWidth() - 1, CellHeight() - 1, true);
+  promptio::SetViewPort(1, 1, CellWidth() - 1, CellHeight() - 1, true);
 }
 
 void SetFullViewport() {
   if (state.quietMode) return;
-  gr::SetViewPort(0, 0, gr::GetMaxX(), gr::GetMaxY(), false);
+  promptio::SetViewPort(0, 0, promptio::GetMaxX(), promptio::GetMaxY(), false);
 }
 
 void ComputePixelPositions() {
@@ -74,11 +72,28 @@ void ComputePixelPositions() {
   }
 }
 
+int16_t ToPixel(double v) {
+  if (!(v > -32768.0)) return -32768;  // NaN too: far off the screen
+  if (v >= 32767.0) return 32767;
+  return static_cast<int16_t>(std::round(v));
+}
+
+void RedrawMovedAtom(int i) {
+  if (state.trailOn) {
+    promptio::SetColor(state.trailColour);
+    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  }
+  promptio::SetColor(15);
+  state.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * state.scaleX);
+  state.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * state.scaleY);
+  promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+}
+
 void DrawAtoms() {
   if (state.quietMode) return;
-  gr::SetColor(15);
+  promptio::SetColor(15);
   for (int i = 1; i <= state.atomCount; ++i)
-    gr::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
 }
 
 void DrawWalls() {
@@ -87,29 +102,29 @@ void DrawWalls() {
   const int w = CellWidth(), h = CellHeight();
   const int bc = state.boundaryCondition;
   if (bc == 0) {
-    gr::SetLineStyle(gr::SolidLn, 0, 1);
-    gr::SetColor(WallColour(xLowWall));
-    gr::Line(0, 0, 0, h);
-    gr::SetColor(WallColour(xHighWall));
-    gr::Line(w, 0, w, h);
+    promptio::SetLineStyle(promptio::SolidLn, 0, 1);
+    promptio::SetColor(WallColour(xLowWall));
+    promptio::Line(0, 0, 0, h);
+    promptio::SetColor(WallColour(xHighWall));
+    promptio::Line(w, 0, w, h);
   } else {
-    gr::SetLineStyle(gr::DottedLn, 0, 1);
-    gr::SetColor(7);
-    gr::Line(0, 0, 0, h);
-    gr::Line(w, 0, w, h);
+    promptio::SetLineStyle(promptio::DottedLn, 0, 1);
+    promptio::SetColor(7);
+    promptio::Line(0, 0, 0, h);
+    promptio::Line(w, 0, w, h);
   }
-  gr::SetLineStyle(gr::SolidLn, 0, 1);
+  promptio::SetLineStyle(promptio::SolidLn, 0, 1);
   if (bc != 2) {
-    gr::SetColor(WallColour(yLowWall));
-    gr::Line(0, 0, w, 0);
-    gr::SetColor(WallColour(yHighWall));
-    gr::Line(0, h, w, h);
+    promptio::SetColor(WallColour(yLowWall));
+    promptio::Line(0, 0, w, 0);
+    promptio::SetColor(WallColour(yHighWall));
+    promptio::Line(0, h, w, h);
   } else {
-    gr::SetLineStyle(gr::DottedLn, 0, 1);
-    gr::SetColor(7);
-    gr::Line(0, 0, w, 0);
-    gr::Line(0, h, w, h);
-    gr::SetLineStyle(gr::SolidLn, 0, 1);
+    promptio::SetLineStyle(promptio::DottedLn, 0, 1);
+    promptio::SetColor(7);
+    promptio::Line(0, 0, w, 0);
+    promptio::Line(0, h, w, h);
+    promptio::SetLineStyle(promptio::SolidLn, 0, 1);
   }
 }
 
@@ -138,21 +153,21 @@ std::string StatusValueText(double value, int room) {
 void ShowValue(const char* label, double value, int colour, int row) {
   if (state.quietMode) return;
   char text[400];  // room for the widest fixed-point single
-  const int room = (gr::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
+  const int room = (promptio::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
   FormatStatusRow(text, sizeof text, label, value, room);
   const int y = row * rowHeight;
-  gr::SetColor(colour);
-  gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 2);
-  gr::Bar(state.panelX, y, gr::GetMaxX(), y + 15);
-  gr::OutTextXY(state.panelX, y, text);
+  promptio::SetColor(colour);
+  promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
+  promptio::Bar(state.panelX, y, promptio::GetMaxX(), y + 15);
+  promptio::OutTextXY(state.panelX, y, text);
 }
 
 void ShowLegendEntry(const char* keys, const char* meaning) {
   if (state.quietMode) return;
-  gr::SetColor(14);
-  gr::OutTextXY(state.panelX, state.panelY, keys);
-  gr::SetColor(11);
-  gr::OutTextXY(state.panelX, state.panelY + 10, meaning);
+  promptio::SetColor(14);
+  promptio::OutTextXY(state.panelX, state.panelY, keys);
+  promptio::SetColor(11);
+  promptio::OutTextXY(state.panelX, state.panelY + 10, meaning);
   state.panelY = static_cast<int16_t>(state.panelY + legendSpacing);
 }
 
@@ -207,13 +222,13 @@ void ShowStatus(bool withMeasurements) {
 void Redraw() {
   if (state.quietMode) return;
   SetFullViewport();
-  gr::ClearViewPort();
-  gr::SetFillStyle(gr::SolidFill, 0);
+  promptio::ClearViewPort();
+  promptio::SetFillStyle(promptio::SolidFill, 0);
   DrawWalls();
-  gr::SetColor(15);
-  state.panelX = static_cast<int16_t>(gr::GetMaxX() * 10 / 13);
-  state.panelY = static_cast<int16_t>(gr::GetMaxY() - 342);
-  gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 1);
+  promptio::SetColor(15);
+  state.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
+  state.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
+  promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
   const uint8_t bit = static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
   for (const LegendEntry& entry : legend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);

@@ -1,15 +1,13 @@
 // The help screen: symbols of the status panel and the hot keys, drawn in the
 // cell while the panel stays visible.
 #include "partibox/screens/screens.h"
+#include "platform/platform.h"
 #include "promptio/services.h"
 
 namespace partibox {
 
-namespace gr = promptio;
-
 namespace {
 
-constexpr int keyEscape = 27;
 constexpr int helpLineSpacing = 13;  // pixels
 constexpr int helpSectionGap = 8;    // extra pixels before a heading
 
@@ -63,33 +61,33 @@ constexpr HotKeyLine hotKeyLines[] = {
 }  // namespace
 
 void ShowHelpLine(const char* text) {
-  if (!state.quietMode) gr::OutTextXY(3, state.panelY, text);
+  if (!state.quietMode) promptio::OutTextXY(3, state.panelY, text);
   state.panelY = static_cast<int16_t>(state.panelY + helpLineSpacing);
 }
 
 void ShowHelp() {
   if (!state.quietMode) {
-    gr::ClearViewPort();
+    promptio::ClearViewPort();
     state.panelY = 2;
-    gr::SetTextStyle(gr::DefaultFont, gr::HorizDir, 1);
-    gr::SetColor(10);
+    promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
+    promptio::SetColor(10);
     ShowHelpLine("SYMBOLS");
-    gr::SetColor(15);
+    promptio::SetColor(15);
     for (const char* line : symbolLines) ShowHelpLine(line);
 
     state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
-    gr::SetColor(10);
+    promptio::SetColor(10);
     ShowHelpLine("HOTKEYS");
-    gr::SetColor(15);
+    promptio::SetColor(15);
     const uint8_t bit = static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
     for (const HotKeyLine& line : hotKeyLines)
       if (line.shownFor & bit) ShowHelpLine(line.text);
 
     state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
-    gr::SetColor(13);
+    promptio::SetColor(13);
     ShowHelpLine("...press any key");
   }
-  if (WaitForKey() == keyEscape) ExitProgram();
+  if (WaitForKey() == platform::kKeyEscape) ExitProgram();
   Redraw();
 }
 

@@ -10,35 +10,31 @@
 
 namespace partibox {
 
-namespace gr = promptio;
-
 namespace {
 
-constexpr int keyEscape = 27;
-constexpr int scanUp = 72, scanDown = 80, scanLeft = 75, scanRight = 77;
 constexpr double temperatureFactor = 1.1;
 constexpr double gravityStep = 0.01;
 constexpr double boxFactor = 1.03;
 constexpr double shortShift = 0.1;  // length units, towards a wall
 constexpr double longShift = 1.1;   // length units, along a periodic direction
 
-int NextKey() { return static_cast<unsigned char>(gr::ReadKey()); }
+int NextKey() { return static_cast<unsigned char>(promptio::ReadKey()); }
 
 // Nothing is drawn in quiet mode, so there is nothing to pace: full speed
 // until it ends.
 void EnterQuietMode() {
   state.quietMode = true;
   platform::HoldFullSpeed(true);
-  gr::CloseGraph();
-  gr::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
-  gr::WriteLn("You can e.g. put me in the background");
-  gr::WriteLn("... press any key to return to graphics, ESC to quit");
+  promptio::CloseGraph();
+  promptio::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
+  promptio::WriteLn("You can e.g. put me in the background");
+  promptio::WriteLn("... press any key to return to graphics, ESC to quit");
 }
 
 void LeaveQuietMode() {
   state.quietMode = false;
   platform::HoldFullSpeed(false);
-  gr::InitGraph(state.graphDriver, state.graphMode, "");
+  promptio::InitGraph(state.graphDriver, state.graphMode, "");
   ComputePixelPositions();
   Redraw();
 }
@@ -95,16 +91,16 @@ void HandleCursorKey(int scan) {
   const double vertical = bc == 2 ? longShift : shortShift;
   const double horizontal = bc >= 1 ? longShift : shortShift;
   switch (scan) {
-    case scanUp: ShiftConfiguration(0.0, vertical); break;
-    case scanDown: ShiftConfiguration(0.0, -vertical); break;
-    case scanLeft: ShiftConfiguration(-horizontal, 0.0); break;
-    case scanRight: ShiftConfiguration(horizontal, 0.0); break;
+    case platform::scan::kUp: ShiftConfiguration(0.0, vertical); break;
+    case platform::scan::kDown: ShiftConfiguration(0.0, -vertical); break;
+    case platform::scan::kLeft: ShiftConfiguration(-horizontal, 0.0); break;
+    case platform::scan::kRight: ShiftConfiguration(horizontal, 0.0); break;
     default: break;  // other extended keys are ignored
   }
 }
 
 void Pause() {
-  if (WaitForKey() == keyEscape) ExitProgram();
+  if (WaitForKey() == platform::kKeyEscape) ExitProgram();
 }
 
 void RunCommand(int key) {
@@ -144,7 +140,7 @@ void RunCommand(int key) {
       break;
     case 'r': case 'R': Redraw(); break;
     case ' ': Pause(); break;
-    case keyEscape: ExitProgram();
+    case platform::kKeyEscape: ExitProgram();
     default: break;  // unknown keys are read and ignored
   }
 }
@@ -160,12 +156,12 @@ int WaitForKey() {
 
 void HandleKeys() {
   if (state.quietMode) {
-    if (!gr::KeyPressed()) return;
-    if (WaitForKey() == keyEscape) ExitProgram();
+    if (!promptio::KeyPressed()) return;
+    if (WaitForKey() == platform::kKeyEscape) ExitProgram();
     LeaveQuietMode();
     return;
   }
-  while (gr::KeyPressed()) {
+  while (promptio::KeyPressed()) {
     const int key = NextKey();
     if (key == 0)
       HandleCursorKey(NextKey());

@@ -13,7 +13,6 @@ namespace partibox {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 double logStartSeconds = 0.0;
 
 const char* MethodName() {

@@ -20,6 +20,11 @@ void SetCellViewport();
 void SetFullViewport();
 // screenPos of every atom from its position.
 void ComputePixelPositions();
+// Nearest pixel (halves away from zero), clamped to 16 bits; NaN lands far off screen.
+int16_t ToPixel(double v);
+// Redraws atom i at its new position by the trail rule (old circle in the
+// trail colour when trails are on, new circle white): the engine's move handler.
+void RedrawMovedAtom(int i);
 // A white circle at every atom's screenPos.
 void DrawAtoms();
 // The four sides of the cell, coloured by wall kind (dotted where periodic).

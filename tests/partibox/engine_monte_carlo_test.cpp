@@ -1,9 +1,8 @@
 // Monte Carlo acceptance rules, displacement modes and their adjustment, and
-// the trail rule of a moved atom.
+// the moves it reports.
 #include <cmath>
 
 #include "engine_support.h"
-#include "promptio/services.h"
 
 namespace engine_test {
 namespace {
@@ -175,45 +174,24 @@ TEST(MonteCarlo, TrialMovesStayStrictlyInsideThePeriodicCell) {
   }
 }
 
-struct TrailCase {
-  bool trailOn;
-  int trailColour;
-  int oldCircle;  // colour left where the atom was
-};
+// The engine draws nothing itself: every accepted move goes to the move
+// handler, none in quiet mode.
+int movesReported = 0;
+void CountMove(int) { ++movesReported; }
 
-TEST(RedrawMovedAtom, TrailRule) {
-  const TrailCase cases[] = {{true, 0, 0}, {true, 1, 1}, {false, 15, 15}};
-  for (const TrailCase& c : cases) {
-    std::string error;
-    ASSERT_TRUE(platform::headless::LoadScript("", &error));
-    ASSERT_TRUE(platform::OpenScreen("engine test"));
-    int16_t driver = 0, mode = 0;
-    promptio::InitGraph(driver, mode, "");
-    promptio::SetViewPort(1, 1, 400, 400, true);
-    SetUpCell(2, 20, {{15, 15}});
-    state.quietMode = false;
-    state.scaleX = state.scaleY = 20;
-    state.atomRadius = 8;
-    state.trailOn = c.trailOn;
-    state.trailColour = static_cast<int16_t>(c.trailColour);
-    state.screenPos[1] = {100, 100};
-    promptio::SetColor(15);
-    promptio::Circle(100, 100, 8);
-    RedrawMovedAtom(1);
-    EXPECT_EQ(state.screenPos[1].x, 300);
-    EXPECT_EQ(state.screenPos[1].y, 300);
-    EXPECT_EQ(platform::GetPixel(1 + 100 + 8, 1 + 100), c.oldCircle) << c.trailColour;
-    EXPECT_EQ(platform::GetPixel(1 + 300 + 8, 1 + 300), 15) << c.trailColour;
+TEST(MonteCarloSweep, AcceptedMovesGoToTheMoveHandler) {
+  for (bool quiet : {false, true}) {
+    SetUpCell(2, 20, {{5, 5}, {15, 15}, {5, 15}});
+    SeedRandom(3);
+    state.displacementMode = 1;
+    state.quietMode = quiet;
+    SetMoveHandler(CountMove);
+    movesReported = 0;
+    for (int k = 0; k < 5; ++k) MonteCarloSweep();
+    SetMoveHandler(nullptr);
+    EXPECT_GT(state.acceptedMoves, 0);
+    EXPECT_EQ(movesReported, quiet ? 0 : state.acceptedMoves) << quiet;
   }
-}
-
-TEST(ToPixel, RoundsHalvesAwayAndClamps) {
-  EXPECT_EQ(ToPixel(2.5), 3);
-  EXPECT_EQ(ToPixel(-2.5), -3);
-  EXPECT_EQ(ToPixel(2.49), 2);
-  EXPECT_EQ(ToPixel(1e9), 32767);
-  EXPECT_EQ(ToPixel(-1e9), -32768);
-  EXPECT_EQ(ToPixel(NAN), -32768);
 }
 
 }  // namespace

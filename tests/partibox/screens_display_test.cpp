@@ -1,8 +1,9 @@
-// The running screen: status rows, walls, trails, legend, and small golden
-// checksums of the start screen and the help screen.
+// The running screen: status rows, walls, trails, legend, the redraw of a
+// moved atom, and small golden checksums of the start screen and the help screen.
 #include <cmath>
 
 #include "partibox/engine/engine.h"
+#include "promptio/services.h"
 #include "screens_support.h"
 
 namespace screens_test {
@@ -191,6 +192,54 @@ TEST_F(ScratchDir, HelpScreenClipsItsLastLineWithWalls) {
 
   EXPECT_EQ(RunScript(GasStart(0) + "key h\nkey Esc\nkey n\n"), 0);
   EXPECT_TRUE(TextScreenHas("write configuration to file PARTIBOX.DUP"));
+}
+
+// The redraw of a moved atom (the engine's move handler): the old circle in
+// the trail colour when trails are on, else left white; the new circle white.
+struct TrailCase {
+  bool trailOn;
+  int trailColour;
+  int oldCircle;  // colour left where the atom was
+};
+
+TEST(RedrawMovedAtom, TrailRule) {
+  const TrailCase cases[] = {{true, 0, 0}, {true, 1, 1}, {false, 15, 15}};
+  for (const TrailCase& c : cases) {
+    std::string error;
+    ASSERT_TRUE(platform::headless::LoadScript("", &error));
+    ASSERT_TRUE(platform::OpenScreen("screens test"));
+    int16_t driver = 0, mode = 0;
+    promptio::InitGraph(driver, mode, "");
+    promptio::SetViewPort(1, 1, 400, 400, true);
+    state = partibox::SimulationState();
+    state.boundaryCondition = 2;
+    state.boxSize = 20;
+    state.atomCount = 1;
+    state.atomPos[1] = {15, 15};
+    state.quietMode = false;
+    state.scaleX = state.scaleY = 20;
+    state.atomRadius = 8;
+    state.trailOn = c.trailOn;
+    state.trailColour = static_cast<int16_t>(c.trailColour);
+    state.screenPos[1] = {100, 100};
+    promptio::SetColor(15);
+    promptio::Circle(100, 100, 8);
+    partibox::RedrawMovedAtom(1);
+    EXPECT_EQ(state.screenPos[1].x, 300);
+    EXPECT_EQ(state.screenPos[1].y, 300);
+    EXPECT_EQ(platform::GetPixel(1 + 100 + 8, 1 + 100), c.oldCircle) << c.trailColour;
+    EXPECT_EQ(platform::GetPixel(1 + 300 + 8, 1 + 300), 15) << c.trailColour;
+  }
+}
+
+TEST(ToPixel, RoundsHalvesAwayAndClamps) {
+  using partibox::ToPixel;
+  EXPECT_EQ(ToPixel(2.5), 3);
+  EXPECT_EQ(ToPixel(-2.5), -3);
+  EXPECT_EQ(ToPixel(2.49), 2);
+  EXPECT_EQ(ToPixel(1e9), 32767);
+  EXPECT_EQ(ToPixel(-1e9), -32768);
+  EXPECT_EQ(ToPixel(NAN), -32768);
 }
 
 // Golden pictures: a fixed start time gives the same atoms every run.

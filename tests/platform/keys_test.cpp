@@ -1,8 +1,11 @@
-// The key queue, extended keys, and quit requests with their handler.
+// The key queue, extended keys, quit requests with their handler, the named
+// keys and the UTF-8 decoder.
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/core/keys.h"
 #include "platform/platform.h"
 #include "tests/platform/support.h"
 
@@ -92,4 +95,53 @@ TEST(Quit, CloseRunsTheHandlerFromReadKey) {
               for (;;) platform::ReadMouse();
             }),
             0);
+}
+
+TEST(Utf8, DecodesOneCharacterOrSaysHowFarToSkip) {
+  struct Case {
+    const char* bytes;
+    size_t size;
+    int32_t codePoint;  // -1: not UTF-8
+    int length;
+  };
+  const Case cases[] = {
+      {"a", 1, 'a', 1},
+      {"\xC3\x9F!", 3, 0xDF, 2},
+      {"\xE2\x99\xA6", 3, 0x2666, 3},
+      {"\xF0\x9F\x98\x80", 4, 0x1F600, 4},
+      {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF, 4},
+      {"\xC3", 1, -1, 1},                  // truncated at the end
+      {"\xE2\x99", 2, -1, 2},
+      {"\xE2\x99x", 3, -1, 2},             // truncated by a plain byte, which stays
+      {"\x9F\xA6x", 3, -1, 2},             // stray continuation bytes
+      {"\xC0\xAF", 2, -1, 2},              // overlong '/'
+      {"\xE0\x80\xAF", 3, -1, 3},
+      {"\xED\xA0\x80", 3, -1, 3},          // a surrogate
+      {"\xF4\x90\x80\x80", 4, -1, 4},      // past U+10FFFF
+      {"\xF8\x88\x80\x80\x80", 5, -1, 5},  // no such lead
+      {"", 0, -1, 1},
+  };
+  for (const Case& c : cases) {
+    int length = 0;
+    EXPECT_EQ(platform::internal::DecodeUtf8(c.bytes, c.size, &length), c.codePoint) << c.bytes;
+    EXPECT_EQ(length, c.length) << c.bytes;
+  }
+}
+
+TEST(NamedKeys, OneEntryPerNameAndCode) {
+  const auto& keys = platform::internal::kNamedKeys;
+  for (size_t i = 0; i < std::size(keys); ++i) {
+    EXPECT_NE(keys[i].code == 0, keys[i].scanCode == 0) << keys[i].name << ": ordinary or extended";
+    EXPECT_EQ(platform::internal::FindNamedKey(keys[i].name), &keys[i]);
+    for (size_t j = i + 1; j < std::size(keys); ++j) {
+      EXPECT_STRNE(keys[i].webKey, keys[j].webKey);
+      if (keys[i].scanCode != 0) {
+        EXPECT_NE(keys[i].scanCode, keys[j].scanCode) << keys[i].name;
+      }
+      if (keys[i].keypad != 0) {
+        EXPECT_NE(keys[i].keypad, keys[j].keypad) << keys[i].name;
+      }
+    }
+  }
+  EXPECT_EQ(platform::internal::FindNamedKey("printscreen"), nullptr);
 }

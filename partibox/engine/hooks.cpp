@@ -1,0 +1,26 @@
+// The hooks through which the engine shows what it does: the program's failure
+// panel and the redraw of a moved atom (the engine itself never draws or asks).
+#include "partibox/engine/engine.h"
+
+namespace partibox {
+
+namespace {
+
+FailureHandler failureHandler = nullptr;
+MoveHandler moveHandler = nullptr;
+
+}  // namespace
+
+void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
+
+void ReportFailure(bool tooLongStep) {
+  if (failureHandler != nullptr) failureHandler(tooLongStep);
+}
+
+void SetMoveHandler(MoveHandler handler) { moveHandler = handler; }
+
+void ReportMove(int i) {
+  if (moveHandler != nullptr) moveHandler(i);
+}
+
+}  // namespace partibox
