@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/core/keys.h"
 #include "platform/platform.h"
 #include "platform/web_events.h"
 
@@ -299,4 +300,15 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture() {
 }
 // 0xRRGGBB of a colour index.
 EMSCRIPTEN_KEEPALIVE uint32_t web_palette_rgb(int colour) { return platform::PaletteRgb(colour); }
+
+// The named keys for the page's keyboard, from the one table the other backends use.
+EMSCRIPTEN_KEEPALIVE int web_named_key_count() {
+  return static_cast<int>(sizeof platform::internal::kNamedKeys / sizeof platform::internal::kNamedKeys[0]);
+}
+// KeyboardEvent.key of named key i.
+EMSCRIPTEN_KEEPALIVE const char* web_named_key(int i) { return platform::internal::kNamedKeys[i].webKey; }
+// Its key code, 0 for an extended key.
+EMSCRIPTEN_KEEPALIVE int web_named_key_code(int i) { return platform::internal::kNamedKeys[i].code; }
+// Its scan code, 0 for an ordinary key.
+EMSCRIPTEN_KEEPALIVE int web_named_key_scan(int i) { return platform::internal::kNamedKeys[i].scanCode; }
 }

@@ -17,14 +17,20 @@ mergeInto(LibraryManager.library, {
     channel: null,
     mouseX: 0,
     mouseY: 0,
-    // Extended keys by KeyboardEvent.key; the keypad without Num Lock reports these too.
-    scanCodes: {
-      ArrowUp: 72, ArrowDown: 80, ArrowLeft: 75, ArrowRight: 77, PageUp: 73, PageDown: 81,
-      Home: 71, End: 79, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64,
-      F7: 65, F8: 66, F9: 67, F10: 68, F11: 133, F12: 134,
+    // Extended keys by KeyboardEvent.key (the keypad without Num Lock reports
+    // these too) and the keys of plain codes, from the platform's one table.
+    scanCodes: {},
+    plainCodes: {},
+    readNamedKeys: function() {
+      for (var i = 0; i < _web_named_key_count(); ++i) {
+        var key = UTF8ToString(_web_named_key(i)), code = _web_named_key_code(i);
+        var scan = _web_named_key_scan(i);
+        if (scan) WebScreen.scanCodes[key] = scan;
+        // No program uses Tab: it moves the focus on to the page's controls;
+        // the space bar types a character.
+        else if (key !== 'Tab' && key !== ' ') WebScreen.plainCodes[key] = code;
+      }
     },
-    // No program uses Tab: it moves the focus on to the page's controls.
-    plainCodes: {Enter: 13, Escape: 27, Backspace: 8},
     chords: {ArrowUp: 0, ArrowDown: 1, End: 2, Home: 3},  // faster, slower, full speed, default
 
     push: function(kind, a, b, c, d) {
@@ -165,6 +171,7 @@ mergeInto(LibraryManager.library, {
     S.ctx = canvas.getContext('2d', {alpha: false});
     if (!S.ctx) return 0;
     S.image = S.ctx.createImageData(S.kWidth, S.kHeight);
+    if (!Object.keys(S.scanCodes).length) S.readNamedKeys();
     if (!S.listening) S.listen(canvas);
     Module.webPush = S.push;
     Module.webEvent = WebEvent;  // the kinds webPush takes, by name

@@ -18,10 +18,9 @@ struct NamedKey {
   char keypad;         // the keypad key that gives it with Num Lock off, 0 for none
 };
 
-// The one table of named keys. web/platform.js's scanCodes (the extended keys
-// by webKey) and plainCodes (Enter, Escape, Backspace) are this table written
-// out; generate them from here. F12 is the window's and the script's
-// screenshot key; only the browser passes it on.
+// The one table of named keys: the script's names, the window's keys and the
+// page's (web_platform.js reads it through web_backend.cpp). F12 is the
+// window's and the script's screenshot key; only the browser passes it on.
 inline constexpr NamedKey kNamedKeys[] = {
     {"enter", "Enter", kKeyEnter, 0, 0},
     {"esc", "Escape", kKeyEscape, 0, 0},
