@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "ensembox/src/log.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/log.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 #include "platform/headless.h"
 #include "platform/log.h"
 #include "platform/platform.h"

@@ -8,9 +8,9 @@
 
 #include "bench/ensembox/run_setup.h"
 #include "bench/pace_pair.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
-#include "ensembox/src/state.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/engine/state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

@@ -6,9 +6,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
-#include "ensembox/src/state.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/engine/state.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 

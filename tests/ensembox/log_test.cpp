@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ensembox/ensembox.h"
-#include "ensembox/src/log.h"
+#include "ensembox/screens/log.h"
 #include "platform/log.h"
 #include "tests/common/log_rows.h"
 #include "tests/common/run_script.h"

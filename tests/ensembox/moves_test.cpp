@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 #include "tests/ensembox/fixture.h"
 
 namespace ensembox {

@@ -1,4 +1,4 @@
-#include "ensembox/src/services.h"
+#include "ensembox/screens/picture.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 

@@ -1,10 +1,10 @@
 #include <cmath>
 
-#include "ensembox/src/cut_off_scan.h"
-#include "ensembox/src/log.h"
-#include "ensembox/src/pairs.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/engine/cut_off_scan.h"
+#include "ensembox/screens/log.h"
+#include "ensembox/engine/pairs.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 
 namespace ensembox {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 

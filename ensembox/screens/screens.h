@@ -1,7 +1,7 @@
 // The procedures of ensembox, all working on the global EnsembleState.
 #pragma once
 
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 
 namespace ensembox {
 

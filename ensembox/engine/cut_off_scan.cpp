@@ -1,6 +1,6 @@
-#include "ensembox/src/cut_off_scan.h"
+#include "ensembox/engine/cut_off_scan.h"
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

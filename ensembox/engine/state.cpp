@@ -1,4 +1,4 @@
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 
 namespace ensembox {
 namespace {

@@ -1,11 +1,11 @@
 // The observables log of ensembox.
-#include "ensembox/src/log.h"
+#include "ensembox/screens/log.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 #include "platform/log.h"
 
 namespace ensembox {

@@ -2,9 +2,9 @@
 #include <cstring>
 
 #include "ensembox/ensembox.h"
-#include "ensembox/src/log.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/log.h"
+#include "ensembox/screens/screens.h"
+#include "ensembox/screens/picture.h"
 #include "platform/log.h"
 #include "platform/options.h"
 #include "platform/platform.h"
