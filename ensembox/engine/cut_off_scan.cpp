@@ -1,3 +1,5 @@
+// The cut-off tests of a block: scalar, AVX2 or AVX-512 (chosen at run time)
+// or the browser's SIMD, every lane giving the scalar test's bits.
 #include "ensembox/engine/cut_off_scan.h"
 
 #include "ensembox/engine/pairs.h"

@@ -1,5 +1,8 @@
-// One particle's energy against the rest of its box, shared by the moves.
+// Pair energies summed: one particle's against the rest of its box, shared by
+// the moves, and each box's total, kept from the accepted moves' changes.
 #pragma once
+
+#include "ensembox/engine/state.h"
 
 namespace ensembox {
 
@@ -12,5 +15,10 @@ enum class ScanKind {
 // Sum (single precision, pair by pair) of the pair energies of a point at
 // (x, y) with the particles of a box, skipping slot skip (-1: none).
 float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused);
+
+// The energy of both boxes counted afresh from the pairs (a box not in use holds 0).
+void RecountEnergy();
+// An accepted move changed the energy of box by change (kT).
+inline void KeepEnergyChange(int box, double change) { ensemble.energy[box] += change; }
 
 }  // namespace ensembox

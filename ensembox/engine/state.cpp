@@ -1,3 +1,4 @@
+// The state record itself and its start values.
 #include "ensembox/engine/state.h"
 
 #include <cstring>

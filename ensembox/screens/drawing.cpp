@@ -1,12 +1,65 @@
+// The particle view: the boxes and their disks, and the hooks that redraw what a move changed.
 #include <cmath>
 
-#include "ensembox/screens/screens.h"
+#include "ensembox/engine/engine.h"
 #include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 
 namespace ensembox {
 namespace {
+
 constexpr double kPixelLimit = 30000.0;  // keeps far-off coordinates inside a 16-bit pixel
+
+bool DisksShown() { return ensemble.displayMode == kParticleView; }
+
+// A disk erased at from and drawn at to, each clipped to its box's inside.
+void RedrawMovedDisk(int box, double fromHalf, const float* from, double toHalf, const float* to) {
+  if (!DisksShown()) return;
+  SetViewOrg(BoxCentreX(box), kScreenCentreY);
+  SetColor(kBlack);
+  ClipToInterior(box, fromHalf);
+  DrawParticle(from[0], from[1]);
+  SetColor(kWhite);
+  ClipToInterior(box, toHalf);
+  DrawParticle(to[0], to[1]);
 }
+
+void DrawDiskIn(int box, double halfSide, const float* at, int colour) {
+  if (!DisksShown()) return;
+  SetColor(colour);
+  SetViewOrg(BoxCentreX(box), kScreenCentreY);
+  ClipToInterior(box, halfSide);
+  DrawParticle(at[0], at[1]);
+}
+
+void EraseRemovedDisk(int box, double halfSide, const float* at) { DrawDiskIn(box, halfSide, at, kBlack); }
+void DrawAddedDisk(int box, double halfSide, const float* at) { DrawDiskIn(box, halfSide, at, kWhite); }
+
+// Old outline erased, new one drawn, about the box centre. A growing box
+// changes them before its disks move (erasing the old outline afterwards would
+// cut disks drawn across it), a shrinking box after (erasing its disks would
+// cut the new outline).
+void RedrawOutlines(int box, double oldHalf, double newHalf) {
+  SetViewOrg(BoxCentreX(box), kScreenCentreY);
+  SetClipRgn(0, 0, 639, 479);
+  SetColor(kBlack);
+  DrawBoxOutline(oldHalf);
+  SetColor(kWhite);
+  DrawBoxOutline(newHalf);
+}
+
+void OutlinesBeforeGrowth(int box, double oldHalf, double newHalf, double scale) {
+  if (DisksShown() && scale > 1.0) RedrawOutlines(box, oldHalf, newHalf);
+}
+
+void OutlinesAfterShrinking(int box, double oldHalf, double newHalf, double scale) {
+  if (DisksShown() && scale <= 1.0) RedrawOutlines(box, oldHalf, newHalf);
+}
+
+constexpr MoveHooks kParticleViewHooks = {RedrawMovedDisk, EraseRemovedDisk, DrawAddedDisk, OutlinesBeforeGrowth,
+                                          OutlinesAfterShrinking};
+
+}  // namespace
 
 int BoxCentreX(int box) {
   if (ensemble.boxCount == 1) return kScreenCentreX;
@@ -61,5 +114,7 @@ void DrawConfiguration() {
       DrawParticle(ensemble.position[b][i][0], ensemble.position[b][i][1]);
   }
 }
+
+void ShowMovesInParticleView() { SetMoveHooks(&kParticleViewHooks); }
 
 }  // namespace ensembox

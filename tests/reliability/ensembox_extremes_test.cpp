@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ensembox/screens/screens.h"
+#include "ensembox/engine/engine.h"
 
 namespace {
 
