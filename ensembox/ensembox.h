@@ -13,7 +13,8 @@ int Run(const platform::CommandLine& options = {});
 extern const platform::Program kProgram;
 
 void MainProgram();        // start-up, then the main loop until Esc
-bool RunMoves(double u);   // the moves of one draw u, counted, and a sample; true when the plot restarted
+// The moves of one draw u, counted, and a sample when due; true when the plot restarted.
+bool RunMoves(double u);
 void MainLoopIteration();  // one draw, its moves, then one key poll
 
 }  // namespace ensembox

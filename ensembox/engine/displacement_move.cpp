@@ -56,7 +56,7 @@ bool DisplacementMove() {
   const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);
   if (deltaU > 0.0f && std::exp(-static_cast<double>(deltaU)) < AcceptanceUniform()) return false;
 
-  if (const MoveHooks* hooks = MoveHooksInUse()) {
+  if (const MoveHooks* hooks = moveHooksInUse) {
     const float to[2] = {tx, ty};
     hooks->diskMoved(box, halfSide, p, halfSide, to);
   }

@@ -16,14 +16,15 @@ struct MoveHooks {
   void (*diskMoved)(int box, double fromHalf, const float* from, double toHalf, const float* to);
   void (*diskRemoved)(int box, double halfSide, const float* at);  // a transfer took it out
   void (*diskAdded)(int box, double halfSide, const float* at);    // a transfer put it in
-  // An area move is about to move the disks of box one by one, and has moved
-  // them; scale is new edge / old edge (1 for a box without extent).
-  void (*boxScaling)(int box, double oldHalf, double newHalf, double scale);
+  // An area move is about to move the disks of box one by one (true: each is
+  // wanted through diskMoved), and has moved them; scale is new edge / old
+  // edge (1 for a box without extent).
+  bool (*boxScaling)(int box, double oldHalf, double newHalf, double scale);
   void (*boxScaled)(int box, double oldHalf, double newHalf, double scale);
 };
 // The hooks the moves call from now on (the caller keeps them); nullptr: none.
 void SetMoveHooks(const MoveHooks* hooks);
-const MoveHooks* MoveHooksInUse();
+inline const MoveHooks* moveHooksInUse = nullptr;  // what SetMoveHooks set
 
 // ---- trial moves: each true when accepted ------------------------------------------
 bool DisplacementMove();
@@ -34,7 +35,16 @@ double FoldIntoBox(double t, double halfSide);
 struct MoveSelection {
   bool volume, displacement, transfer, sample;
 };
-MoveSelection SelectMoves(double u);  // which moves one draw u runs in the current ensemble
+// Which moves one draw u runs in the current ensemble.
+inline MoveSelection SelectMoves(double u) {
+  const bool oneBox = ensemble.boxCount == 1;
+  MoveSelection s;
+  s.volume = u < 0.05 && !(oneBox && ensemble.betaPressure == 0.0f);
+  s.displacement = u >= 0.01 && u < 0.2;
+  s.transfer = u >= 0.2 && u < 0.95 && !(oneBox && ensemble.betaMu == 0.0f);
+  s.sample = u >= 0.95;
+  return s;
+}
 
 // ---- the run and its averages --------------------------------------------------------
 // Box 2 := box 1, averages reset, energies counted afresh.

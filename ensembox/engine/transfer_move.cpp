@@ -53,7 +53,7 @@ bool TransferMove() {
   a = static_cast<float>(static_cast<double>(a) - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return false;
 
-  if (const MoveHooks* hooks = MoveHooksInUse()) {
+  if (const MoveHooks* hooks = moveHooksInUse) {
     if (realSrc) hooks->diskRemoved(src, srcHalf, ensemble.position[src][k]);
     if (realDest) hooks->diskAdded(dest, destHalf, slot);
   }

@@ -88,17 +88,17 @@ bool VolumeMove() {
   const float a = static_cast<float>(logTerm - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return false;
 
-  const MoveHooks* hooks = MoveHooksInUse();
+  const MoveHooks* hooks = moveHooksInUse;
   for (int b = 0; b < ensemble.boxCount; ++b) {
     const double oldHalf = ensemble.halfSide[b];
     const double s = scale[b];
-    if (hooks) hooks->boxScaling(b, oldHalf, newHalf[b], s);
+    const bool eachDisk = hooks && hooks->boxScaling(b, oldHalf, newHalf[b], s);
     for (int i = 0; i < ensemble.particleCount[b]; ++i) {
       float* p = ensemble.position[b][i];
       const float from[2] = {p[0], p[1]};
       p[0] = static_cast<float>(p[0] * s);
       p[1] = static_cast<float>(p[1] * s);
-      if (hooks) hooks->diskMoved(b, oldHalf, from, newHalf[b], p);
+      if (eachDisk) hooks->diskMoved(b, oldHalf, from, newHalf[b], p);
     }
     if (hooks) hooks->boxScaled(b, oldHalf, newHalf[b], s);
     ensemble.halfSide[b] = newHalf[b];

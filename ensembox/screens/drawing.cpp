@@ -1,4 +1,4 @@
-// The particle view: the boxes and their disks, and the hooks that redraw what a move changed.
+// The particle view: the boxes, their disks, and the hooks that redraw what a move changed.
 #include <cmath>
 
 #include "ensembox/engine/engine.h"
@@ -48,8 +48,10 @@ void RedrawOutlines(int box, double oldHalf, double newHalf) {
   DrawBoxOutline(newHalf);
 }
 
-void OutlinesBeforeGrowth(int box, double oldHalf, double newHalf, double scale) {
-  if (DisksShown() && scale > 1.0) RedrawOutlines(box, oldHalf, newHalf);
+bool OutlinesBeforeGrowth(int box, double oldHalf, double newHalf, double scale) {
+  if (!DisksShown()) return false;
+  if (scale > 1.0) RedrawOutlines(box, oldHalf, newHalf);
+  return true;
 }
 
 void OutlinesAfterShrinking(int box, double oldHalf, double newHalf, double scale) {

@@ -43,7 +43,8 @@ void ComposeTitleValues(char* out, int outSize);
 void RefreshTitleValues(bool now);
 
 // ---- averages and plot ---------------------------------------------------------------
-bool TakeSample();  // a sample, drawn in the plot view; true when the plot was full and has restarted
+// One sample, drawn in the plot view; true when the plot was full and has restarted.
+bool TakeSample();
 void EnterPlotView();
 void RestartPlot();
 void SetPlotWindow();
