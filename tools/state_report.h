@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 #include "partibox/engine/state.h"
 #include "spinlat/engine/lattice.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bench/ensembox/run_setup.h"
-#include "ensembox/src/cut_off_scan.h"
+#include "ensembox/engine/cut_off_scan.h"
 
 namespace ensembox_bench {
 namespace {

@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "ensembox/src/log.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/random.h"
+#include "ensembox/ensembox.h"
+#include "ensembox/screens/log.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -24,6 +28,7 @@ void SetUpBox(int particles) {
   ResetState();
   SeedRandom(3);
   SetVideoMode(VideoMode::kVga16);
+  ShowMovesInParticleView();
   const double halfSide = std::sqrt(particles / 0.3) / 2.0;
   ensemble.halfSide[0] = static_cast<float>(halfSide);
   int side = 1;

@@ -8,9 +8,13 @@
 
 #include "bench/ensembox/run_setup.h"
 #include "bench/pace_pair.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
-#include "ensembox/src/state.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/random.h"
+#include "ensembox/engine/state.h"
+#include "ensembox/ensembox.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -55,7 +59,7 @@ void BM_MainLoopPacePair(benchmark::State& state) {
         state, 3000, 1,
         [](auto poll) {
           if (RunMoves(Random01())) return;
-          if (pace_pair::KeyPoll<decltype(poll)::value>()) HandleKey(GetKey());
+          if (pace_pair::KeyPoll<decltype(poll)::value>()) HandleKey(platform::ReadKey());
         },
         [](long iteration) { snapshot.Save(iteration); }, [] { snapshot.Restore(); });
   } catch (const platform::ProgramExit&) {
@@ -75,7 +79,7 @@ void BM_KeyPoll(benchmark::State& state) {
     return;
   }
   SetUpRun(kCanonical);
-  for (auto _ : state) benchmark::DoNotOptimize(KeyAvailable());
+  for (auto _ : state) benchmark::DoNotOptimize(platform::KeyPressed());
   state.SetItemsProcessed(state.iterations());
   platform::CloseScreen();
 }

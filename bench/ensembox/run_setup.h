@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <string>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
-#include "ensembox/src/state.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/random.h"
+#include "ensembox/engine/state.h"
+#include "ensembox/ensembox.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -50,6 +54,7 @@ inline void SetUpRun(Ensemble kind) {
   ResetState();
   SeedRandom(1);
   SetVideoMode(VideoMode::kVga16);
+  ShowMovesInParticleView();
   const double halfSide = std::sqrt(kParticles / kDensity) / 2.0;
   FillLattice(0, halfSide);
   switch (kind) {

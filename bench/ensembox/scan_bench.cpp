@@ -10,7 +10,7 @@
 
 #include "bench/ensembox/run_setup.h"
 #include "bench/ensembox/scan_reference.h"
-#include "ensembox/src/energy_scan.h"
+#include "ensembox/engine/energy_scan.h"
 
 namespace ensembox_bench {
 namespace {

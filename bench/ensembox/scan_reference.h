@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "bench/ensembox/run_setup.h"
-#include "ensembox/src/cut_off_scan.h"
-#include "ensembox/src/energy_scan.h"
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/cut_off_scan.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/pairs.h"
 
 namespace ensembox_bench {
 

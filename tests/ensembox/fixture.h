@@ -6,9 +6,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
-#include "ensembox/src/state.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/random.h"
+#include "ensembox/engine/state.h"
+#include "ensembox/ensembox.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -29,6 +33,7 @@ inline void FreshRun(const char* script = kEndlessScript) {
   ResetState();
   SeedRandom(12345);
   SetVideoMode(VideoMode::kVga16);
+  ShowMovesInParticleView();
 }
 
 // Box b gets this half-side and these particles.

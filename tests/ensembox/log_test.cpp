@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ensembox/ensembox.h"
-#include "ensembox/src/log.h"
+#include "ensembox/screens/log.h"
 #include "platform/log.h"
 #include "tests/common/log_rows.h"
 #include "tests/common/run_script.h"
@@ -49,12 +49,12 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
     ensemble.displayMode = kPlotView;
     for (int i = 0; i < 60000; ++i) RunMoves(Random01());
     EXPECT_GT(tally.accepted[kDisplacementMove] + tally.accepted[kVolumeMove] + tally.accepted[kTransferMove], 0u);
-    const double kept[kBoxCount] = {tally.energy[0], tally.energy[1]};
+    const double kept[kBoxCount] = {ensemble.energy[0], ensemble.energy[1]};
     RecountEnergy();
     for (int b = 0; b < c.boxes; ++b) {
       SCOPED_TRACE(b);
-      EXPECT_NE(tally.energy[b], 0.0);  // the particles do interact
-      EXPECT_NEAR(kept[b], tally.energy[b], 1e-3 + 1e-5 * std::fabs(tally.energy[b]));
+      EXPECT_NE(ensemble.energy[b], 0.0);  // the particles do interact
+      EXPECT_NEAR(kept[b], ensemble.energy[b], 1e-3 + 1e-5 * std::fabs(ensemble.energy[b]));
     }
   }
 }

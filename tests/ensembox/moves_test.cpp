@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 #include "tests/ensembox/fixture.h"
 
 namespace ensembox {
@@ -152,6 +153,55 @@ TEST_F(EnsemboxMoves, AcceptedDisplacementRedrawsOnlyInParticleView) {
       EXPECT_EQ(testing::LitPixels(), before);
     }
     ensemble.position[0][0][0] = 0;
+  }
+}
+
+// The particle view redraws what each accepted move changed through the
+// moves' hooks: with disks far apart the picture is the one drawn afresh.
+TEST_F(EnsemboxMoves, AcceptedMovesLeaveThePictureOfTheirState) {
+  struct Case {
+    const char* name;
+    int boxes;
+    float betaPressure, betaMu;
+    std::vector<testing::Point> box1, box2;  // boxes of half-side 8 (area moves: 5)
+    std::vector<float> feed;
+    bool (*move)();
+  } cases[] = {
+      {"displacement", 1, 0, 0, {{0, 0}, {4, 4}}, {}, {0.0f, 1.0f, 0.5f}, DisplacementMove},
+      {"area grows", 1, 1, 0, {{2, 1}}, {}, {0.7f, 0.00003f}, VolumeMove},
+      {"area shrinks", 1, 1, 0, {{2, 1}}, {}, {0.0f}, VolumeMove},
+      {"Gibbs areas: box 1 shrinks, box 2 grows", 2, 0, 0, {{2, 1}}, {{-2, 1}}, {0.0f, 0.5f}, VolumeMove},
+      {"insertion", 1, 0, 10, {{-5, -5}}, {}, {0.6f, 0.9f, 0.9f}, TransferMove},
+      {"deletion", 1, 0, -10, {{-5, -5}, {5, 5}}, {}, {0.4f, 0.9f}, TransferMove},
+      {"Gibbs: box 2 gives one to box 1", 2, 0, 0, {{-5, -5}}, {{3, 3}, {-3, -3}}, {0.6f, 0.0f, 0.9f, 0.9f},
+       TransferMove},
+  };
+  auto picture = [] {
+    std::vector<int> pixels;
+    for (int y = 0; y < platform::kScreenHeight; ++y)
+      for (int x = 0; x < platform::kScreenWidth; ++x) pixels.push_back(platform::GetPixel(x, y));
+    return pixels;
+  };
+  for (const Case& c : cases) {
+    ResetState();
+    ensemble.boxCount = c.boxes;
+    ensemble.betaPressure = c.betaPressure;
+    ensemble.betaMu = c.betaMu;
+    const double half = c.move == VolumeMove ? 5 : 8;
+    const std::vector<testing::Point>* disks[kBoxCount] = {&c.box1, &c.box2};
+    for (int b = 0; b < kBoxCount; ++b) {
+      FillBox(b, half, {});
+      for (const testing::Point& p : *disks[b]) {
+        float* slot = ensemble.position[b][ensemble.particleCount[b]++];
+        slot[0] = p.x, slot[1] = p.y;
+      }
+    }
+    DrawConfiguration();
+    FeedRandom(c.feed.data(), static_cast<int>(c.feed.size()));
+    ASSERT_TRUE(c.move()) << c.name;
+    const std::vector<int> redrawn = picture();
+    DrawConfiguration();
+    EXPECT_TRUE(redrawn == picture()) << c.name;
   }
 }
 

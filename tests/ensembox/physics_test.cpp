@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 #include "tests/ensembox/fixture.h"
 
 namespace ensembox {

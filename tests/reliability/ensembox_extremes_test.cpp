@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ensembox/src/program.h"
+#include "ensembox/engine/engine.h"
 
 namespace {
 

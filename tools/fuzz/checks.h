@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "ensembox/src/program.h"
+#include "ensembox/screens/screens.h"
 #include "partibox/engine/state.h"
 #include "partibox/screens/screens.h"
 #include "promptio/promptio.h"

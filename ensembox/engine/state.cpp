@@ -1,4 +1,5 @@
-#include "ensembox/src/state.h"
+// The state record itself and its start values.
+#include "ensembox/engine/state.h"
 
 #include <cstring>
 

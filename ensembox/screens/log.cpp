@@ -1,11 +1,10 @@
 // The observables log of ensembox.
-#include "ensembox/src/log.h"
+#include "ensembox/screens/log.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "ensembox/src/pairs.h"
 #include "platform/log.h"
 
 namespace ensembox {
@@ -19,24 +18,6 @@ const char* EnsembleName() {
   if (ensemble.betaPressure != 0.0f) return "NPT";
   if (ensemble.betaMu != 0.0f) return "muVT";
   return "NVT";
-}
-
-double BoxEnergy(int box) {
-  const int n = ensemble.particleCount[box];
-  const double halfSide = ensemble.halfSide[box];
-  const bool lennardJones = ensemble.potentialKind == kLennardJones;
-  double sum = 0.0;
-  for (int i = 0; i + 1 < n; ++i) {
-    const float* pi = ensemble.position[box][i];
-    for (int j = i + 1; j < n; ++j) {
-      const float* pj = ensemble.position[box][j];
-      double r2;
-      if (!PairSquare(pi[0], pi[1], pj[0], pj[1], halfSide, &r2)) continue;
-      if (lennardJones && r2 <= kLennardJonesFloor) continue;  // as the moves count a present pair
-      sum += PairEnergy(r2);
-    }
-  }
-  return sum;
 }
 
 void AddBox(platform::LogRow& row, int box) {
@@ -55,7 +36,7 @@ void AddBox(platform::LogRow& row, int box) {
     platform::AddEmpty(row);
   }
   if (n > 0) {
-    platform::AddReal(row, tally.energy[box] / n, 9);
+    platform::AddReal(row, ensemble.energy[box] / n, 9);
   } else {
     platform::AddEmpty(row);
   }
@@ -63,18 +44,12 @@ void AddBox(platform::LogRow& row, int box) {
 
 }  // namespace
 
-void RecountEnergy() {
-  for (int b = 0; b < kBoxCount; ++b) tally.energy[b] = b < ensemble.boxCount ? BoxEnergy(b) : 0.0;
-}
-
 const char* const kLogHeader =
     "iteration,ensemble,potential,beta_eps,sigma,beta_P,beta_mu,dr,dV,"
     "N1,A1,rho1,u1,N2,A2,rho2,u2,ar_displacement,ar_volume,ar_transfer";
 
 void StartLog(uint32_t seed) {
-  const double energy[kBoxCount] = {tally.energy[0], tally.energy[1]};
   tally = SweepTally{};
-  std::memcpy(tally.energy, energy, sizeof energy);
   tally.sweepEnsemble = EnsembleName();
   if (!platform::LogRowsWanted()) return;
   using platform::FloatText;

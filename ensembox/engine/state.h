@@ -1,5 +1,5 @@
 // The one state record of ensembox: both boxes, the parameters of the run,
-// the running averages and the plot window.
+// each box's energy, the running averages, the view and the plot window.
 #pragma once
 
 #include <cstdint>
@@ -9,17 +9,6 @@ namespace ensembox {
 constexpr int kMaxParticles = 1000;              // capacity of each box
 constexpr int kSlotsPerBox = kMaxParticles + 1;  // plus the scratch slot of a trial insertion
 constexpr int kBoxCount = 2;
-
-constexpr double kPixelsPerUnit = 12.0;  // screen pixels per particle diameter
-constexpr int kParticleRadius = 5;       // pixels of a drawn particle circle
-constexpr int kScreenCentreX = 320;
-constexpr int kScreenCentreY = 240;
-constexpr int kGibbsBoxOffset = 130;  // pixels from the screen centre to each Gibbs box centre
-constexpr int kPlotColumns = 640;     // samples in one plot window
-
-constexpr int kBlack = 0;
-constexpr int kGrey = 7;
-constexpr int kWhite = 15;
 
 constexpr int32_t kSquareWell = 1;
 constexpr int32_t kLennardJones = 2;
@@ -39,7 +28,9 @@ struct EnsembleState {
   int16_t particleCount[kBoxCount];
   int32_t boxCount;       // 1, or 2 for the Gibbs ensemble
   int32_t potentialKind;  // kSquareWell or kLennardJones
-  int32_t displayMode;    // kParticleView or kPlotView
+  int32_t displayMode;    // kParticleView or kPlotView: the view the screens show
+  // Total pair energy of each box (kT), kept from the accepted moves' changes.
+  double energy[kBoxCount];
 
   // Running averages and the plot window.
   double sampleCount;

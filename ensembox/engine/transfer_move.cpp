@@ -1,14 +1,14 @@
+// The transfer move: a disk into one box (or out of the grand-canonical box
+// into the reservoir), or between the two Gibbs boxes.
 #include <cmath>
 
-#include "ensembox/src/energy_scan.h"
-#include "ensembox/src/log.h"
-#include "ensembox/src/pairs.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/random.h"
 
 namespace ensembox {
 
-void TransferMove() {
+bool TransferMove() {
   const int dest = Random01() >= 0.5f ? 0 : 1;
   const int src = 1 - dest;
   const bool gibbs = ensemble.boxCount == 2;
@@ -17,12 +17,12 @@ void TransferMove() {
   const int nDest = ensemble.particleCount[dest];
   const int nSrc = ensemble.particleCount[src];
 
-  if (realDest && nDest >= kMaxParticles) return;
-  if (src == 0 && nSrc == 1) return;  // box 1 keeps its last particle
-  if (gibbs && src == 1 && nSrc == 1) return;
-  if (realSrc && nSrc == 0) return;  // nothing to take out of an empty box
+  if (realDest && nDest >= kMaxParticles) return false;
+  if (src == 0 && nSrc == 1) return false;  // box 1 keeps its last particle
+  if (gibbs && src == 1 && nSrc == 1) return false;
+  if (realSrc && nSrc == 0) return false;  // nothing to take out of an empty box
   const double srcHalf = ensemble.halfSide[src], destHalf = ensemble.halfSide[dest];
-  if (gibbs && !(srcHalf * srcHalf > 0.0 && destHalf * destHalf > 0.0)) return;
+  if (gibbs && !(srcHalf * srcHalf > 0.0 && destHalf * destHalf > 0.0)) return false;
 
   bool refused = false;
   int k = 0;
@@ -39,7 +39,7 @@ void TransferMove() {
     slot[0] = static_cast<float>(destHalf * (Random01() - 0.5) * 2.0);
     slot[1] = static_cast<float>(destHalf * (Random01() - 0.5) * 2.0);
     inEnergy = ParticleEnergy(dest, slot[0], slot[1], -1, ScanKind::kTrial, &refused);
-    if (refused) return;
+    if (refused) return false;
   }
   const float deltaU = static_cast<float>(static_cast<double>(inEnergy) + outEnergy);
 
@@ -51,23 +51,12 @@ void TransferMove() {
     exponent = std::log(nSrc * destHalf * destHalf / ((nDest + 1.0) * srcHalf * srcHalf));
   float a = static_cast<float>(exponent);
   a = static_cast<float>(static_cast<double>(a) - deltaU);
-  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return;
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return false;
 
-  if (ensemble.displayMode == kParticleView) {
-    if (realSrc) {
-      SetColor(kBlack);
-      SetViewOrg(BoxCentreX(src), kScreenCentreY);
-      ClipToInterior(src, srcHalf);
-      DrawParticle(ensemble.position[src][k][0], ensemble.position[src][k][1]);
-    }
-    if (realDest) {
-      SetColor(kWhite);
-      SetViewOrg(BoxCentreX(dest), kScreenCentreY);
-      ClipToInterior(dest, destHalf);
-      DrawParticle(slot[0], slot[1]);
-    }
+  if (const MoveHooks* hooks = moveHooksInUse) {
+    if (realSrc) hooks->diskRemoved(src, srcHalf, ensemble.position[src][k]);
+    if (realDest) hooks->diskAdded(dest, destHalf, slot);
   }
-  NoteAccepted(kTransferMove);
   if (realDest) KeepEnergyChange(dest, inEnergy);
   if (realSrc) KeepEnergyChange(src, outEnergy);
   if (realDest) ensemble.particleCount[dest] = static_cast<int16_t>(nDest + 1);
@@ -78,6 +67,7 @@ void TransferMove() {
     hole[1] = last[1];
     ensemble.particleCount[src] = static_cast<int16_t>(nSrc - 1);
   }
+  return true;
 }
 
 }  // namespace ensembox

@@ -1,9 +1,21 @@
-// The procedures of ensembox, all working on the global EnsembleState.
+// The screens of ensembox: the particle view and its drawing, the plot, the
+// mouse set-up, the parameter prompts, the keys and the window title.
 #pragma once
 
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 
 namespace ensembox {
+
+constexpr double kPixelsPerUnit = 12.0;  // screen pixels per particle diameter
+constexpr int kParticleRadius = 5;       // pixels of a drawn particle circle
+constexpr int kScreenCentreX = 320;
+constexpr int kScreenCentreY = 240;
+constexpr int kGibbsBoxOffset = 130;  // pixels from the screen centre to each Gibbs box centre
+constexpr int kPlotColumns = 640;     // samples in one plot window
+
+constexpr int kBlack = 0;
+constexpr int kGrey = 7;
+constexpr int kWhite = 15;
 
 // ---- screen geometry and drawing ------------------------------------------------
 int BoxCentreX(int box);                 // screen x of a box centre (box 0 or 1)
@@ -16,18 +28,13 @@ void ClipToInterior(int box, double halfSide);
 void DrawParticle(double x, double y);   // circle at a model position, current origin and colour
 void DrawBoxOutline(double halfSide);    // square outline about the current origin
 void DrawConfiguration();                // the whole screen from the state
+// Gives the moves the hooks that redraw what they change while the particle view shows.
+void ShowMovesInParticleView();
 
-// ---- start-up and main loop ------------------------------------------------------
+// ---- start-up and keys ----------------------------------------------------------------
 void MouseSetUp();       // sizes the box and places the particles with the mouse
 void RestartRun();       // box 2 := box 1, averages reset, screen redrawn
-void MainProgram();      // start-up, then the main loop until Esc
-struct MoveSelection {
-  bool volume, displacement, transfer, sample;
-};
-MoveSelection SelectMoves(double u);  // which moves one draw u runs in the current ensemble
-bool RunMoves(double u);             // runs them; true when the plot restarted
-void MainLoopIteration();            // one draw, its moves, then one key poll
-void HandleKey(int key);             // dispatch by the display mode (reads an extended key's code)
+void HandleKey(int key); // dispatch by the display mode (reads an extended key's code)
 
 // ---- window title -------------------------------------------------------------------
 // "NVT, N = 30, density 0.208" (Gibbs: both boxes), the values the title shows.
@@ -35,16 +42,9 @@ void ComposeTitleValues(char* out, int outSize);
 // Puts them in the title, at most twice a second unless now.
 void RefreshTitleValues(bool now);
 
-// ---- trial moves -------------------------------------------------------------------
-void DisplacementMove();
-void VolumeMove();
-void TransferMove();
-// Folds a coordinate into [-halfSide, +halfSide] by whole box edges.
-double FoldIntoBox(double t, double halfSide);
-
 // ---- averages and plot ---------------------------------------------------------------
-void ResetAverages();
-bool TakeSample();  // true when the plot was full and has restarted
+// One sample, drawn in the plot view; true when the plot was full and has restarted.
+bool TakeSample();
 void EnterPlotView();
 void RestartPlot();
 void SetPlotWindow();

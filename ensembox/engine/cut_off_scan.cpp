@@ -1,6 +1,8 @@
-#include "ensembox/src/cut_off_scan.h"
+// The cut-off tests of a block: scalar, AVX2 or AVX-512 (chosen at run time)
+// or the browser's SIMD, every lane giving the scalar test's bits.
+#include "ensembox/engine/cut_off_scan.h"
 
-#include "ensembox/src/pairs.h"
+#include "ensembox/engine/pairs.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>

@@ -1,7 +1,7 @@
 // The values of the run in the window title: its picture shows no numbers.
 #include <cstdio>
 
-#include "ensembox/src/program.h"
+#include "ensembox/screens/screens.h"
 #include "platform/platform.h"
 
 namespace ensembox {

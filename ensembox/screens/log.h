@@ -1,17 +1,16 @@
 // The observables log of ensembox: one row per sweep, with the energy of each
-// box kept from the accepted moves and the acceptance of each kind of move.
+// box and the acceptance of each kind of move, counted by the main loop.
 #pragma once
 
 #include <cstdint>
 
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 
 namespace ensembox {
 
 enum MoveKind { kDisplacementMove = 0, kVolumeMove = 1, kTransferMove = 2, kMoveKinds = 3 };
 
 struct SweepTally {
-  double energy[kBoxCount];        // total pair energy of each box (kT), kept from accepted changes
   uint64_t iterations;             // main-loop draws since the start
   uint64_t attempts[kMoveKinds];   // since the last row
   uint64_t accepted[kMoveKinds];
@@ -21,8 +20,6 @@ struct SweepTally {
 };
 extern SweepTally tally;
 
-// The energy of both boxes counted afresh from the pairs.
-void RecountEnergy();
 // The log's header row.
 extern const char* const kLogHeader;
 // The log's metadata: seed, start values, the boxes and every disk's position.
@@ -37,8 +34,6 @@ inline void NoteAttempt(MoveKind kind) {
   ++tally.movesSinceRow;
 }
 inline void NoteAccepted(MoveKind kind) { ++tally.accepted[kind]; }
-// An accepted move changed the energy of box by change (kT).
-inline void KeepEnergyChange(int box, double change) { tally.energy[box] += change; }
 // A sweep is as many move attempts as particles, at least one.
 inline void LogSweepIfDue() {
   if (!tally.logging) return;

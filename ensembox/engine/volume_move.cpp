@@ -1,10 +1,12 @@
+// The area move: every box scaled about its centre (the Gibbs boxes trade
+// area), its disks with it, under the pressure or the pair of boxes.
 #include <cmath>
 
-#include "ensembox/src/cut_off_scan.h"
-#include "ensembox/src/log.h"
-#include "ensembox/src/pairs.h"
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/engine/cut_off_scan.h"
+#include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/engine.h"
+#include "ensembox/engine/pairs.h"
+#include "ensembox/engine/random.h"
 
 namespace ensembox {
 namespace {
@@ -54,18 +56,9 @@ bool ScaledEnergyChange(int box, double scale, float* deltaU) {
   return true;
 }
 
-// Old outline erased, new one drawn, about the current origin.
-void RedrawOutlines(double oldHalf, double newHalf) {
-  SetClipRgn(0, 0, 639, 479);
-  SetColor(kBlack);
-  DrawBoxOutline(oldHalf);
-  SetColor(kWhite);
-  DrawBoxOutline(newHalf);
-}
-
 }  // namespace
 
-void VolumeMove() {
+bool VolumeMove() {
   const double delta = (0.5 - Random01()) * static_cast<double>(ensemble.maxAreaChange);
   float deltaU = 0.0f;
   double boxChange[kBoxCount] = {0.0, 0.0};  // energy change of each box, without the pressure term
@@ -75,17 +68,17 @@ void VolumeMove() {
     const double sign = b == 0 ? -1.0 : 1.0;
     const double halfSide = ensemble.halfSide[b];
     const double area = 4.0 * halfSide * halfSide + sign * delta;
-    if (area < kSmallestArea) return;
+    if (area < kSmallestArea) return false;
     newHalf[b] = static_cast<float>(std::sqrt(area) / 2.0);
     if (halfSide > 0.0) {
       scale[b] = newHalf[b] / halfSide;
     } else {
       // A box without extent: its area may grow, but particles in it cannot be scaled.
-      if (ensemble.particleCount[b] > 0) return;
+      if (ensemble.particleCount[b] > 0) return false;
       scale[b] = 1.0;
     }
     const float before = deltaU;
-    if (!ScaledEnergyChange(b, scale[b], &deltaU)) return;
+    if (!ScaledEnergyChange(b, scale[b], &deltaU)) return false;
     boxChange[b] = static_cast<double>(deltaU) - before;
     deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
   }
@@ -93,36 +86,25 @@ void VolumeMove() {
   for (int b = 0; b < ensemble.boxCount; ++b)
     if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
   const float a = static_cast<float>(logTerm - deltaU);
-  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return;
+  if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return false;
 
-  const bool draw = ensemble.displayMode == kParticleView;
+  const MoveHooks* hooks = moveHooksInUse;
   for (int b = 0; b < ensemble.boxCount; ++b) {
     const double oldHalf = ensemble.halfSide[b];
     const double s = scale[b];
-    if (draw) {
-      SetViewOrg(BoxCentreX(b), kScreenCentreY);
-      if (s > 1.0) RedrawOutlines(oldHalf, newHalf[b]);
-    }
+    const bool eachDisk = hooks && hooks->boxScaling(b, oldHalf, newHalf[b], s);
     for (int i = 0; i < ensemble.particleCount[b]; ++i) {
       float* p = ensemble.position[b][i];
-      if (draw) {
-        SetColor(kBlack);
-        ClipToInterior(b, oldHalf);
-        DrawParticle(p[0], p[1]);
-      }
+      const float from[2] = {p[0], p[1]};
       p[0] = static_cast<float>(p[0] * s);
       p[1] = static_cast<float>(p[1] * s);
-      if (draw) {
-        SetColor(kWhite);
-        ClipToInterior(b, newHalf[b]);
-        DrawParticle(p[0], p[1]);
-      }
+      if (eachDisk) hooks->diskMoved(b, oldHalf, from, newHalf[b], p);
     }
-    if (draw && s <= 1.0) RedrawOutlines(oldHalf, newHalf[b]);
+    if (hooks) hooks->boxScaled(b, oldHalf, newHalf[b], s);
     ensemble.halfSide[b] = newHalf[b];
   }
-  NoteAccepted(kVolumeMove);
   for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
+  return true;
 }
 
 }  // namespace ensembox

@@ -1,11 +1,12 @@
+// The parameter prompts: the question, the typed answer and its reading as a number.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 
@@ -89,10 +90,10 @@ void ReadAnswer(char* answer) {
   answer[0] = 0;
   bool toldFull = false;
   for (;;) {
-    const int key = GetKey();
+    const int key = platform::ReadKey();
     if (key == platform::kKeyEnter) return;
     if (key == 0) {
-      GetKey();  // an extended key's code: not part of an answer
+      platform::ReadKey();  // an extended key's code: not part of an answer
       continue;
     }
     if (key == platform::kKeyBackspace) {

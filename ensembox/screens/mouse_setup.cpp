@@ -1,32 +1,31 @@
+// The mouse set-up of a run: drag the box, click the disks in, right button to start.
 #include <cstdlib>
 
-#include "ensembox/src/program.h"
-#include "ensembox/src/services.h"
+#include "ensembox/screens/picture.h"
+#include "ensembox/screens/screens.h"
 #include "platform/options.h"
 #include "platform/platform.h"
 
 namespace ensembox {
 namespace {
 
-constexpr int kLeftOnly = 1, kRightOnly = 2, kNoButton = 0;
 // A square of half-size 1 or less has no inside: its box would have half-side 0 or less.
 constexpr int kSmallestHalfPixels = 2;
 // What to do, in the window title and on stdout while the set-up waits.
 constexpr const char* kSetUpNote =
     "left button: drag a box, then click to place disks; right button: start";
 
-void ShowCursor(bool visible) {
-  MouseRegisters regs = {static_cast<int16_t>(visible ? 1 : 2), 0, 0, 0};
-  MouseCall(&regs);
-}
+bool LeftOnly(const platform::MouseState& m) { return m.left && !m.right; }
+bool RightOnly(const platform::MouseState& m) { return m.right && !m.left; }
+bool AnyButton(const platform::MouseState& m) { return m.left || m.right; }
 
 // The mouse, after letting a window close end the program.
-MouseRegisters PollMouse() {
-  if (platform::QuitPending()) GetKey();  // runs the quit handler
-  return ReadMouse();
+platform::MouseState PollMouse() {
+  if (platform::QuitPending()) platform::ReadKey();  // runs the quit handler
+  return platform::ReadMouse();
 }
 
-int HalfPixelsAt(const MouseRegisters& m) {
+int HalfPixelsAt(const platform::MouseState& m) {
   const int dx = std::abs(m.x - kScreenCentreX), dy = std::abs(m.y - kScreenCentreY);
   return dx > dy ? dx : dy;
 }
@@ -35,12 +34,12 @@ void DrawSquare(int halfPixels) { Rectangle(-halfPixels, -halfPixels, halfPixels
 
 // Waits for a press of the left button alone that starts a square. A press too
 // near the centre starts none: it waits for the release and another press.
-MouseRegisters WaitForPress() {
+platform::MouseState WaitForPress() {
   for (;;) {
-    const MouseRegisters m = PollMouse();
-    if (m.buttons != kLeftOnly) continue;
+    const platform::MouseState m = PollMouse();
+    if (!LeftOnly(m)) continue;
     if (HalfPixelsAt(m) >= kSmallestHalfPixels) return m;
-    while (PollMouse().buttons != kNoButton) {
+    while (AnyButton(PollMouse())) {
     }
   }
 }
@@ -49,9 +48,9 @@ MouseRegisters WaitForPress() {
 // no box; the square is erased and the sizing starts again.
 int SizeSquare() {
   for (;;) {
-    MouseRegisters m = WaitForPress();
+    platform::MouseState m = WaitForPress();
     int halfPixels = HalfPixelsAt(m);
-    ShowCursor(false);
+    platform::ShowMouseCursor(false);
     int lastX = m.x, lastY = m.y;
     DrawSquare(halfPixels);
     do {
@@ -64,12 +63,12 @@ int SizeSquare() {
         DrawSquare(halfPixels);
         lastX = m.x, lastY = m.y;
       }
-    } while (m.buttons != kNoButton);
+    } while (AnyButton(m));
     if (halfPixels >= kSmallestHalfPixels) return halfPixels;
     SetColor(kBlack);
     DrawSquare(halfPixels);
     SetColor(kWhite);
-    ShowCursor(true);
+    platform::ShowMouseCursor(true);
   }
 }
 
@@ -92,20 +91,20 @@ void MouseSetUp() {
   platform::Announce("ensembox", kSetUpNote);
   SetVideoMode(VideoMode::kVga16);
   SetViewOrg(kScreenCentreX, kScreenCentreY);
-  ShowCursor(true);
+  platform::ShowMouseCursor(true);
 
   const int halfPixels = SizeSquare();
 
   SetClipRgn(kScreenCentreX + 1 - halfPixels, kScreenCentreY + 1 - halfPixels,
              kScreenCentreX - 1 + halfPixels, kScreenCentreY - 1 + halfPixels);
-  ShowCursor(true);
+  platform::ShowMouseCursor(true);
   // The inside of the square, |offset| <= halfPixels - 1, is exactly the box.
   const float halfSide = CoordinateOfPixels(halfPixels - 1);
-  MouseRegisters m;
+  platform::MouseState m;
   int next = 0;
   do {
     m = PollMouse();
-    if (m.buttons != kLeftOnly) continue;
+    if (!LeftOnly(m)) continue;
     const int offsetX = m.x - kScreenCentreX, offsetY = m.y - kScreenCentreY;
     float* p = ensemble.position[0][next];
     p[0] = CoordinateOfPixels(offsetX);  // drawn later at the pixel of the click
@@ -116,15 +115,15 @@ void MouseSetUp() {
       overlaps = PlacementDistance2(p, ensemble.position[0][j], halfSide) < 1.0;
     if (overlaps) continue;
     ++next;
-    ShowCursor(false);
+    platform::ShowMouseCursor(false);
     Ellipse(offsetX - kParticleRadius, offsetY - kParticleRadius, offsetX + kParticleRadius,
             offsetY + kParticleRadius);
-    ShowCursor(true);
-  } while (next < kMaxParticles && m.buttons != kRightOnly);
+    platform::ShowMouseCursor(true);
+  } while (next < kMaxParticles && !RightOnly(m));
 
   ensemble.particleCount[0] = ensemble.particleCount[1] = static_cast<int16_t>(next);
   ensemble.halfSide[0] = halfSide;
-  ShowCursor(false);
+  platform::ShowMouseCursor(false);
   // Keys typed while the mouse set the run up are not commands of the run
   // (an Esc would end it the moment it starts).
   platform::ClearKeys();

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "ensembox/src/state.h"
+#include "ensembox/engine/state.h"
 
 namespace ensembox {
 

@@ -1,15 +1,14 @@
-#include "ensembox/src/services.h"
+// The picture's origin, colour, window, pen and text cursor over the platform's drawing.
+#include "ensembox/screens/picture.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "platform/platform.h"
-#include "platform/random_mix.h"
 
 namespace ensembox {
 namespace {
 
-// What the graphics library keeps between calls.
+// What the picture keeps between calls.
 struct GraphicsDevice {
   int originX, originY;
   int colour;
@@ -20,14 +19,6 @@ struct GraphicsDevice {
   int textRow, textColumn;
 };
 GraphicsDevice device;
-
-struct RandomSource {
-  uint64_t state;
-  const float* feed;
-  int feedCount;
-  int feedTaken;
-};
-RandomSource randomSource = {0x2545F4914F6CDD1DULL, nullptr, 0, 0};
 
 constexpr int kTextCellWidth = 8;
 constexpr int kTextCellHeight = 16;
@@ -79,14 +70,6 @@ bool ClipToScreen(double* x1, double* y1, double* x2, double* y2) {
   }
   return (code1 | code2) == 0;
 }
-
-uint64_t NextState() { return platform::SplitMix64(randomSource.state); }
-
-// One draw of the generator: 15 bits, 0..32767.
-uint32_t Draw15() { return static_cast<uint32_t>(NextState() >> 49); }
-
-constexpr int kAcceptanceBits = 53;  // the resolution of a double in [0.5, 1)
-constexpr int kAcceptanceDraws = 4;  // 15-bit draws that cover them
 
 }  // namespace
 
@@ -174,65 +157,5 @@ void OutText(const char* text) {
 
 int TextRow() { return device.textRow; }
 int TextColumn() { return device.textColumn; }
-
-void MouseCall(MouseRegisters* regs) {
-  switch (regs->function) {
-    case 1:
-      platform::ShowMouseCursor(true);
-      break;
-    case 2:
-      platform::ShowMouseCursor(false);
-      break;
-    case 3: {
-      const platform::MouseState m = platform::ReadMouse();
-      regs->buttons = static_cast<int16_t>((m.left ? 1 : 0) | (m.right ? 2 : 0));
-      regs->x = static_cast<int16_t>(m.x);
-      regs->y = static_cast<int16_t>(m.y);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-MouseRegisters ReadMouse() {
-  MouseRegisters regs = {3, 0, 0, 0};
-  MouseCall(&regs);
-  return regs;
-}
-
-bool KeyAvailable() { return platform::KeyPressed(); }
-
-int GetKey() { return platform::ReadKey(); }
-
-
-float Random01() {
-  if (randomSource.feed != nullptr && randomSource.feedTaken < randomSource.feedCount)
-    return randomSource.feed[randomSource.feedTaken++];
-  return static_cast<float>(Draw15()) / static_cast<float>(kRandomResolution);
-}
-
-double AcceptanceUniform() {
-  if (randomSource.feed != nullptr && randomSource.feedTaken < randomSource.feedCount)
-    return randomSource.feed[randomSource.feedTaken++];
-  uint64_t bits = 0;
-  for (int k = 0; k < kAcceptanceDraws; ++k) bits = bits << 15 | Draw15();
-  bits >>= kAcceptanceDraws * 15 - kAcceptanceBits;
-  return std::ldexp(static_cast<double>(bits + 1), -kAcceptanceBits);
-}
-
-void SeedRandom(uint32_t seed) {
-  randomSource.state = seed;
-  randomSource.feed = nullptr;
-  randomSource.feedCount = randomSource.feedTaken = 0;
-}
-
-void FeedRandom(const float* values, int count) {
-  randomSource.feed = values;
-  randomSource.feedCount = values == nullptr ? 0 : count;
-  randomSource.feedTaken = 0;
-}
-
-int RandomFeedTaken() { return randomSource.feedTaken; }
 
 }  // namespace ensembox

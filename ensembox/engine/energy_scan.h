@@ -1,0 +1,55 @@
+// Pair energies summed: one particle's against the rest of its box, shared by
+// the moves, and each box's total, kept from the accepted moves' changes.
+#pragma once
+
+#include <cstdint>
+
+#include "ensembox/engine/cut_off_scan.h"
+#include "ensembox/engine/pairs.h"
+#include "ensembox/engine/state.h"
+
+namespace ensembox {
+
+enum class ScanKind {
+  kOld,      // a present position: Lennard-Jones pairs at r^2 <= 0.01 count nothing
+  kTrial,    // a trial position: stops at the first forbidden pair
+  kRemoval,  // a particle about to leave: every pair counts
+};
+
+// Sum (single precision, pair by pair) of the pair energies of a point at
+// (x, y) with the particles of a box, skipping slot skip (-1: none). Inline,
+// so that each move's call is compiled for its kind.
+inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused) {
+  const double halfSide = ensemble.halfSide[box];
+  const int n = ensemble.particleCount[box];
+  const bool lennardJones = ensemble.potentialKind == kLennardJones;
+  float sum = 0.0f;
+  *refused = false;
+  int32_t within[kWithinCapacity];
+  for (int begin = 0; begin < n; begin += kScanBlock) {
+    const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
+    const float(*run)[2] = ensemble.position[box] + begin;
+    const int found = FindWithin(run, count, x, y, halfSide, within);
+    for (int f = 0; f < found; ++f) {
+      const int k = within[f];
+      if (begin + k == skip) continue;
+      const double dx = MinimumImage(x, run[k][0], halfSide);
+      const double dy = MinimumImage(y, run[k][1], halfSide);
+      const double r2 = dx * dx + dy * dy;
+      if (kind == ScanKind::kTrial && TrialRefused(r2)) {
+        *refused = true;
+        return sum;
+      }
+      if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
+      sum = static_cast<float>(sum + PairEnergy(r2));
+    }
+  }
+  return sum;
+}
+
+// The energy of both boxes counted afresh from the pairs (a box not in use holds 0).
+void RecountEnergy();
+// An accepted move changed the energy of box by change (kT).
+inline void KeepEnergyChange(int box, double change) { ensemble.energy[box] += change; }
+
+}  // namespace ensembox
