@@ -12,7 +12,7 @@ int Run(const platform::CommandLine& options = {});
 // The program's parts for the shared skeleton.
 extern const platform::Program kProgram;
 
-void MainProgram();        // start-up, then the main loop until Esc
+void MainProgram();  // start-up, then the main loop until Esc
 // The moves of one draw u, counted, and a sample when due; true when the plot restarted.
 bool RunMoves(double u);
 void MainLoopIteration();  // one draw, its moves, then one key poll

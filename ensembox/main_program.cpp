@@ -69,9 +69,12 @@ void MainProgram() {
 }
 
 // A window close ends the run at once; the screen closes with it.
-const platform::Program kProgram = {"ensembox", kLogHeader, kDefaultPace, platform::ClockSeed::hundredthsOfSecond,
-                                    ResetState, MainProgram, nullptr, FinishRun};
+const platform::Program kProgram = {
+    "ensembox", kLogHeader,  kDefaultPace, platform::ClockSeed::hundredthsOfSecond,
+    ResetState, MainProgram, nullptr,      FinishRun};
 
-int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
+int Run(const platform::CommandLine& options) {
+  return platform::RunProgramOnce(kProgram, options);
+}
 
 }  // namespace ensembox

@@ -142,7 +142,8 @@ void AskCellQuestions(long double sizeFactor) {
     float density;
     do {
       density = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
-    } while (!(density >= 0) || !std::isfinite(density) || !std::isfinite(static_cast<float>(pi * density)));
+    } while (!(density >= 0) || !std::isfinite(density) ||
+             !std::isfinite(static_cast<float>(pi * density)));
     s.wallStrength = density;
   }
   s.wallStrength = static_cast<float>(pi * s.wallStrength);
@@ -289,9 +290,12 @@ void Body() {
 
 // The run starts with Monte Carlo, at its pace; a window close ends it until
 // graphics runs, then asks the exit question.
-const platform::Program kProgram = {"partibox", kLogHeader, monteCarloPace, platform::ClockSeed::hundredthsOfDay,
-                                    ResetRun, Body, nullptr, nullptr};
+const platform::Program kProgram = {
+    "partibox", kLogHeader, monteCarloPace, platform::ClockSeed::hundredthsOfDay,
+    ResetRun,   Body,       nullptr,        nullptr};
 
-int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
+int Run(const platform::CommandLine& options) {
+  return platform::RunProgramOnce(kProgram, options);
+}
 
 }  // namespace partibox

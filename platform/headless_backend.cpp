@@ -30,39 +30,54 @@ constexpr double kLongestSleep = 1.0e6;                             // seconds i
 // keys now (ensembox's mouse set-up), and the script behind it would never run.
 constexpr long long kUntakenKeyPolls = 1000000;
 
-enum class StepKind { keys, wait, sleep, tick, mouse, press, release, screenshot, text, close, pace, chord, screenKey };
+enum class StepKind {
+  keys,
+  wait,
+  sleep,
+  tick,
+  mouse,
+  press,
+  release,
+  screenshot,
+  text,
+  close,
+  pace,
+  chord,
+  screenKey
+};
 
 struct Step {
   StepKind kind;
-  int line;                // script line, for messages
-  std::vector<int> keys;   // key codes; an extended key is 0 and its scan code
-  long long count;         // polls to wait, or nanoseconds to sleep / per tick
-  int x, y;                // mouse position
-  bool left;               // which button
-  int pace;                // pace level
+  int line;               // script line, for messages
+  std::vector<int> keys;  // key codes; an extended key is 0 and its scan code
+  long long count;        // polls to wait, or nanoseconds to sleep / per tick
+  int x, y;               // mouse position
+  bool left;              // which button
+  int pace;               // pace level
   PaceChord chord;
   std::string file;
 };
 
 struct Device {
   std::vector<Step> steps;
-  size_t next;             // first step not yet run
-  size_t keysPushed;       // keys of steps[next] already in the queue
-  long long waitLeft;      // polls still to pass before the next step
-  long long startNanos;    // time of day at the start
+  size_t next;           // first step not yet run
+  size_t keysPushed;     // keys of steps[next] already in the queue
+  long long waitLeft;    // polls still to pass before the next step
+  long long startNanos;  // time of day at the start
   long long tickNanos;
-  long long clockNanos;    // virtual time since the start
+  long long clockNanos;  // virtual time since the start
   long long polls;
   long long pollsKeyWaited;  // polls since the keys waiting last changed
   int keysWaiting;
   bool left, right;
   int mouseX, mouseY;
   std::string outputDir;
-  std::string title;       // the window title a real window would show
-  bool framesShown;        // the device acts as if someone looked at its frames
+  std::string title;  // the window title a real window would show
+  bool framesShown;   // the device acts as if someone looked at its frames
 };
 
-Device device = {{}, 0, 0, 0, kDefaultStart, kDefaultTick, 0, 0, 0, 0, false, false, 0, 0, "", "", false};
+Device device = {{}, 0, 0,  0,  kDefaultStart, kDefaultTick, 0, 0, 0, 0, false, false,
+                 0,  0, "", "", false};
 
 // ---- parsing ----------------------------------------------------------------
 
@@ -95,7 +110,8 @@ bool KeysOfText(const std::string& text, std::vector<int>* keys, std::string* ba
       *bad = "a byte that is not UTF-8";
       return false;
     }
-    const int code = codePoint == '\t' ? kKeyTab : internal::CodeFromUnicode(static_cast<uint32_t>(codePoint));
+    const int code =
+        codePoint == '\t' ? kKeyTab : internal::CodeFromUnicode(static_cast<uint32_t>(codePoint));
     if (code < 0) {
       bad->assign(1, '\'');
       bad->append(text, i, length);
@@ -219,7 +235,8 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
     for (const NamedChord& chord : kNamedChords) {
       if (Lower(args[0]) == chord.name) step.chord = chord.chord, found = true;
     }
-    if (!found) return "key: unknown chord '" + args[0] + "' (ctrl+up, ctrl+down, ctrl+end, ctrl+home)";
+    if (!found)
+      return "key: unknown chord '" + args[0] + "' (ctrl+up, ctrl+down, ctrl+end, ctrl+home)";
   } else if (command == "key" && args.size() == 1 &&
              (Lower(args[0]) == "f12" || Lower(args[0]) == "printscreen")) {
     step.kind = StepKind::screenKey;  // taken by the device, as the window's
@@ -228,7 +245,8 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
     step.kind = StepKind::keys;
     for (const std::string& name : args) {
       const std::string lower = Lower(name);
-      if (lower == "f12" || lower == "printscreen") return "key: " + name + " is the screenshot key: give it alone";
+      if (lower == "f12" || lower == "printscreen")
+        return "key: " + name + " is the screenshot key: give it alone";
       if (const internal::NamedKey* key = internal::FindNamedKey(lower.c_str())) {
         if (key->scanCode == 0) {
           step.keys.push_back(key->code);
@@ -328,9 +346,9 @@ std::string Stamp() {
   std::tm date{};
   gmtime_r(&midnight, &date);
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.tm_year + 1900, date.tm_mon + 1,
-                date.tm_mday, static_cast<int>(seconds / 3600 % 24), static_cast<int>(seconds / 60 % 60),
-                static_cast<int>(seconds % 60));
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", date.tm_year + 1900,
+                date.tm_mon + 1, date.tm_mday, static_cast<int>(seconds / 3600 % 24),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   return stamp;
 }
 

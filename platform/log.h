@@ -15,8 +15,8 @@
 
 namespace platform {
 
-constexpr int kLogRowCapacity = 512;           // bytes of one row, newline included
-constexpr double kLogMostRowsPerSecond = 100;  // the thinned log stays under this rate
+constexpr int kLogRowCapacity = 512;             // bytes of one row, newline included
+constexpr double kLogMostRowsPerSecond = 100;    // the thinned log stays under this rate
 constexpr const char* kLogMetaSuffix = ".meta";  // the metadata file is the log's name and this
 
 // Checks that path can take the log of program, whose header row is header,

@@ -8,16 +8,16 @@ namespace platform {
 
 // Exit code of a program started with a command line it does not understand.
 constexpr int kUsageExitCode = 2;
-constexpr int kPaceNotGiven = -1000;  // below every pace level
-constexpr uint64_t kLargestSeed = 4294967295u;  // seeds are 32-bit, as every generator takes them
-constexpr int64_t kLogEveryAuto = 0;             // the log thins its rows to a rate it can keep
+constexpr int kPaceNotGiven = -1000;              // below every pace level
+constexpr uint64_t kLargestSeed = 4294967295u;    // seeds are 32-bit, as every generator takes them
+constexpr int64_t kLogEveryAuto = 0;              // the log thins its rows to a rate it can keep
 constexpr int64_t kLargestLogEvery = 1000000000;  // measurements per row, at most
 
 struct CommandLine {
   int pace = kPaceNotGiven;  // a pace level, kFullSpeed, or kPaceNotGiven
   bool seedGiven = false;
   uint64_t seed = 0;
-  std::string logPath;  // empty: no log
+  std::string logPath;               // empty: no log
   int64_t logEvery = kLogEveryAuto;  // measurements per row, or kLogEveryAuto
 };
 

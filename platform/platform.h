@@ -24,8 +24,8 @@ constexpr int kLineCapacity = 256;  // longest line ReadLine keeps, terminator e
 namespace scan {
 constexpr int kF1 = 59, kF2 = 60, kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF7 = 65, kF8 = 66,
               kF9 = 67, kF10 = 68, kF11 = 133, kF12 = 134;
-constexpr int kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79,
-              kDown = 80, kPageDown = 81, kInsert = 82, kDelete = 83;
+constexpr int kHome = 71, kUp = 72, kPageUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80,
+              kPageDown = 81, kInsert = 82, kDelete = 83;
 }  // namespace scan
 
 constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyBackspace = 8, kKeyTab = 9;
@@ -63,8 +63,8 @@ void SetMode(Mode mode);
 Mode CurrentMode();
 
 // ---- framebuffer (graphics mode) -------------------------------------------
-uint8_t* Pixels();  // kScreenWidth * kScreenHeight colour indices, row-major
-uint8_t GetPixel(int x, int y);  // 0 outside the screen
+uint8_t* Pixels();                // kScreenWidth * kScreenHeight colour indices, row-major
+uint8_t GetPixel(int x, int y);   // 0 outside the screen
 uint32_t PaletteRgb(int colour);  // 0xRRGGBB of the standard PC palette
 void ClearPixels(int colour);     // whole screen, ignores the clip
 
@@ -121,7 +121,7 @@ void RequestQuit();  // what the backend calls on a window close
 
 // ---- mouse --------------------------------------------------------------------
 struct MouseState {
-  int x, y;        // screen pixels, 0..639 and 0..479
+  int x, y;  // screen pixels, 0..639 and 0..479
   bool left, right;
 };
 // Also a poll: events are taken in, the picture shown. A button pressed since

@@ -17,14 +17,14 @@ enum class ClockSeed : uint8_t {
 };
 
 struct Program {
-  const char* name;              // window title, seed line, log comment
-  const char* logHeader;         // the log's header row
-  int pace;                      // its own pace level at the start
+  const char* name;       // window title, seed line, log comment
+  const char* logHeader;  // the log's header row
+  int pace;               // its own pace level at the start
   ClockSeed clockSeed;
-  void (*reset)();               // a fresh state record for the run
-  void (*body)();                // start-up and main loop; ends through EndProgram
-  QuitHandler quitHandler;       // while the body runs; nullptr: a close ends the run
-  void (*finish)();              // after the body, before the log closes; may be nullptr
+  void (*reset)();          // a fresh state record for the run
+  void (*body)();           // start-up and main loop; ends through EndProgram
+  QuitHandler quitHandler;  // while the body runs; nullptr: a close ends the run
+  void (*finish)();         // after the body, before the log closes; may be nullptr
 };
 
 // Runs a program once on the linked-in screen; its exit code.

@@ -82,17 +82,29 @@ void SaveScreenshot() {
 // Hands one input to the portable core; on the program's thread.
 void Deliver(const Input& input) {
   switch (input.kind) {
-    case InputKind::key: PushKey(input.a); return;
-    case InputKind::extendedKey: internal::PushExtendedKey(input.a); return;
+    case InputKind::key:
+      PushKey(input.a);
+      return;
+    case InputKind::extendedKey:
+      internal::PushExtendedKey(input.a);
+      return;
     case InputKind::character: {
       const int code = internal::CodeFromUnicode(static_cast<uint32_t>(input.a));
       if (code >= 0) PushKey(code);
       return;
     }
-    case InputKind::mouse: internal::SetMouse(input.a, input.b, input.left, input.right); return;
-    case InputKind::quit: RequestQuit(); return;
-    case InputKind::chord: ApplyPaceChord(static_cast<PaceChord>(input.a)); return;
-    case InputKind::screenshot: SaveScreenshot(); return;
+    case InputKind::mouse:
+      internal::SetMouse(input.a, input.b, input.left, input.right);
+      return;
+    case InputKind::quit:
+      RequestQuit();
+      return;
+    case InputKind::chord:
+      ApplyPaceChord(static_cast<PaceChord>(input.a));
+      return;
+    case InputKind::screenshot:
+      SaveScreenshot();
+      return;
   }
 }
 // Wakes the window thread; with the lock held.
@@ -186,7 +198,8 @@ void ServeProgram() {
     }
     // A request posted after this look wakes SDL's wait with an event.
     window::TakeEvents(waiting ? 0 : kLongestWaitMs);
-    if (window::TakeShowAgain() && videoHasFrame) window::Show(videoFrame->indices, videoFrame->palette);
+    if (window::TakeShowAgain() && videoHasFrame)
+      window::Show(videoFrame->indices, videoFrame->palette);
   }
   if (window::IsOpen()) CloseWindowHosted();
 }
@@ -241,8 +254,9 @@ void PumpEvents(double waitSeconds) {
   const int waitMs = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds * 1000)) : 0;
   std::unique_lock<std::mutex> held(shared.lock);
   if (waitMs > 0 && shared.inbox.count == 0) {
-    shared.toProgram.wait_for(held, std::chrono::milliseconds(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs),
-                              [] { return shared.inbox.count > 0; });
+    shared.toProgram.wait_for(
+        held, std::chrono::milliseconds(waitMs < kLongestWaitMs ? waitMs : kLongestWaitMs),
+        [] { return shared.inbox.count > 0; });
   }
   Input input;
   while (internal::PopInput(shared.inbox, &input)) {
@@ -308,7 +322,8 @@ TimeOfDay LocalTime() {
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
-  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+  return TimeOfDay{local.tm_hour, local.tm_min, local.tm_sec,
+                   static_cast<int>(now.tv_nsec / 10000000)};
 }
 
 void SetCursorVisible(bool visible) {

@@ -20,7 +20,7 @@ namespace {
 using internal::Input;
 using internal::InputKind;
 
-constexpr int kDecorationHeight = 32;   // pixels kept free for the title bar when sizing
+constexpr int kDecorationHeight = 32;  // pixels kept free for the title bar when sizing
 constexpr int kMinimumWidth = kScreenWidth / 2, kMinimumHeight = kScreenHeight / 2;
 constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
 constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
@@ -36,15 +36,15 @@ struct Window {
   SDL_Window* window;
   SDL_Renderer* renderer;  // only when the window surface cannot be had
   SDL_Texture* texture;
-  SDL_Surface* surface;    // the window's own pixels; SDL owns it
+  SDL_Surface* surface;  // the window's own pixels; SDL owns it
   int surfaceW, surfaceH;
   Placement picture;
-  bool redrawAll;          // bars and every row on the next present
-  bool showAgain;          // show the last picture again (exposed, resized)
-  uint32_t wakeEvent;      // the event type that wakes the video thread
+  bool redrawAll;      // bars and every row on the next present
+  bool showAgain;      // show the last picture again (exposed, resized)
+  uint32_t wakeEvent;  // the event type that wakes the video thread
   uint32_t colours[kColourCount];
-  uint16_t columnOf[kLargestSide];    // picture column -> screen column
-  int rowStart[kScreenHeight + 1];    // screen row -> first picture row
+  uint16_t columnOf[kLargestSide];  // picture column -> screen column
+  int rowStart[kScreenHeight + 1];  // screen row -> first picture row
   SDL_Rect bands[kMostBands];
   uint8_t shown[kFramePixels];  // the indices the surface shows
   bool fullscreen;
@@ -129,22 +129,38 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
   // The pace chords belong to the platform; the program never sees them.
   if (ctrl && !alt) {
     switch (key.scancode) {
-      case SDL_SCANCODE_UP: EmitKey(InputKind::chord, static_cast<int>(PaceChord::faster)); return;
-      case SDL_SCANCODE_DOWN: EmitKey(InputKind::chord, static_cast<int>(PaceChord::slower)); return;
-      case SDL_SCANCODE_END: EmitKey(InputKind::chord, static_cast<int>(PaceChord::fullSpeed)); return;
+      case SDL_SCANCODE_UP:
+        EmitKey(InputKind::chord, static_cast<int>(PaceChord::faster));
+        return;
+      case SDL_SCANCODE_DOWN:
+        EmitKey(InputKind::chord, static_cast<int>(PaceChord::slower));
+        return;
+      case SDL_SCANCODE_END:
+        EmitKey(InputKind::chord, static_cast<int>(PaceChord::fullSpeed));
+        return;
       case SDL_SCANCODE_HOME:
         EmitKey(InputKind::chord, static_cast<int>(PaceChord::programDefault));
         return;
-      default: break;
+      default:
+        break;
     }
   }
   switch (key.sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: EmitKey(InputKind::key, kKeyEnter); return;
-    case SDLK_ESCAPE: EmitKey(InputKind::key, kKeyEscape); return;
-    case SDLK_BACKSPACE: EmitKey(InputKind::key, kKeyBackspace); return;
-    case SDLK_TAB: EmitKey(InputKind::key, kKeyTab); return;
-    default: break;
+    case SDLK_KP_ENTER:
+      EmitKey(InputKind::key, kKeyEnter);
+      return;
+    case SDLK_ESCAPE:
+      EmitKey(InputKind::key, kKeyEscape);
+      return;
+    case SDLK_BACKSPACE:
+      EmitKey(InputKind::key, kKeyBackspace);
+      return;
+    case SDLK_TAB:
+      EmitKey(InputKind::key, kKeyTab);
+      return;
+    default:
+      break;
   }
   const int scanCode = ScanCodeOf(key);
   if (scanCode >= 0) {
@@ -152,7 +168,8 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     return;
   }
   // Control codes: text input gives no event for them.
-  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z) EmitKey(InputKind::key, key.sym - SDLK_a + 1);
+  if (ctrl && !alt && key.sym >= SDLK_a && key.sym <= SDLK_z)
+    EmitKey(InputKind::key, key.sym - SDLK_a + 1);
 }
 
 // The largest 4:3 picture that fits a w x h window, centred.
@@ -178,8 +195,10 @@ void SetMouseFromWindow(int x, int y) {
     int w = 0, h = 0;
     SDL_GetWindowSize(win.window, &w, &h);
     const Placement p = PictureIn(w, h);
-    x = Clamp(static_cast<int>((static_cast<long long>(x) - p.x) * kScreenWidth / p.w), 0, kScreenWidth - 1);
-    y = Clamp(static_cast<int>((static_cast<long long>(y) - p.y) * kScreenHeight / p.h), 0, kScreenHeight - 1);
+    x = Clamp(static_cast<int>((static_cast<long long>(x) - p.x) * kScreenWidth / p.w), 0,
+              kScreenWidth - 1);
+    y = Clamp(static_cast<int>((static_cast<long long>(y) - p.y) * kScreenHeight / p.h), 0,
+              kScreenHeight - 1);
   }
   win.mouseX = x;
   win.mouseY = y;
@@ -285,7 +304,8 @@ bool OpenWindow(const char* title) {
   }
   if (win.window != nullptr && win.surface == nullptr) {
     win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
-    if (win.renderer == nullptr) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (win.renderer == nullptr)
+      win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (win.renderer != nullptr) {
     win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -319,7 +339,8 @@ void PlacePicture(SDL_Surface* surface) {
   win.picture = PictureIn(surface->w, surface->h);
   const Placement& p = win.picture;
   for (int x = 0; x < p.w; ++x) win.columnOf[x] = static_cast<uint16_t>(x * kScreenWidth / p.w);
-  for (int r = 0; r <= kScreenHeight; ++r) win.rowStart[r] = (r * p.h + kScreenHeight - 1) / kScreenHeight;
+  for (int r = 0; r <= kScreenHeight; ++r)
+    win.rowStart[r] = (r * p.h + kScreenHeight - 1) / kScreenHeight;
   win.redrawAll = true;
 }
 
@@ -338,10 +359,12 @@ void ConvertRows(SDL_Surface* surface, const uint8_t* indices, int first, int en
       for (int x = 0; x < p.w; ++x) row[x] = win.colours[from[win.columnOf[x]] & 15];
     }
     for (int y = top + 1; y < bottom; ++y) {
-      std::memcpy(reinterpret_cast<uint32_t*>(pixels + (p.y + y) * surface->pitch) + p.x, row, p.w * 4);
+      std::memcpy(reinterpret_cast<uint32_t*>(pixels + (p.y + y) * surface->pitch) + p.x, row,
+                  p.w * 4);
     }
   }
-  std::memcpy(win.shown + first * kScreenWidth, indices + first * kScreenWidth, (end - first) * kScreenWidth);
+  std::memcpy(win.shown + first * kScreenWidth, indices + first * kScreenWidth,
+              (end - first) * kScreenWidth);
 }
 
 // Only the rows that changed since the last present are converted and sent.
@@ -351,7 +374,8 @@ void PresentToSurface(const uint8_t* indices, const uint32_t* palette) {
     win.redrawAll = true;
     return;
   }
-  if (surface != win.surface || surface->w != win.surfaceW || surface->h != win.surfaceH) PlacePicture(surface);
+  if (surface != win.surface || surface->w != win.surfaceW || surface->h != win.surfaceH)
+    PlacePicture(surface);
   for (int i = 0; i < kColourCount; ++i) {
     const uint32_t c = palette[i];
     const uint32_t mapped = SDL_MapRGB(surface->format, (c >> 16) & 255, (c >> 8) & 255, c & 255);
@@ -389,10 +413,12 @@ void PresentToSurface(const uint8_t* indices, const uint32_t* palette) {
       }
     }
     ConvertRows(surface, indices, first, end);
-    win.bands[bands++] = SDL_Rect{p.x, p.y + win.rowStart[first], p.w, win.rowStart[end] - win.rowStart[first]};
+    win.bands[bands++] =
+        SDL_Rect{p.x, p.y + win.rowStart[first], p.w, win.rowStart[end] - win.rowStart[first]};
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (bands > 0 && SDL_UpdateWindowSurfaceRects(win.window, win.bands, bands) != 0) win.redrawAll = true;
+  if (bands > 0 && SDL_UpdateWindowSurfaceRects(win.window, win.bands, bands) != 0)
+    win.redrawAll = true;
 }
 
 void PresentToRenderer(const uint8_t* indices, const uint32_t* palette) {

@@ -35,10 +35,11 @@ namespace platform::backend {
 
 namespace {
 
-constexpr double kPumpSeconds = 0.005;         // events are taken in at most this often while polling
-constexpr double kFrameSeconds = 1.0 / 60.0;   // the browser gets a turn at least this often
+constexpr double kPumpSeconds = 0.005;  // events are taken in at most this often while polling
+constexpr double kFrameSeconds = 1.0 / 60.0;  // the browser gets a turn at least this often
 constexpr double kLongestWaitSeconds = 0.1;
-constexpr double kFileSyncSeconds = 1.0;       // written files are copied to the page's storage this often
+constexpr double kFileSyncSeconds =
+    1.0;  // written files are copied to the page's storage this often
 constexpr int kEventFields = 5;
 constexpr double kClockGrain = 0.0005;  // seconds a reading of the coarse clock may be old, about
 constexpr int kLongestStride = 64;      // calls of Now between two readings of the page's clock
@@ -57,16 +58,16 @@ struct Page {
   double nextFileSync;
   uint32_t colours[kColourCount];
   uint8_t shown[kScreenWidth * kScreenHeight];  // the indices the canvas shows
-  uint8_t held[kScreenWidth * kScreenHeight];  // the picture a hold keeps on the canvas
+  uint8_t held[kScreenWidth * kScreenHeight];   // the picture a hold keeps on the canvas
   uint32_t rgba[kScreenWidth * kScreenHeight];
-  bool left, right;           // the buttons as the program last got them
-  bool eventKept;             // an event kept for the next pump
+  bool left, right;  // the buttons as the program last got them
+  bool eventKept;    // an event kept for the next pump
   int keptEvent[kEventFields];
   // The coarse clock: the last reading, and how many calls of Now it serves.
   double reading;
   int stride, callsLeft;
-  bool waiting;       // what the page last heard: a question waits for keys
-  double lastWait;    // when the program last waited for a key
+  bool waiting;     // what the page last heard: a question waits for keys
+  double lastWait;  // when the program last waited for a key
 };
 
 Page page;
@@ -100,7 +101,8 @@ void Yield() {
 }
 
 void Draw(const uint8_t* indices) {
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) page.rgba[i] = page.colours[indices[i] & 15];
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+    page.rgba[i] = page.colours[indices[i] & 15];
   std::memcpy(page.shown, indices, sizeof page.shown);
   page.redrawAll = false;
   web_present(page.rgba);
@@ -111,8 +113,8 @@ void Draw(const uint8_t* indices) {
 bool NextEvent(int* e, bool first) {
   if (!page.eventKept && web_next_event(page.keptEvent) == 0) return false;
   page.eventKept = true;
-  const bool buttons = page.keptEvent[0] == kMouse &&
-                       ((page.keptEvent[3] != 0) != page.left || (page.keptEvent[4] != 0) != page.right);
+  const bool buttons = page.keptEvent[0] == kMouse && ((page.keptEvent[3] != 0) != page.left ||
+                                                       (page.keptEvent[4] != 0) != page.right);
   if (buttons && !first) return false;
   std::memcpy(e, page.keptEvent, sizeof page.keptEvent);
   page.eventKept = false;
@@ -303,12 +305,19 @@ EMSCRIPTEN_KEEPALIVE uint32_t web_palette_rgb(int colour) { return platform::Pal
 
 // The named keys for the page's keyboard, from the one table the other backends use.
 EMSCRIPTEN_KEEPALIVE int web_named_key_count() {
-  return static_cast<int>(sizeof platform::internal::kNamedKeys / sizeof platform::internal::kNamedKeys[0]);
+  return static_cast<int>(sizeof platform::internal::kNamedKeys /
+                          sizeof platform::internal::kNamedKeys[0]);
 }
 // KeyboardEvent.key of named key i.
-EMSCRIPTEN_KEEPALIVE const char* web_named_key(int i) { return platform::internal::kNamedKeys[i].webKey; }
+EMSCRIPTEN_KEEPALIVE const char* web_named_key(int i) {
+  return platform::internal::kNamedKeys[i].webKey;
+}
 // Its key code, 0 for an extended key.
-EMSCRIPTEN_KEEPALIVE int web_named_key_code(int i) { return platform::internal::kNamedKeys[i].code; }
+EMSCRIPTEN_KEEPALIVE int web_named_key_code(int i) {
+  return platform::internal::kNamedKeys[i].code;
+}
 // Its scan code, 0 for an ordinary key.
-EMSCRIPTEN_KEEPALIVE int web_named_key_scan(int i) { return platform::internal::kNamedKeys[i].scanCode; }
+EMSCRIPTEN_KEEPALIVE int web_named_key_scan(int i) {
+  return platform::internal::kNamedKeys[i].scanCode;
+}
 }

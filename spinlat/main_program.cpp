@@ -155,9 +155,17 @@ void Body() {
 }  // namespace
 
 // A window close ends the run the orderly way at any time.
-const platform::Program kProgram = {"spinlat", kLogHeader, PaceForEdge(kDefaultPeriodicEdge), platform::ClockSeed::hundredthsOfDay,
-                                    ResetState, Body, QuitFromWindow, nullptr};
+const platform::Program kProgram = {"spinlat",
+                                    kLogHeader,
+                                    PaceForEdge(kDefaultPeriodicEdge),
+                                    platform::ClockSeed::hundredthsOfDay,
+                                    ResetState,
+                                    Body,
+                                    QuitFromWindow,
+                                    nullptr};
 
-int Run(const platform::CommandLine& options) { return platform::RunProgramOnce(kProgram, options); }
+int Run(const platform::CommandLine& options) {
+  return platform::RunProgramOnce(kProgram, options);
+}
 
 }  // namespace spinlat

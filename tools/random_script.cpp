@@ -39,15 +39,18 @@ struct Script {
 };
 
 // Named keys of the script format that no program gives a command to.
-const std::vector<std::string> kOtherNamedKeys = {"Tab", "Backspace", "Home", "End", "PageUp", "PageDown",
-                                                  "Insert", "Delete", "F1", "F5", "F10", "F11"};
+const std::vector<std::string> kOtherNamedKeys = {"Tab",    "Backspace", "Home",   "End",
+                                                  "PageUp", "PageDown",  "Insert", "Delete",
+                                                  "F1",     "F5",        "F10",    "F11"};
 const std::vector<std::string> kCursorKeys = {"Up", "Down", "Left", "Right"};
 
 // Answers typed at number prompts: plain, extreme, and not numbers at all.
 const std::vector<std::string> kAnswers = {
-    "",       "0",     "1",      "2.5",     "-1",     "0.001", "100",    "1e6",   "1e30",   "-1e30",
-    "1e-30",  "1e38",  "3.5e38", "1e300",   "1e4000", "-0",    "+7",     "$10",   "$FFFFFFFF", "2147483647",
-    "99999999999", "abc", "1e",  "--1",     ".",      "1.2.3", " 5 ",    "1e-4000", "0.5",  "12345678901234567890"};
+    "",          "0",          "1",           "2.5",     "-1",    "0.001",
+    "100",       "1e6",        "1e30",        "-1e30",   "1e-30", "1e38",
+    "3.5e38",    "1e300",      "1e4000",      "-0",      "+7",    "$10",
+    "$FFFFFFFF", "2147483647", "99999999999", "abc",     "1e",    "--1",
+    ".",         "1.2.3",      " 5 ",         "1e-4000", "0.5",   "12345678901234567890"};
 
 std::string RandomAnswer(Random& r) { return r.Pick(kAnswers); }
 // A typed answer without Enter; never empty, so that the step types something.
@@ -93,7 +96,8 @@ void PartiboxStartUp(Random& r, Script& s, bool extreme) {
   // Box side: the default, a usual one, or an extreme one (refused answers first).
   if (r.Chance(15)) s.Step("line -5");
   if (r.Chance(10)) s.Step("line 0");
-  static const std::vector<std::string> extremeSides = {"0.3", "1", "2", "500", "5000", "1e5", "0.01"};
+  static const std::vector<std::string> extremeSides = {"0.3",  "1",   "2",   "500",
+                                                        "5000", "1e5", "0.01"};
   if (extreme || r.Chance(25)) {
     s.Step("line " + r.Pick(extremeSides));
   } else {
@@ -171,7 +175,8 @@ void SpinlatStartUp(Random& r, Script& s) {
   s.Step("line " + std::to_string(boundary));
   static const std::vector<std::string> edges = {"", "3", "4", "10", "80", "247", "248"};
   s.Step(r.Chance(50) ? "line " + r.Pick(edges) : "line " + std::to_string(r.Between(3, 248)));
-  static const std::vector<std::string> temperatures = {"", "0", "0.1", "2.27", "1e30", "-5", "99999"};
+  static const std::vector<std::string> temperatures = {"",     "0",  "0.1",  "2.27",
+                                                        "1e30", "-5", "99999"};
   s.Step("line " + r.Pick(temperatures));
   static const std::vector<std::string> fields = {"", "0", "0.3", "-2.5", "100", "-1e30"};
   s.Step("line " + r.Pick(fields));

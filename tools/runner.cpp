@@ -1,7 +1,7 @@
 // runner [--report] [--pace N|max] [--seed N] [--log FILE] [--log-every N] SCRIPT PROGRAM [OUTDIR]
-// (options in any order and place): runs partibox, spinlat or ensembox on the scripted headless device (at full
-// speed unless --pace or the script says otherwise) and ends with the
-// program's exit code.
+// (options in any order and place): runs partibox, spinlat or ensembox on the scripted headless
+// device (at full speed unless --pace or the script says otherwise) and ends with the program's
+// exit code.
 // --report adds one stderr line after the run: polls, whether the script was
 // used up, peak resident memory and any real of the state that is not finite.
 #include <sys/resource.h>
@@ -42,9 +42,12 @@ int Report(const std::string& program, int code) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const std::string findings = state_report::CheckProgram(program);
-  std::fprintf(stderr, "runner report: exit %d polls %lld used-up %d peak-rss-kb %ld state %s\n", code,
-               platform::headless::PollCount(), platform::headless::ScriptUsedUp() ? 1 : 0,
-               usage.ru_maxrss, findings.empty() ? "finite" : findings[0] == ' ' ? ("finite" + findings).c_str() : ("NOT-FINITE " + findings).c_str());
+  std::fprintf(stderr, "runner report: exit %d polls %lld used-up %d peak-rss-kb %ld state %s\n",
+               code, platform::headless::PollCount(), platform::headless::ScriptUsedUp() ? 1 : 0,
+               usage.ru_maxrss,
+               findings.empty()     ? "finite"
+               : findings[0] == ' ' ? ("finite" + findings).c_str()
+                                    : ("NOT-FINITE " + findings).c_str());
   return code;
 }
 
@@ -73,7 +76,8 @@ int main(int argc, char** argv) {
         if (!platform::ParseSeed(value, &options.seed)) return Refuse("unknown seed " + value);
         options.seedGiven = true;
       } else if (word == "--log-every") {
-        if (!platform::ParseLogEvery(value, &options.logEvery)) return Refuse("unknown row interval " + value);
+        if (!platform::ParseLogEvery(value, &options.logEvery))
+          return Refuse("unknown row interval " + value);
       } else {
         if (value.empty()) return Refuse("an empty file name after --log");
         options.logPath = value;

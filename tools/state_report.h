@@ -15,18 +15,23 @@ namespace state_report {
 // Collects the names of the values that break a check.
 struct Findings {
   std::string text;
-  std::string measurements;  // derived values of an impossible configuration (atoms on top of each other)
+  std::string
+      measurements;  // derived values of an impossible configuration (atoms on top of each other)
   void Real(const char* name, double value) {
-    if (!std::isfinite(value)) Add((std::string(name) + (std::isnan(value) ? "=nan" : "=inf")).c_str());
+    if (!std::isfinite(value))
+      Add((std::string(name) + (std::isnan(value) ? "=nan" : "=inf")).c_str());
   }
   void Check(const char* name, bool good) {
     if (!good) Add(name);
   }
   void Measurement(const char* name, double value) {
     if (!std::isfinite(value) && measurements.find(name) == std::string::npos)
-      measurements += std::string(measurements.empty() ? "" : " ") + name + (std::isnan(value) ? "=nan" : "=inf");
+      measurements += std::string(measurements.empty() ? "" : " ") + name +
+                      (std::isnan(value) ? "=nan" : "=inf");
   }
-  std::string Text() const { return measurements.empty() ? text : text + " (measurements " + measurements + ")"; }
+  std::string Text() const {
+    return measurements.empty() ? text : text + " (measurements " + measurements + ")";
+  }
   void Add(const char* name) {
     if (text.find(name) == std::string::npos) text += std::string(text.empty() ? "" : " ") + name;
   }
@@ -39,17 +44,29 @@ inline std::string CheckPartibox() {
   const struct {
     const char* name;
     float value;
-  } reals[] = {{"maxTemperature", s.maxTemperature}, {"targetAcceptance", s.targetAcceptance},
-               {"thermostatTime", s.thermostatTime}, {"neighbourRange2", s.neighbourRange2},
-               {"timeStep", s.timeStep}, {"adaptiveTimeStep", s.adaptiveTimeStep},
-               {"boxSize", s.boxSize}, {"halfBox", s.halfBox},
-               {"startBoxSize", s.startBoxSize}, {"temperature", s.temperature}, {"gravity", s.gravity},
-               {"wallStrength", s.wallStrength}, {"adaptiveDisplacement", s.adaptiveDisplacement},
-               {"displacement", s.displacement}, {"samplingInterval", s.samplingInterval},
-               {"demonEnergy", s.demonEnergy}, {"scaleX", s.scaleX}, {"scaleY", s.scaleY},
+  } reals[] = {{"maxTemperature", s.maxTemperature},
+               {"targetAcceptance", s.targetAcceptance},
+               {"thermostatTime", s.thermostatTime},
+               {"neighbourRange2", s.neighbourRange2},
+               {"timeStep", s.timeStep},
+               {"adaptiveTimeStep", s.adaptiveTimeStep},
+               {"boxSize", s.boxSize},
+               {"halfBox", s.halfBox},
+               {"startBoxSize", s.startBoxSize},
+               {"temperature", s.temperature},
+               {"gravity", s.gravity},
+               {"wallStrength", s.wallStrength},
+               {"adaptiveDisplacement", s.adaptiveDisplacement},
+               {"displacement", s.displacement},
+               {"samplingInterval", s.samplingInterval},
+               {"demonEnergy", s.demonEnergy},
+               {"scaleX", s.scaleX},
+               {"scaleY", s.scaleY},
                {"kineticTemperature", s.kineticTemperature},
-               {"blockAverage", s.blockAverage}, {"acceptanceRatio", s.acceptanceRatio},
-               {"clockTime", s.clockTime}, {"blockStartTime", s.blockStartTime}};
+               {"blockAverage", s.blockAverage},
+               {"acceptanceRatio", s.acceptanceRatio},
+               {"clockTime", s.clockTime},
+               {"blockStartTime", s.blockStartTime}};
   for (const auto& r : reals) f.Real(r.name, r.value);
   // The virial and a trial move's energy change are infinite (or undefined)
   // while two atoms sit on one spot; Monte Carlo rejects such moves.
@@ -67,7 +84,8 @@ inline std::string CheckPartibox() {
 inline std::string CheckSpinlat() {
   const spinlat::LatticeState& s = spinlat::state;
   Findings f;
-  f.Check("edge", s.edge == 0 || (s.edge >= 3 && s.edge <= spinlat::kMaxEdge));  // 0: ended before the lattice
+  f.Check("edge", s.edge == 0 ||
+                      (s.edge >= 3 && s.edge <= spinlat::kMaxEdge));  // 0: ended before the lattice
   f.Real("temperature", s.temperature);
   f.Real("field", s.field);
   f.Real("plusProbability", s.plusProbability);
@@ -88,7 +106,8 @@ inline std::string CheckEnsembox() {
   const ensembox::EnsembleState& s = ensembox::ensemble;
   Findings f;
   for (int b = 0; b < ensembox::kBoxCount; ++b) {
-    f.Check("particleCount", s.particleCount[b] >= 0 && s.particleCount[b] <= ensembox::kMaxParticles);
+    f.Check("particleCount",
+            s.particleCount[b] >= 0 && s.particleCount[b] <= ensembox::kMaxParticles);
     f.Real("halfSide", s.halfSide[b]);
     f.Real("areaSum", s.areaSum[b]);
     f.Real("countSum", s.countSum[b]);
@@ -100,21 +119,33 @@ inline std::string CheckEnsembox() {
   const struct {
     const char* name;
     double value;
-  } reals[] = {{"maxDisplacement", s.maxDisplacement}, {"maxAreaChange", s.maxAreaChange},
-               {"betaPressure", s.betaPressure}, {"betaEpsilon", s.betaEpsilon}, {"betaMu", s.betaMu},
-               {"wellRange", s.wellRange}, {"sampleCount", s.sampleCount}, {"maxDeviation", s.maxDeviation},
-               {"plotStart", s.plotStart}, {"plotTop", s.plotTop}, {"plotBottom", s.plotBottom}};
+  } reals[] = {{"maxDisplacement", s.maxDisplacement},
+               {"maxAreaChange", s.maxAreaChange},
+               {"betaPressure", s.betaPressure},
+               {"betaEpsilon", s.betaEpsilon},
+               {"betaMu", s.betaMu},
+               {"wellRange", s.wellRange},
+               {"sampleCount", s.sampleCount},
+               {"maxDeviation", s.maxDeviation},
+               {"plotStart", s.plotStart},
+               {"plotTop", s.plotTop},
+               {"plotBottom", s.plotBottom}};
   for (const auto& r : reals) f.Real(r.name, r.value);
   f.Check("wellRange", s.wellRange >= 1.0f && s.wellRange <= 3.0f);
   const int boxes = s.boxCount == 2 ? 2 : 1;
   for (int b = 0; b < boxes; ++b) {
-    const int n = s.particleCount[b] >= 0 && s.particleCount[b] <= ensembox::kMaxParticles ? s.particleCount[b] : 0;
+    const int n = s.particleCount[b] >= 0 && s.particleCount[b] <= ensembox::kMaxParticles
+                      ? s.particleCount[b]
+                      : 0;
     for (int i = 0; i < n; ++i) {
       const float x = s.position[b][i][0], y = s.position[b][i][1], h = s.halfSide[b];
       f.Real("position", x), f.Real("position", y);
-      if (!(std::fabs(x) <= h * 1.0001f + 1e-4f && std::fabs(y) <= h * 1.0001f + 1e-4f) && f.text.find("outside") == std::string::npos) {
+      if (!(std::fabs(x) <= h * 1.0001f + 1e-4f && std::fabs(y) <= h * 1.0001f + 1e-4f) &&
+          f.text.find("outside") == std::string::npos) {
         char where[160];
-        std::snprintf(where, sizeof where, "position-outside-box(box %d particle %d: %g %g, half side %g, dr %g, dV %g)", b, i, x, y, h, double(s.maxDisplacement), double(s.maxAreaChange));
+        std::snprintf(where, sizeof where,
+                      "position-outside-box(box %d particle %d: %g %g, half side %g, dr %g, dV %g)",
+                      b, i, x, y, h, double(s.maxDisplacement), double(s.maxAreaChange));
         f.Add(where);
       }
     }

@@ -21,14 +21,15 @@ void BM_CutOffTests(benchmark::State& bench) {
       const float* p = ensemble.position[0][i];
       for (int begin = 0; begin < kScanParticles; begin += kScanBlock) {
         const int count = kScanParticles - begin < kScanBlock ? kScanParticles - begin : kScanBlock;
-        bits += static_cast<uint64_t>(
-            FindWithin(ensemble.position[0] + begin, count, p[0], p[1], ensemble.halfSide[0], within));
+        bits += static_cast<uint64_t>(FindWithin(ensemble.position[0] + begin, count, p[0], p[1],
+                                                 ensemble.halfSide[0], within));
       }
     }
   }
   benchmark::DoNotOptimize(bits);
   const double pairs = static_cast<double>(bench.iterations()) * kScanParticles * kScanParticles;
-  bench.counters["ns/pair"] = benchmark::Counter(pairs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["ns/pair"] =
+      benchmark::Counter(pairs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   bench.counters["within"] = static_cast<double>(bits) / pairs;
 }
 BENCHMARK(BM_CutOffTests)->MinTime(0.5);

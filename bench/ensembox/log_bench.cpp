@@ -77,13 +77,17 @@ void BM_MainLoopLog(benchmark::State& bench) {
   bench.SetItemsProcessed(bench.iterations());
   platform::CloseScreen();
 }
-BENCHMARK(BM_MainLoopLog)->ArgNames({"particles", "log"})->ArgsProduct({{49, 300}, {0, 1}})->MinTime(1.0);
+BENCHMARK(BM_MainLoopLog)
+    ->ArgNames({"particles", "log"})
+    ->ArgsProduct({{49, 300}, {0, 1}})
+    ->MinTime(1.0);
 
 // One row alone (49 disks under pressure), the price a sweep pays for the log.
 void BM_LogRow(benchmark::State& bench) {
   std::string error;
   if (!platform::headless::LoadScript("tick 0.000001\nwait 2000000000\n", &error) ||
-      !platform::OpenScreen("ensembox bench") || !platform::OpenLog(kLogPath, "ensembox", kLogHeader, &error)) {
+      !platform::OpenScreen("ensembox bench") ||
+      !platform::OpenLog(kLogPath, "ensembox", kLogHeader, &error)) {
     bench.SkipWithError("no headless screen or log");
     return;
   }

@@ -26,18 +26,24 @@ void RunScan(benchmark::State& bench, Scan scan) {
   for (auto _ : bench) {
     for (int i = 0; i < kScanParticles; ++i) {
       bool refused;
-      total += scan(0, ensemble.position[0][i][0], ensemble.position[0][i][1], i, ScanKind::kOld, &refused);
+      total += scan(0, ensemble.position[0][i][0], ensemble.position[0][i][1], i, ScanKind::kOld,
+                    &refused);
     }
   }
   benchmark::DoNotOptimize(total);
   const double pairs = static_cast<double>(bench.iterations()) * kScanParticles * kScanParticles;
-  bench.counters["ns/pair"] = benchmark::Counter(pairs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  bench.counters["ns/pair"] =
+      benchmark::Counter(pairs * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_PairScan(benchmark::State& bench) { RunScan(bench, ParticleEnergy); }
 void BM_PairScanBefore(benchmark::State& bench) { RunScan(bench, BeforeParticleEnergy); }
 BENCHMARK(BM_PairScan)->ArgName("potential")->Arg(kSquareWell)->Arg(kLennardJones)->MinTime(0.5);
-BENCHMARK(BM_PairScanBefore)->ArgName("potential")->Arg(kSquareWell)->Arg(kLennardJones)->MinTime(0.5);
+BENCHMARK(BM_PairScanBefore)
+    ->ArgName("potential")
+    ->Arg(kSquareWell)
+    ->Arg(kLennardJones)
+    ->MinTime(0.5);
 
 // One sweep: as many main-loop iterations as the run set up particles in a box.
 void BM_Sweep(benchmark::State& bench) {
@@ -54,7 +60,8 @@ void BM_Sweep(benchmark::State& bench) {
   } catch (const platform::ProgramExit&) {
     bench.SkipWithError("the program ended");
   }
-  bench.counters["sweeps/s"] = benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+  bench.counters["sweeps/s"] =
+      benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
   platform::CloseScreen();
 }
 BENCHMARK(BM_Sweep)

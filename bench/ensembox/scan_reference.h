@@ -14,7 +14,8 @@
 namespace ensembox_bench {
 
 // ParticleEnergy as it was: one cut-off test after the other.
-inline float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKind kind, bool* refused) {
+inline float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKind kind,
+                                  bool* refused) {
   const double halfSide = ensemble.halfSide[box];
   const int n = ensemble.particleCount[box];
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
@@ -23,7 +24,8 @@ inline float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKin
   for (int j = 0; j < n; ++j) {
     if (j == skip) continue;
     double r2;
-    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide, &r2))
+    if (!PairSquare(x, y, ensemble.position[box][j][0], ensemble.position[box][j][1], halfSide,
+                    &r2))
       continue;
     if (kind == ScanKind::kTrial && TrialRefused(r2)) {
       *refused = true;
@@ -49,7 +51,8 @@ inline bool SameEnergies() {
         bool refusedNow, refusedBefore;
         const float now = ParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedNow);
         const float before = BeforeParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedBefore);
-        if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore) return false;
+        if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore)
+          return false;
       }
     }
   }

@@ -20,13 +20,20 @@ void MonteCarloSumFloor(benchmark::State& bench) {
     for (int i = 1; i <= n; ++i) {
       float change = total * 1e-30f;  // each move's sum starts after the last
       for (int j = 1; j < i; ++j) change = static_cast<float>(double(trial[j]) + change - old[j]);
-      for (int j = i + 1; j <= n; ++j) change = static_cast<float>(double(trial[j]) + change - old[j]);
+      for (int j = i + 1; j <= n; ++j)
+        change = static_cast<float>(double(trial[j]) + change - old[j]);
       total = change;
     }
     benchmark::DoNotOptimize(total);
   }
-  bench.counters["sweeps/s"] = benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
+  bench.counters["sweeps/s"] =
+      benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(MonteCarloSumFloor)->ArgName("atoms")->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MonteCarloSumFloor)
+    ->ArgName("atoms")
+    ->Arg(200)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

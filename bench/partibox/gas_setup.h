@@ -69,7 +69,8 @@ inline uint64_t DynamicsFingerprint() {
       FoldIntoBox();
     }
     for (int i = 1; i <= state.atomCount; ++i) {
-      for (float v : {state.atomPos[i].x, state.atomPos[i].y, state.atomVel[i].x, state.atomVel[i].y}) {
+      for (float v :
+           {state.atomPos[i].x, state.atomPos[i].y, state.atomVel[i].x, state.atomVel[i].y}) {
         uint32_t bits;
         std::memcpy(&bits, &v, sizeof bits);
         hash = (hash ^ bits) * 0x100000001b3u;

@@ -43,7 +43,8 @@ void BM_ProgramLog(benchmark::State& bench) {
   }
   std::remove(kLogPath);
   std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
-  bench.counters["steps/s"] = benchmark::Counter(double(bench.iterations()) * kSteps, benchmark::Counter::kIsRate);
+  bench.counters["steps/s"] =
+      benchmark::Counter(double(bench.iterations()) * kSteps, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ProgramLog)
     ->ArgNames({"sampling", "log"})

@@ -28,7 +28,8 @@ void SetUpGas() {
   state.halfBox = state.boxSize / 2;
   state.temperature = 1;
   state.wallStrength = static_cast<float>(2 * M_PI);
-  for (auto& wall : state.wallTable) wall = {partibox::RepulsiveWallPotential, partibox::RepulsiveWallForce};
+  for (auto& wall : state.wallTable)
+    wall = {partibox::RepulsiveWallPotential, partibox::RepulsiveWallForce};
   state.nvtMode = true;
   state.displacementMode = 1;
   state.displacement = state.adaptiveDisplacement = 1;
@@ -60,7 +61,8 @@ void Press(benchmark::State& bench, std::vector<int> keys) {
   }
   bench.counters["atoms"] = state.atomCount;
   int lit = 0;  // proof that the picture was drawn
-  for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i) lit += platform::Pixels()[i] != 0;
+  for (int i = 0; i < platform::kScreenWidth * platform::kScreenHeight; ++i)
+    lit += platform::Pixels()[i] != 0;
   bench.counters["litPixels"] = lit;
 }
 
@@ -71,7 +73,7 @@ void BM_KeyShrinkAndGrowBox(benchmark::State& s) { Press(s, {'l', 'L'}); }  // t
 void BM_KeyRestoreBox(benchmark::State& s) { Press(s, {'o'}); }
 void BM_KeyCursorUp(benchmark::State& s) { Press(s, {0, platform::scan::kUp}); }
 void BM_KeyCursorLeft(benchmark::State& s) { Press(s, {0, platform::scan::kLeft}); }
-void BM_KeyTemperature(benchmark::State& s) { Press(s, {'T'}); }  // status refresh only
+void BM_KeyTemperature(benchmark::State& s) { Press(s, {'T'}); }          // status refresh only
 void BM_KeyNeighbourCount(benchmark::State& s) { Press(s, {'n', 'z'}); }  // counts, then redraw
 
 BENCHMARK(BM_KeyRedraw)->Unit(benchmark::kMillisecond);

@@ -18,12 +18,14 @@ namespace spinlat_bench {
 // program's poll and with the poll that skips the pace counter.
 void BM_AttemptsPacePair(benchmark::State& bench) {
   PrepareLattice();
-  static pace_pair::Snapshot<spinlat::LatticeState, void (*)(uint64_t)> snapshot{&spinlat::state, spinlat::SeedRandom};
+  static pace_pair::Snapshot<spinlat::LatticeState, void (*)(uint64_t)> snapshot{
+      &spinlat::state, spinlat::SeedRandom};
   pace_pair::Alternate(
       bench, 2000, spinlat::kBatchAttempts,
       [](auto poll) {
         spinlat::AttemptBatch();
-        if (pace_pair::KeyPoll<decltype(poll)::value>()) benchmark::DoNotOptimize(promptio::ReadKey());
+        if (pace_pair::KeyPoll<decltype(poll)::value>())
+          benchmark::DoNotOptimize(promptio::ReadKey());
       },
       [](long iteration) { snapshot.Save(iteration); }, [] { snapshot.Restore(); });
 }

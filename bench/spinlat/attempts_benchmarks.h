@@ -8,10 +8,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "bench/spinlat/critical_lattice.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
 #include "promptio/services.h"
-#include "bench/spinlat/critical_lattice.h"
 #include "spinlat/engine/lattice.h"
 #include "spinlat/screens/screens.h"
 

@@ -37,7 +37,8 @@ inline int Scale(uint32_t bits, int n) {
 }
 
 // One periodic attempt on a local lattice; returns nothing, writes the cell and its ghost.
-inline void Attempt(Lattice& spin, const uint64_t (*threshold)[13], int edge, uint64_t site, uint32_t r) {
+inline void Attempt(Lattice& spin, const uint64_t (*threshold)[13], int edge, uint64_t site,
+                    uint32_t r) {
   const int x = Scale(static_cast<uint32_t>(site >> 32), edge);
   const int y = Scale(static_cast<uint32_t>(site), edge);
   int8_t* cell = &spin[x + 1][y + 1];
@@ -112,7 +113,8 @@ void BeforeAttemptBatch() {
     if (x == last) spinlat::Spin(-1, y) = value;
     if (y == 0) spinlat::Spin(x, edge) = value;
     if (y == last) spinlat::Spin(x, -1) = value;
-    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value, static_cast<int8_t>(sum)};
+    flips[flipCount] = {static_cast<int16_t>(x), static_cast<int16_t>(y), value,
+                        static_cast<int8_t>(sum)};
     flipCount += accepted;
   }
   int magnetisationChange = 0, bondChange = 0;
@@ -150,7 +152,8 @@ bool SameBits(Kernel kernel, void (*batch)()) {
   std::memcpy(spin, StartState().spin, sizeof spin);
   uint64_t counter = StartState().random.counter;
   kernel(spin, counter, spinlat::state.acceptThreshold, kEdge, kCheckBatches * kBatchAttempts);
-  return std::memcmp(spin, spinlat::state.spin, sizeof spin) == 0 && counter == spinlat::state.random.counter;
+  return std::memcmp(spin, spinlat::state.spin, sizeof spin) == 0 &&
+         counter == spinlat::state.random.counter;
 }
 
 void RunKernel(benchmark::State& bench, Kernel kernel) {

@@ -64,9 +64,13 @@ void BM_MainLoopLog(benchmark::State& bench) {
   std::remove((std::string(kLogPath) + platform::kLogMetaSuffix).c_str());
   bench.SetItemsProcessed(bench.iterations() * spinlat::kBatchAttempts);
   bench.counters["sweeps/s"] = benchmark::Counter(
-      double(bench.iterations()) * spinlat::kBatchAttempts / (double(edge) * edge), benchmark::Counter::kIsRate);
+      double(bench.iterations()) * spinlat::kBatchAttempts / (double(edge) * edge),
+      benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_MainLoopLog)->ArgNames({"edge", "log"})->ArgsProduct({{81, 248}, {0, 1}})->MinTime(1.0);
+BENCHMARK(BM_MainLoopLog)
+    ->ArgNames({"edge", "log"})
+    ->ArgsProduct({{81, 248}, {0, 1}})
+    ->MinTime(1.0);
 
 // One row alone, the price a sweep pays for the log.
 void BM_LogRow(benchmark::State& bench) {

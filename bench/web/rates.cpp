@@ -123,7 +123,8 @@ int MeasurePaced() {
 int CheckBits() {
   platform::SetStdoutEcho(false);
   if (!platform::OpenScreen("rates")) return 1;
-  const bool same = partibox_bench::DynamicsFingerprint() == partibox_bench::nativeDynamicsFingerprint;
+  const bool same =
+      partibox_bench::DynamicsFingerprint() == partibox_bench::nativeDynamicsFingerprint;
   std::printf("{\"what\": \"partibox bits as native\", \"value\": %s}\n", same ? "true" : "false");
   std::printf("{\"what\": \"done\"}\n");
   return 0;
@@ -150,7 +151,8 @@ int Measure() {
   spinlat_bench::BuildCriticalLattice();
   SpinlatAttemptsPerSecond();
   for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n", SpinlatAttemptsPerSecond());
+    std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n",
+                SpinlatAttemptsPerSecond());
   }
   promptio::CloseGraph();
   SpinlatUndrawnAttemptsPerSecond();
@@ -172,10 +174,12 @@ int Measure() {
     std::printf("{\"what\": \"partibox MD steps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
   }
   // The browser's vector scans against the scalar ones: 1 when every bit agrees.
-  std::printf("{\"what\": \"ensembox scans same bits\", \"value\": %d}\n", ensembox_bench::ScansAgree() ? 1 : 0);
+  std::printf("{\"what\": \"ensembox scans same bits\", \"value\": %d}\n",
+              ensembox_bench::ScansAgree() ? 1 : 0);
   EnsemboxNanosecondsPerPair();
   for (int run = 0; run < runs; ++run)
-    std::printf("{\"what\": \"ensembox ns/pair\", \"value\": %.4f}\n", EnsemboxNanosecondsPerPair());
+    std::printf("{\"what\": \"ensembox ns/pair\", \"value\": %.4f}\n",
+                EnsemboxNanosecondsPerPair());
   const struct {
     ensembox_bench::Ensemble kind;
     const char* name;

@@ -47,8 +47,8 @@ ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y
   return found;
 }
 
-ENSEMBOX_DEFAULT int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                                  double scale, int32_t* within) {
+ENSEMBOX_DEFAULT int FindScaledOf(const float (*run)[2], int count, double x, double y,
+                                  double halfSide, double scale, int32_t* within) {
   int found = 0;
   for (int k = 0; k < count; ++k) {
     within[found] = k;
@@ -69,11 +69,13 @@ inline v128_t Images2(v128_t a, v128_t b, v128_t edge) {
 }
 
 // Larger of |dx| and |dy| of particles 0, 1 (low) and 2, 3 (high) at run.
-inline void Far4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t* low, v128_t* high) {
+inline void Far4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t* low,
+                 v128_t* high) {
   const v128_t first = wasm_v128_load(&run[0][0]), second = wasm_v128_load(&run[2][0]);
   const v128_t xs = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
   const v128_t ys = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
-  const v128_t xsHigh = wasm_i32x4_shuffle(xs, xs, 2, 3, 0, 1), ysHigh = wasm_i32x4_shuffle(ys, ys, 2, 3, 0, 1);
+  const v128_t xsHigh = wasm_i32x4_shuffle(xs, xs, 2, 3, 0, 1),
+               ysHigh = wasm_i32x4_shuffle(ys, ys, 2, 3, 0, 1);
   const v128_t dxLow = Images2(x, wasm_f64x2_promote_low_f32x4(xs), edge);
   const v128_t dyLow = Images2(y, wasm_f64x2_promote_low_f32x4(ys), edge);
   const v128_t dxHigh = Images2(x, wasm_f64x2_promote_low_f32x4(xsHigh), edge);
@@ -92,7 +94,8 @@ inline int Keep4(int holds, int k, int32_t* within, int found) {
 }
 
 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within) {
-  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y), edge = wasm_f64x2_splat(2.0 * halfSide);
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
+               edge = wasm_f64x2_splat(2.0 * halfSide);
   const v128_t cutOff = wasm_f64x2_splat(kCutOff);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
@@ -109,17 +112,19 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
   return found;
 }
 
-int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide, double scale,
-                 int32_t* within) {
-  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y), edge = wasm_f64x2_splat(2.0 * halfSide);
+int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                 double scale, int32_t* within) {
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
+               edge = wasm_f64x2_splat(2.0 * halfSide);
   const v128_t cutOff = wasm_f64x2_splat(kCutOff), scales = wasm_f64x2_splat(scale);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
     v128_t low, high;
     Far4(run + k, xs, ys, edge, &low, &high);
-    const v128_t lowHolds = wasm_v128_or(wasm_f64x2_le(low, cutOff), wasm_f64x2_le(wasm_f64x2_mul(low, scales), cutOff));
-    const v128_t highHolds =
-        wasm_v128_or(wasm_f64x2_le(high, cutOff), wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
+    const v128_t lowHolds = wasm_v128_or(wasm_f64x2_le(low, cutOff),
+                                         wasm_f64x2_le(wasm_f64x2_mul(low, scales), cutOff));
+    const v128_t highHolds = wasm_v128_or(wasm_f64x2_le(high, cutOff),
+                                          wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
     const int holds = wasm_i64x2_bitmask(lowHolds) | (wasm_i64x2_bitmask(highHolds) << 2);
     found = Keep4(holds, k, within, found);
   }
@@ -147,15 +152,19 @@ ENSEMBOX_V4 inline __m512d Images8(__m512d a, __m256 b, __m512d edge) {
   return _mm512_min_pd(_mm512_sub_pd(edge, d), d);
 }
 
-// Larger of |dx| and |dy| of the eight particles at run (the first present of them: the rest read as 0).
-ENSEMBOX_V4 inline __m512d Far8(const float (*run)[2], __m512d x, __m512d y, __m512d edge, int present = 8) {
+// Larger of |dx| and |dy| of the eight particles at run (the first present of them: the rest read
+// as 0).
+ENSEMBOX_V4 inline __m512d Far8(const float (*run)[2], __m512d x, __m512d y, __m512d edge,
+                                int present = 8) {
   const __m512i split = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
-  const __m512 loaded = present == 8 ? _mm512_loadu_ps(&run[0][0])
-                                     : _mm512_maskz_loadu_ps(static_cast<__mmask16>((1u << (2 * present)) - 1),
-                                                             &run[0][0]);
+  const __m512 loaded =
+      present == 8
+          ? _mm512_loadu_ps(&run[0][0])
+          : _mm512_maskz_loadu_ps(static_cast<__mmask16>((1u << (2 * present)) - 1), &run[0][0]);
   const __m512 xy = _mm512_permutexvar_ps(split, loaded);
   const __m512d dx = Images8(x, _mm512_castps512_ps256(xy), edge);
-  const __m512d dy = Images8(y, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xy), 1)), edge);
+  const __m512d dy =
+      Images8(y, _mm256_castpd_ps(_mm512_extractf64x4_pd(_mm512_castps_pd(xy), 1)), edge);
   return _mm512_max_pd(dx, dy);
 }
 
@@ -176,30 +185,36 @@ ENSEMBOX_AVX2 inline __m256d Far4(const float (*run)[2], __m256d x, __m256d y, _
 // The indices of the lanes that hold, packed onto the end of the list (a
 // whole vector stored: packing in a register is the quick form).
 ENSEMBOX_V4 inline int Keep8(__mmask8 holds, __m256i indices, int32_t* within, int found) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(within + found), _mm256_maskz_compress_epi32(holds, indices));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(within + found),
+                      _mm256_maskz_compress_epi32(holds, indices));
   return found + __builtin_popcount(holds);
 }
 
-ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within) {
-  const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y), edge = _mm512_set1_pd(2.0 * halfSide);
+ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                       int32_t* within) {
+  const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
+                edge = _mm512_set1_pd(2.0 * halfSide);
   const __m512d cutOff = _mm512_set1_pd(kCutOff);
   __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   int found = 0, k = 0;
   for (; k + 8 <= count; k += 8) {
-    found = Keep8(_mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ), indices, within, found);
+    found = Keep8(_mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ), indices,
+                  within, found);
     indices = _mm256_add_epi32(indices, _mm256_set1_epi32(8));
   }
   if (k < count) {  // the last few by a masked load: lanes past the run are dropped
     const __mmask8 present = static_cast<__mmask8>((1u << (count - k)) - 1);
-    found = Keep8(_mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge, count - k), cutOff, _CMP_NGT_UQ) & present,
-                  indices, within, found);
+    found = Keep8(
+        _mm512_cmp_pd_mask(Far8(run + k, xs, ys, edge, count - k), cutOff, _CMP_NGT_UQ) & present,
+        indices, within, found);
   }
   return found;
 }
 
-ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide, double scale,
-                             int32_t* within) {
-  const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y), edge = _mm512_set1_pd(2.0 * halfSide);
+ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                             double scale, int32_t* within) {
+  const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
+                edge = _mm512_set1_pd(2.0 * halfSide);
   const __m512d cutOff = _mm512_set1_pd(kCutOff), scales = _mm512_set1_pd(scale);
   __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   int found = 0, k = 0;
@@ -229,12 +244,15 @@ inline int Keep4(int holds, int k, int32_t* within, int found) {
   return found;
 }
 
-ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within) {
-  const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y), edge = _mm256_set1_pd(2.0 * halfSide);
+ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                         int32_t* within) {
+  const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
+                edge = _mm256_set1_pd(2.0 * halfSide);
   const __m256d cutOff = _mm256_set1_pd(kCutOff);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
-    const int holds = _mm256_movemask_pd(_mm256_cmp_pd(Far4(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ));
+    const int holds =
+        _mm256_movemask_pd(_mm256_cmp_pd(Far4(run + k, xs, ys, edge), cutOff, _CMP_NGT_UQ));
     found = Keep4(holds, k, within, found);
   }
   for (; k < count; ++k) {
@@ -244,15 +262,17 @@ ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, d
   return found;
 }
 
-ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                               double scale, int32_t* within) {
-  const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y), edge = _mm256_set1_pd(2.0 * halfSide);
+ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, double y,
+                               double halfSide, double scale, int32_t* within) {
+  const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
+                edge = _mm256_set1_pd(2.0 * halfSide);
   const __m256d cutOff = _mm256_set1_pd(kCutOff), scales = _mm256_set1_pd(scale);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
     const __m256d far = Far4(run + k, xs, ys, edge);
-    const __m256d holds = _mm256_or_pd(_mm256_cmp_pd(far, cutOff, _CMP_LE_OQ),
-                                       _mm256_cmp_pd(_mm256_mul_pd(far, scales), cutOff, _CMP_LE_OQ));
+    const __m256d holds =
+        _mm256_or_pd(_mm256_cmp_pd(far, cutOff, _CMP_LE_OQ),
+                     _mm256_cmp_pd(_mm256_mul_pd(far, scales), cutOff, _CMP_LE_OQ));
     found = Keep4(_mm256_movemask_pd(holds), k, within, found);
   }
   for (; k < count; ++k) {
@@ -267,12 +287,13 @@ ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, doubl
 }  // namespace
 
 // The copy for this machine is chosen where the versions are seen together.
-int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within) {
+int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
+               int32_t* within) {
   return FindOf(run, count, x, y, halfSide, within);
 }
 
-int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide, double scale,
-                     int32_t* within) {
+int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
+                     double scale, int32_t* within) {
   return FindScaledOf(run, count, x, y, halfSide, scale, within);
 }
 

@@ -15,10 +15,11 @@ constexpr int kWithinCapacity = kScanBlock + 8;  // room for a whole vector of i
 // the particles of run that lie within the cut-off of (x, y) in a box of
 // half-side halfSide (unless the larger of the minimum-image |dx|, |dy|
 // exceeds it); returns how many. within holds kWithinCapacity indices.
-int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide, int32_t* within);
+int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
+               int32_t* within);
 // The same for a box about to be scaled by scale: the pairs within the
 // cut-off before or after the scaling.
-int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide, double scale,
-                     int32_t* within);
+int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
+                     double scale, int32_t* within);
 
 }  // namespace ensembox

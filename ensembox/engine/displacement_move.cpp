@@ -17,7 +17,8 @@ double FoldIntoBox(double t, double halfSide) {
     t += edge;
     if (t < -halfSide) t += edge * std::ceil((-halfSide - t) / edge);
   }
-  if (!(std::fabs(t) <= halfSide)) {  // so far out that the sum above lost the box: the exact remainder
+  if (!(std::fabs(t) <=
+        halfSide)) {  // so far out that the sum above lost the box: the exact remainder
     t = std::fmod(t, edge);
     if (t > halfSide) t -= edge;
     if (t < -halfSide) t += edge;

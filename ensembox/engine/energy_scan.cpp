@@ -27,7 +27,8 @@ double BoxEnergy(int box) {
 }  // namespace
 
 void RecountEnergy() {
-  for (int b = 0; b < kBoxCount; ++b) ensemble.energy[b] = b < ensemble.boxCount ? BoxEnergy(b) : 0.0;
+  for (int b = 0; b < kBoxCount; ++b)
+    ensemble.energy[b] = b < ensemble.boxCount ? BoxEnergy(b) : 0.0;
 }
 
 }  // namespace ensembox

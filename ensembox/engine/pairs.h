@@ -8,9 +8,10 @@
 
 namespace ensembox {
 
-constexpr double kCutOff = 3.0;             // no interaction beyond this in either coordinate
-constexpr double kHardCoreSquare = 1.0;     // square well: trial r^2 <= this is refused
-constexpr double kLennardJonesFloor = 0.01; // Lennard-Jones: trial r^2 < this is refused, in every move
+constexpr double kCutOff = 3.0;          // no interaction beyond this in either coordinate
+constexpr double kHardCoreSquare = 1.0;  // square well: trial r^2 <= this is refused
+constexpr double kLennardJonesFloor =
+    0.01;  // Lennard-Jones: trial r^2 < this is refused, in every move
 
 // Minimum-image distance of one coordinate in a box of half-side halfSide.
 // |a - b|, replaced by 2L - |a - b| when that exceeds L: the smaller of the two.
@@ -37,8 +38,7 @@ inline double LennardJonesEnergy(double r2, double betaEpsilon) {
 
 // Pair energy of an interacting pair under the current potential.
 inline double PairEnergy(double r2) {
-  if (ensemble.potentialKind == kLennardJones)
-    return LennardJonesEnergy(r2, ensemble.betaEpsilon);
+  if (ensemble.potentialKind == kLennardJones) return LennardJonesEnergy(r2, ensemble.betaEpsilon);
   const double sigma = ensemble.wellRange;
   return r2 <= sigma * sigma ? -static_cast<double>(ensemble.betaEpsilon) : 0.0;
 }

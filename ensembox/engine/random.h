@@ -7,7 +7,7 @@
 namespace ensembox {
 
 constexpr int kRandomResolution = 32768;  // Random01 gives multiples of 1/32768
-float Random01();                          // uniform on [0, 1)
+float Random01();                         // uniform on [0, 1)
 // Uniform on (0, 1] in steps of 2^-53, for the acceptance test of a move: never
 // 0, so no move is accepted regardless of its odds. Four 15-bit draws of the
 // same generator; a fed value stands for one whole number.

@@ -34,7 +34,7 @@ struct EnsembleState {
 
   // Running averages and the plot window.
   double sampleCount;
-  float areaSum[kBoxCount];   // single copies of the two sums below
+  float areaSum[kBoxCount];  // single copies of the two sums below
   float countSum[kBoxCount];
   // The sums themselves, in double: a single stops growing long before a
   // long run ends (a count sum of 5e8 no longer takes an N of 17).

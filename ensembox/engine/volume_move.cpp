@@ -84,7 +84,8 @@ bool VolumeMove() {
   }
   double logTerm = 0.0;
   for (int b = 0; b < ensemble.boxCount; ++b)
-    if (ensemble.particleCount[b] > 0) logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
+    if (ensemble.particleCount[b] > 0)
+      logTerm += 2.0 * ensemble.particleCount[b] * std::log(scale[b]);
   const float a = static_cast<float>(logTerm - deltaU);
   if (a < 0.0f && std::exp(static_cast<double>(a)) < AcceptanceUniform()) return false;
 

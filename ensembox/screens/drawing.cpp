@@ -32,8 +32,12 @@ void DrawDiskIn(int box, double halfSide, const float* at, int colour) {
   DrawParticle(at[0], at[1]);
 }
 
-void EraseRemovedDisk(int box, double halfSide, const float* at) { DrawDiskIn(box, halfSide, at, kBlack); }
-void DrawAddedDisk(int box, double halfSide, const float* at) { DrawDiskIn(box, halfSide, at, kWhite); }
+void EraseRemovedDisk(int box, double halfSide, const float* at) {
+  DrawDiskIn(box, halfSide, at, kBlack);
+}
+void DrawAddedDisk(int box, double halfSide, const float* at) {
+  DrawDiskIn(box, halfSide, at, kWhite);
+}
 
 // Old outline erased, new one drawn, about the box centre. A growing box
 // changes them before its disks move (erasing the old outline afterwards would
@@ -58,8 +62,8 @@ void OutlinesAfterShrinking(int box, double oldHalf, double newHalf, double scal
   if (DisksShown() && scale <= 1.0) RedrawOutlines(box, oldHalf, newHalf);
 }
 
-constexpr MoveHooks kParticleViewHooks = {RedrawMovedDisk, EraseRemovedDisk, DrawAddedDisk, OutlinesBeforeGrowth,
-                                          OutlinesAfterShrinking};
+constexpr MoveHooks kParticleViewHooks = {RedrawMovedDisk, EraseRemovedDisk, DrawAddedDisk,
+                                          OutlinesBeforeGrowth, OutlinesAfterShrinking};
 
 }  // namespace
 

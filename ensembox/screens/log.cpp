@@ -53,12 +53,13 @@ void StartLog(uint32_t seed) {
   tally.sweepEnsemble = EnsembleName();
   if (!platform::LogRowsWanted()) return;
   using platform::FloatText;
-  platform::AddLogMetadata("ensembox seed " + std::to_string(seed) + ", N " + std::to_string(ensemble.particleCount[0]) +
-                           ", box half-side " + FloatText(ensemble.halfSide[0]) + ", dr " +
-                           FloatText(ensemble.maxDisplacement) + ", dV " + FloatText(ensemble.maxAreaChange) +
-                           (ensemble.potentialKind == kLennardJones ? ", Lennard-Jones" : ", square well") +
-                           ", beta*epsilon " + FloatText(ensemble.betaEpsilon) + ", sigma " +
-                           FloatText(ensemble.wellRange));
+  platform::AddLogMetadata(
+      "ensembox seed " + std::to_string(seed) + ", N " + std::to_string(ensemble.particleCount[0]) +
+      ", box half-side " + FloatText(ensemble.halfSide[0]) + ", dr " +
+      FloatText(ensemble.maxDisplacement) + ", dV " + FloatText(ensemble.maxAreaChange) +
+      (ensemble.potentialKind == kLennardJones ? ", Lennard-Jones" : ", square well") +
+      ", beta*epsilon " + FloatText(ensemble.betaEpsilon) + ", sigma " +
+      FloatText(ensemble.wellRange));
   for (int b = 0; b < ensemble.boxCount; ++b) {
     const std::string box = std::to_string(b + 1);
     platform::AddLogMetadata("box " + box + " half-side " + FloatText(ensemble.halfSide[b]) + ", " +
@@ -66,7 +67,8 @@ void StartLog(uint32_t seed) {
                              " disks (x, y from the box centre) as the lines below");
     for (int i = 0; i < ensemble.particleCount[b]; ++i) {
       platform::AddLogMetadata("box " + box + " disk " + std::to_string(i + 1) + " " +
-                               FloatText(ensemble.position[b][i][0]) + " " + FloatText(ensemble.position[b][i][1]));
+                               FloatText(ensemble.position[b][i][0]) + " " +
+                               FloatText(ensemble.position[b][i][1]));
     }
   }
   tally.logging = true;
@@ -95,8 +97,12 @@ void LogSweep() {
   platform::AddFloat(row, ensemble.wellRange);
   platform::AddFloat(row, ensemble.betaPressure);
   if (ensemble.boxCount == 1 && ensemble.betaPressure == 0.0f && ensemble.betaMu != 0.0f) {
-    // The entered value is ß*µ' + ln<N>; ß*µ = ß*µ' + ln(<N> / A) in units of the thermal wavelength.
-    platform::AddReal(row, double(ensemble.betaMu) - std::log(4.0 * double(ensemble.halfSide[0]) * ensemble.halfSide[0]), 9);
+    // The entered value is ß*µ' + ln<N>; ß*µ = ß*µ' + ln(<N> / A) in units of the thermal
+    // wavelength.
+    platform::AddReal(row,
+                      double(ensemble.betaMu) -
+                          std::log(4.0 * double(ensemble.halfSide[0]) * ensemble.halfSide[0]),
+                      9);
   } else {
     platform::AddEmpty(row);  // no reservoir
   }

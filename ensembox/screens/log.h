@@ -11,12 +11,12 @@ namespace ensembox {
 enum MoveKind { kDisplacementMove = 0, kVolumeMove = 1, kTransferMove = 2, kMoveKinds = 3 };
 
 struct SweepTally {
-  uint64_t iterations;             // main-loop draws since the start
-  uint64_t attempts[kMoveKinds];   // since the last row
+  uint64_t iterations;            // main-loop draws since the start
+  uint64_t attempts[kMoveKinds];  // since the last row
   uint64_t accepted[kMoveKinds];
   uint64_t movesSinceRow;
-  bool logging;                    // rows are wanted and the metadata is out
-  const char* sweepEnsemble;       // the ensemble the sweep under way runs in
+  bool logging;               // rows are wanted and the metadata is out
+  const char* sweepEnsemble;  // the ensemble the sweep under way runs in
 };
 extern SweepTally tally;
 
@@ -37,7 +37,8 @@ inline void NoteAccepted(MoveKind kind) { ++tally.accepted[kind]; }
 // A sweep is as many move attempts as particles, at least one.
 inline void LogSweepIfDue() {
   if (!tally.logging) return;
-  const int64_t particles = int64_t{ensemble.particleCount[0]} + (ensemble.boxCount == 2 ? ensemble.particleCount[1] : 0);
+  const int64_t particles =
+      int64_t{ensemble.particleCount[0]} + (ensemble.boxCount == 2 ? ensemble.particleCount[1] : 0);
   if (static_cast<int64_t>(tally.movesSinceRow) >= (particles > 1 ? particles : 1)) LogSweep();
 }
 

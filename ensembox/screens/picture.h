@@ -12,12 +12,13 @@ enum class VideoMode { kStartMode, kVga16 };  // the mode before start-up, 640 x
 // kStartMode gives the screen back by closing the window.
 void SetVideoMode(VideoMode mode);
 void SetViewOrg(int x, int y);                     // later pixel coordinates are relative to it
-void SetClipRgn(int x1, int y1, int x2, int y2);  // screen pixels, corners included
+void SetClipRgn(int x1, int y1, int x2, int y2);   // screen pixels, corners included
 void SetViewport(int x1, int y1, int x2, int y2);  // clip to it, origin at its corner
 void ClearScreen();
 void SetColor(int colour);
 void Rectangle(int x1, int y1, int x2, int y2);  // outline, relative to the origin
-void Ellipse(int x1, int y1, int x2, int y2);    // outline in the bounding box, relative to the origin
+void Ellipse(int x1, int y1, int x2,
+             int y2);  // outline in the bounding box, relative to the origin
 // Real coordinates over the whole screen; yUp puts y1 at the bottom. False
 // (and no window) when a range is empty or not finite.
 bool SetWindow(bool yUp, double x1, double y1, double x2, double y2);

@@ -9,7 +9,8 @@
 namespace ensembox {
 namespace {
 
-constexpr double kEmptyRangeWidening = 0.01;  // share of the value an empty plot range is widened by
+constexpr double kEmptyRangeWidening =
+    0.01;  // share of the value an empty plot range is widened by
 
 }  // namespace
 

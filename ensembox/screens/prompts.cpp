@@ -19,21 +19,29 @@ constexpr int kLineCapacity = 96;     // one composed prompt line
 
 struct PromptRow {
   int key;
-  const char* label;  // code-page-437 bytes: 0xE1 beta, 0xE6 mu, 0xEE epsilon, 0xE5 sigma, 0x7F delta
+  const char*
+      label;  // code-page-437 bytes: 0xE1 beta, 0xE6 mu, 0xEE epsilon, 0xE5 sigma, 0x7F delta
   float* field;
   int width;
-  const char* name;   // the label in UTF-8, for the transcript on stdout
+  const char* name;  // the label in UTF-8, for the transcript on stdout
 };
 
 PromptRow RowOf(int key) {
   switch (key) {
-    case 'p': return {key, "\xE1*P =", &ensemble.betaPressure, 7, "\u00DF*P"};
-    case 'm': return {key, "\xE1*\xE6`+ln<N> =", &ensemble.betaMu, 7, "\u00DF*\u00B5`+ln<N>"};
-    case 'e': return {key, "\xE1*\xEE =", &ensemble.betaEpsilon, 6, "\u00DF*\u03B5"};
-    case 's': return {key, "\xE5 =", &ensemble.wellRange, 6, "\u03C3"};
-    case 'r': return {key, "\x7Fr =", &ensemble.maxDisplacement, 7, "\u0394r"};
-    case 'v': return {key, "\x7FV =", &ensemble.maxAreaChange, 8, "\u0394V"};
-    default: return {key, nullptr, nullptr, 0, nullptr};
+    case 'p':
+      return {key, "\xE1*P =", &ensemble.betaPressure, 7, "\u00DF*P"};
+    case 'm':
+      return {key, "\xE1*\xE6`+ln<N> =", &ensemble.betaMu, 7, "\u00DF*\u00B5`+ln<N>"};
+    case 'e':
+      return {key, "\xE1*\xEE =", &ensemble.betaEpsilon, 6, "\u00DF*\u03B5"};
+    case 's':
+      return {key, "\xE5 =", &ensemble.wellRange, 6, "\u03C3"};
+    case 'r':
+      return {key, "\x7Fr =", &ensemble.maxDisplacement, 7, "\u0394r"};
+    case 'v':
+      return {key, "\x7FV =", &ensemble.maxAreaChange, 8, "\u0394V"};
+    default:
+      return {key, nullptr, nullptr, 0, nullptr};
   }
 }
 
@@ -103,7 +111,9 @@ void ReadAnswer(char* answer) {
       answer[0] = 0;
     } else if (key >= ' ' && key <= '~') {
       if (length >= kAnswerCapacity) {
-        if (!toldFull) std::fprintf(stderr, "ensembox: an answer holds %d characters; the rest is ignored\n", kAnswerCapacity);
+        if (!toldFull)
+          std::fprintf(stderr, "ensembox: an answer holds %d characters; the rest is ignored\n",
+                       kAnswerCapacity);
         toldFull = true;
         continue;
       }
@@ -150,27 +160,32 @@ bool ConvertField(const char* answer, double* value) {
   long exponent = 0;
   if (field[pos] != 0) {
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(field[pos])));
-    if (c == 'E' || c == 'D') ++pos;
-    else if (c != '+' && c != '-') return false;
+    if (c == 'E' || c == 'D')
+      ++pos;
+    else if (c != '+' && c != '-')
+      return false;
     bool expNegative = false;
     if (field[pos] == '+' || field[pos] == '-') expNegative = field[pos++] == '-';
     const int start = pos;
     if (DigitsAt(field, &pos) == 0 || field[pos] != 0) return false;
-    for (int i = start; i < pos && exponent <= kExponentLimit; ++i) exponent = exponent * 10 + (field[i] - '0');
+    for (int i = start; i < pos && exponent <= kExponentLimit; ++i)
+      exponent = exponent * 10 + (field[i] - '0');
     if (expNegative) exponent = -exponent;
   }
   if (!point) exponent -= kImpliedDecimals;
   char text[3 * kFieldWidth];
   std::snprintf(text, sizeof text, "%s%se%ld", negative ? "-" : "", mantissa, exponent);
   const double v = std::strtod(text, nullptr);
-  if (!std::isfinite(v) || !std::isfinite(static_cast<float>(v))) return false;  // beyond a single real
+  if (!std::isfinite(v) || !std::isfinite(static_cast<float>(v)))
+    return false;  // beyond a single real
   *value = v;
   return true;
 }
 
 void FormatValue(double value, int width, char* out, int outSize) {
   char text[64];
-  int length = std::isfinite(value) ? std::snprintf(text, sizeof text, "%*.3f", width, value) : width + 1;
+  int length =
+      std::isfinite(value) ? std::snprintf(text, sizeof text, "%*.3f", width, value) : width + 1;
   if (length < 0 || length > width || width >= outSize) {
     const int stars = width < outSize ? width : outSize - 1;
     std::memset(out, '*', stars);

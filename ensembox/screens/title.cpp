@@ -30,8 +30,8 @@ void ComposeTitleValues(char* out, int outSize) {
                   EnsembleWord(), ensemble.particleCount[0], Density(0), ensemble.particleCount[1],
                   Density(1));
   } else {
-    std::snprintf(out, outSize, "%s, N = %d, density %.3f", EnsembleWord(), ensemble.particleCount[0],
-                  Density(0));
+    std::snprintf(out, outSize, "%s, N = %d, density %.3f", EnsembleWord(),
+                  ensemble.particleCount[0], Density(0));
   }
 }
 

@@ -8,7 +8,7 @@
 
 namespace partibox {
 
-constexpr double barrierSlope = -1e30;  // energy per length unit outside the cell
+constexpr double barrierSlope = -1e30;                 // energy per length unit outside the cell
 constexpr uint32_t maxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
 
 // u(r) = 1/r^8 - 1/r^4 of the squared distance s. Atoms on one spot (or so
@@ -19,7 +19,8 @@ inline float PairPotentialInline(float s) {
   // a is never negative, and the bits of such singles order as the numbers do:
   // an integer minimum keeps the pair loops free of branches.
   // (__builtin_bit_cast: the browser's C++ library has no std::bit_cast yet.)
-  const float held = __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), maxFiniteSingleBits));
+  const float held =
+      __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), maxFiniteSingleBits));
   return static_cast<float>(double(held) * held - held);
 }
 

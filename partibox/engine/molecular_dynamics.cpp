@@ -175,7 +175,8 @@ template <bool periodicX, bool periodicY>
       dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(_mm512_add_pd(dy, half), zero, _CMP_LT_OQ),
                               PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dy, whole)));
     }
-    const __m512d s = PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
+    const __m512d s =
+        PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
     const __m512d t = PARTIBOX_ROUND_TO_SINGLE(_mm512_mul_pd(s, s));
     const __m512d factor = PARTIBOX_ROUND_TO_SINGLE(
         _mm512_div_pd(_mm512_div_pd(_mm512_sub_pd(_mm512_div_pd(eight, t), four), s), t));
@@ -201,8 +202,9 @@ using RowSum = void (*)(int first, int n, float side);
 template <bool periodicX, bool periodicY>
 RowSum PickRowSum() {
 #ifdef PARTIBOX_AVX512_ROWS
-  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
+  static const bool avx512 =
+      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
   if (avx512) return SumPairRowsAvx512<periodicX, periodicY>;
 #endif
   return SumPairRows<periodicX, periodicY>;
@@ -308,7 +310,8 @@ void FillPairRow(PairRow& row, int i, int n, double half, double side) {
     if constexpr (periodicY) dy = NearestImages(dy, halves, sides);
     const v128_t s = RoundToSingle(wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy)));
     const v128_t t = RoundToSingle(wasm_f64x2_mul(s, s));
-    const v128_t q = wasm_f64x2_sub(wasm_f64x2_div(wasm_f64x2_splat(8.0), t), wasm_f64x2_splat(4.0));
+    const v128_t q =
+        wasm_f64x2_sub(wasm_f64x2_div(wasm_f64x2_splat(8.0), t), wasm_f64x2_splat(4.0));
     const v128_t factor = wasm_f32x4_demote_f64x2_zero(wasm_f64x2_div(wasm_f64x2_div(q, s), t));
     const v128_t dxs = wasm_f32x4_demote_f64x2_zero(dx), dys = wasm_f32x4_demote_f64x2_zero(dy);
     wasm_v128_store(&row.d[j], wasm_i32x4_shuffle(dxs, dys, 0, 4, 1, 5));
@@ -327,8 +330,12 @@ void FillPairRow(PairRow& row, int i, int n, double half, double side) {
 
 #ifdef __wasm_simd128__
 // A force or separation (x, y) in double.
-inline v128_t LoadPair(const Vec2* v) { return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(v)); }
-inline void StorePair(Vec2* v, v128_t p) { wasm_v128_store64_lane(v, wasm_f32x4_demote_f64x2_zero(p), 0); }
+inline v128_t LoadPair(const Vec2* v) {
+  return wasm_f64x2_promote_low_f32x4(wasm_v128_load64_zero(v));
+}
+inline void StorePair(Vec2* v, v128_t p) {
+  wasm_v128_store64_lane(v, wasm_f32x4_demote_f64x2_zero(p), 0);
+}
 // f plus or minus factor * d, x and y each rounded to single.
 inline v128_t AddPairTerm(v128_t f, float factor, const Vec2* d) {
   return RoundToSingle(wasm_f64x2_add(f, wasm_f64x2_mul(wasm_f64x2_splat(factor), LoadPair(d))));
@@ -340,16 +347,19 @@ inline v128_t SubtractPairTerm(v128_t f, float factor, const Vec2* d) {
 inline Vec2 LoadPair(const Vec2* v) { return *v; }
 inline void StorePair(Vec2* v, Vec2 p) { *v = p; }
 inline Vec2 AddPairTerm(Vec2 f, float factor, const Vec2* d) {
-  return {static_cast<float>(f.x + double(factor) * d->x), static_cast<float>(f.y + double(factor) * d->y)};
+  return {static_cast<float>(f.x + double(factor) * d->x),
+          static_cast<float>(f.y + double(factor) * d->y)};
 }
 inline Vec2 SubtractPairTerm(Vec2 f, float factor, const Vec2* d) {
-  return {static_cast<float>(f.x - double(factor) * d->x), static_cast<float>(f.y - double(factor) * d->y)};
+  return {static_cast<float>(f.x - double(factor) * d->x),
+          static_cast<float>(f.y - double(factor) * d->y)};
 }
 #endif
 
 // The reaction terms of one row on the atoms first..n.
 void SubtractPairTerms(Vec2* force, const PairRow& row, int first, int n) {
-  for (int j = first; j <= n; ++j) StorePair(&force[j], SubtractPairTerm(LoadPair(&force[j]), row.factor[j], &row.d[j]));
+  for (int j = first; j <= n; ++j)
+    StorePair(&force[j], SubtractPairTerm(LoadPair(&force[j]), row.factor[j], &row.d[j]));
 }
 
 // The rows i..i+rows-1 of the pair loop: their own pairs first, then each
@@ -363,8 +373,10 @@ void PairRowBlock(int i, int n, double half, double side) {
   for (int r = 0; r < rows; ++r) {
     // Row r's force has the terms of the rows before it, then its own.
     f[r] = LoadPair(&force[i + r]);
-    for (int q = 0; q < r; ++q) f[r] = SubtractPairTerm(f[r], row[q].factor[i + r], &row[q].d[i + r]);
-    for (int q = r + 1; q < rows; ++q) f[r] = AddPairTerm(f[r], row[r].factor[i + q], &row[r].d[i + q]);
+    for (int q = 0; q < r; ++q)
+      f[r] = SubtractPairTerm(f[r], row[q].factor[i + r], &row[q].d[i + r]);
+    for (int q = r + 1; q < rows; ++q)
+      f[r] = AddPairTerm(f[r], row[r].factor[i + q], &row[r].d[i + q]);
   }
   for (int j = i + rows; j <= n; ++j) {
     for (int r = 0; r < rows; ++r) f[r] = AddPairTerm(f[r], row[r].factor[j], &row[r].d[j]);
@@ -380,7 +392,8 @@ template <bool periodicX, bool periodicY>
 void PairForces(int n, float side) {
   const double half = double(side) / 2;
   int i = 1;
-  for (; i + 3 <= n; i += pairBlockRows) PairRowBlock<pairBlockRows, periodicX, periodicY>(i, n, half, side);
+  for (; i + 3 <= n; i += pairBlockRows)
+    PairRowBlock<pairBlockRows, periodicX, periodicY>(i, n, half, side);
   if (n - i == 2) PairRowBlock<3, periodicX, periodicY>(i, n, half, side);
   if (n - i == 1) PairRowBlock<2, periodicX, periodicY>(i, n, half, side);
   if (n >= 2) {
@@ -499,7 +512,8 @@ void MolecularDynamicsStep() {
   }
   // The block mean divides by N per step: add N Tk.
   s.blockSum += kinetic * (n / halfFree);
-  s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
+  s.blockAverage =
+      static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
 void DrawVelocities() {

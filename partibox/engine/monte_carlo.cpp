@@ -25,8 +25,8 @@ constexpr int firstPairBlock = 8;
 // The loop vectorises. (In the browser the sum's roundings take all the time:
 // wasm SIMD here measured no gain.)
 template <int boundary>
-[[gnu::always_inline]] inline void FillPairEnergies(int first, int last, float tx, float ty, float x, float y,
-                                                    float halfBox) {
+[[gnu::always_inline]] inline void FillPairEnergies(int first, int last, float tx, float ty,
+                                                    float x, float y, float halfBox) {
   const Vec2* pos = state.atomPos;
   for (int j = first; j <= last; ++j) {
     const float sNew = SeparationSquareInline(boundary, tx, ty, pos[j].x, pos[j].y, halfBox);
@@ -174,7 +174,8 @@ void MonteCarloSweep() {
     s.blockSum += s.demonEnergy;
   }
   // Its single copy stops at the largest single rather than running to infinity.
-  s.blockAverage = static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
+  s.blockAverage =
+      static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
 }  // namespace partibox

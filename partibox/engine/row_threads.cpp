@@ -127,7 +127,8 @@ void RunBlocks(int blocks, int threads, BlockWork work) {
   }
   TakeBlocks(job);
   std::unique_lock<std::mutex> lock(pool.doneMutex);
-  pool.allDone.wait(lock, [&] { return pool.doneBlocks.load(std::memory_order_acquire) == blocks; });
+  pool.allDone.wait(lock,
+                    [&] { return pool.doneBlocks.load(std::memory_order_acquire) == blocks; });
 }
 
 int IdleCores() {
@@ -141,7 +142,8 @@ int IdleCores() {
   if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
     double loads[3];
     int now = 0, total = 0;
-    if (std::fscanf(file, "%lf %lf %lf %d/%d", &loads[0], &loads[1], &loads[2], &now, &total) == 5) {
+    if (std::fscanf(file, "%lf %lf %lf %d/%d", &loads[0], &loads[1], &loads[2], &now, &total) ==
+        5) {
       running = now;
     }
     std::fclose(file);

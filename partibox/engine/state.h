@@ -84,7 +84,7 @@ struct SimulationState {
   float acceptanceRatio = 0.0f;
   int64_t dynamicsSteps = 0;  // molecular-dynamics steps since the start
   double dynamicsTime = 0.0;  // their simulated time, the sum of their time steps
-  float clockTime = 0.0f;  // seconds of the day
+  float clockTime = 0.0f;     // seconds of the day
   float blockStartTime = 0.0f;
 
   // The display's own pixel coordinates: panel edge and next legend row.

@@ -29,9 +29,9 @@ constexpr int tempNameAttempts = 100;
 // No configuration file comes near this (1000 atom lines are about 22 kB):
 // a larger one is not a configuration file.
 constexpr size_t maxConfigurationBytes = 1 << 20;
-constexpr int savedDecimals = 3;      // of T, h, Tmax, dadj and walldens
-constexpr int widestDecimals = 60;    // enough for the smallest single; read as one word
-constexpr time_t staleSeconds = 60;   // a save takes milliseconds
+constexpr int savedDecimals = 3;     // of T, h, Tmax, dadj and walldens
+constexpr int widestDecimals = 60;   // enough for the smallest single; read as one word
+constexpr time_t staleSeconds = 60;  // a save takes milliseconds
 
 void AppendFormatted(std::string& out, const char* format, double value) {
   char text[400];
@@ -152,7 +152,8 @@ class Parser {
   bool Integer(const char* what, int32_t* value) {
     std::string word;
     if (!Word(what, integerTokenLimit, &word)) return false;
-    if (!promptio::ParseInteger(word, value)) return Fail(std::string(what) + " is not an integer: \"" + word + "\"");
+    if (!promptio::ParseInteger(word, value))
+      return Fail(std::string(what) + " is not an integer: \"" + word + "\"");
     return true;
   }
 
@@ -160,9 +161,11 @@ class Parser {
     std::string& word = lastWord_;
     if (!Word(what, realTokenLimit, &word)) return false;
     long double v = 0;
-    if (!promptio::ParseReal(word, &v)) return Fail(std::string(what) + " is not a number: \"" + word + "\"");
+    if (!promptio::ParseReal(word, &v))
+      return Fail(std::string(what) + " is not a number: \"" + word + "\"");
     *value = static_cast<float>(v);
-    if (!std::isfinite(*value)) return Fail(std::string(what) + " is not a finite number: \"" + word + "\"");
+    if (!std::isfinite(*value))
+      return Fail(std::string(what) + " is not a finite number: \"" + word + "\"");
     return true;
   }
 
@@ -192,7 +195,8 @@ class Parser {
   std::string lastWord_;
 };
 
-bool ParseFields(const std::string& path, const std::string& text, Loaded* out, std::string* error) {
+bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
+                 std::string* error) {
   Parser p(path, text);
   Reader& r = p.reader();
   auto fail = [&] {
@@ -243,8 +247,8 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out, 
     std::string word;
     Reader probe = r;
     if (!probe.NextWord(realTokenLimit, &word)) {
-      p.FailFile("the file holds " + std::to_string(i - 1) + " of the " + std::to_string(out->atomCount) +
-                 " atom lines it announces");
+      p.FailFile("the file holds " + std::to_string(i - 1) + " of the " +
+                 std::to_string(out->atomCount) + " atom lines it announces");
       return fail();
     }
     const std::string which = "atom " + std::to_string(i);
@@ -395,7 +399,8 @@ void RemoveStaleTemporaries(const char* path) {
   const std::string target = path;
   const std::string directory = DirectoryOf(target);
   const size_t slash = target.rfind('/');
-  const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".new";
+  const std::string prefix =
+      (slash == std::string::npos ? target : target.substr(slash + 1)) + ".new";
   DIR* dir = ::opendir(directory.c_str());
   if (dir == nullptr) return;
   const time_t now = ::time(nullptr);
@@ -418,7 +423,8 @@ void RemoveStaleTemporaries(const char* path) {
     if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;
     const std::string full = directory + "/" + name;
     struct stat info {};
-    if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+      continue;
     if (now - info.st_mtime < staleSeconds) continue;
     ::unlink(full.c_str());
   }

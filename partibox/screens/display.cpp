@@ -14,8 +14,8 @@ namespace partibox {
 namespace {
 
 constexpr double minTemperature = 0.000951337;
-constexpr int rowHeight = 19;       // pixels from one status row to the next
-constexpr int legendSpacing = 25;   // pixels from one legend entry to the next
+constexpr int rowHeight = 19;      // pixels from one status row to the next
+constexpr int legendSpacing = 25;  // pixels from one legend entry to the next
 
 // Pascal-style Round: halves away from zero.
 int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
@@ -67,8 +67,10 @@ void SetFullViewport() {
 
 void ComputePixelPositions() {
   for (int i = 1; i <= state.atomCount; ++i) {
-    state.screenPos[i].x = static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * state.scaleX));
-    state.screenPos[i].y = static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * state.scaleY));
+    state.screenPos[i].x =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * state.scaleX));
+    state.screenPos[i].y =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * state.scaleY));
   }
 }
 
@@ -153,7 +155,8 @@ std::string StatusValueText(double value, int room) {
 void ShowValue(const char* label, double value, int colour, int row) {
   if (state.quietMode) return;
   char text[400];  // room for the widest fixed-point single
-  const int room = (promptio::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
+  const int room =
+      (promptio::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
   FormatStatusRow(text, sizeof text, label, value, room);
   const int y = row * rowHeight;
   promptio::SetColor(colour);
@@ -187,7 +190,8 @@ void ShowStatus(bool withMeasurements) {
   ShowValue(mode, 0.0, 14, 0);
 
   // The maximum last: a maximum of 0 or below typed in the menu takes T with it.
-  if (double(state.temperature) < minTemperature) state.temperature = static_cast<float>(minTemperature);
+  if (double(state.temperature) < minTemperature)
+    state.temperature = static_cast<float>(minTemperature);
   if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
   if (state.nvtMode) state.demonEnergy = state.temperature;
   state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
@@ -229,7 +233,8 @@ void Redraw() {
   state.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
   state.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
-  const uint8_t bit = static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
+  const uint8_t bit =
+      static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
   for (const LegendEntry& entry : legend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);

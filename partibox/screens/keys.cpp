@@ -91,11 +91,20 @@ void HandleCursorKey(int scan) {
   const double vertical = bc == 2 ? longShift : shortShift;
   const double horizontal = bc >= 1 ? longShift : shortShift;
   switch (scan) {
-    case platform::scan::kUp: ShiftConfiguration(0.0, vertical); break;
-    case platform::scan::kDown: ShiftConfiguration(0.0, -vertical); break;
-    case platform::scan::kLeft: ShiftConfiguration(-horizontal, 0.0); break;
-    case platform::scan::kRight: ShiftConfiguration(horizontal, 0.0); break;
-    default: break;  // other extended keys are ignored
+    case platform::scan::kUp:
+      ShiftConfiguration(0.0, vertical);
+      break;
+    case platform::scan::kDown:
+      ShiftConfiguration(0.0, -vertical);
+      break;
+    case platform::scan::kLeft:
+      ShiftConfiguration(-horizontal, 0.0);
+      break;
+    case platform::scan::kRight:
+      ShiftConfiguration(horizontal, 0.0);
+      break;
+    default:
+      break;  // other extended keys are ignored
   }
 }
 
@@ -105,21 +114,55 @@ void Pause() {
 
 void RunCommand(int key) {
   switch (key) {
-    case 'q': EnterQuietMode(); break;
-    case 'm': case 'M': ToggleMethod(); break;
-    case 'e': case 'E': state.nvtMode = !state.nvtMode; break;
-    case 'T': case '+': ScaleTemperature(temperatureFactor); break;
-    case 't': case '-': ScaleTemperature(1.0 / temperatureFactor); break;
-    case 'G': ChangeGravity(gravityStep); break;
-    case 'g': ChangeGravity(-gravityStep); break;
-    case 'x': ToggleWall(xLowWall); break;
-    case 'X': ToggleWall(xHighWall); break;
-    case 'Y': ToggleWall(yLowWall); break;
-    case 'y': ToggleWall(yHighWall); break;
-    case 'd': StepDisplacementMode(+1); break;
-    case 'D': StepDisplacementMode(-1); break;
-    case 'c': CycleTrailColour(true); break;
-    case 'C': CycleTrailColour(false); break;
+    case 'q':
+      EnterQuietMode();
+      break;
+    case 'm':
+    case 'M':
+      ToggleMethod();
+      break;
+    case 'e':
+    case 'E':
+      state.nvtMode = !state.nvtMode;
+      break;
+    case 'T':
+    case '+':
+      ScaleTemperature(temperatureFactor);
+      break;
+    case 't':
+    case '-':
+      ScaleTemperature(1.0 / temperatureFactor);
+      break;
+    case 'G':
+      ChangeGravity(gravityStep);
+      break;
+    case 'g':
+      ChangeGravity(-gravityStep);
+      break;
+    case 'x':
+      ToggleWall(xLowWall);
+      break;
+    case 'X':
+      ToggleWall(xHighWall);
+      break;
+    case 'Y':
+      ToggleWall(yLowWall);
+      break;
+    case 'y':
+      ToggleWall(yHighWall);
+      break;
+    case 'd':
+      StepDisplacementMode(+1);
+      break;
+    case 'D':
+      StepDisplacementMode(-1);
+      break;
+    case 'c':
+      CycleTrailColour(true);
+      break;
+    case 'C':
+      CycleTrailColour(false);
+      break;
     case 's':
       state.atomRadius = static_cast<int16_t>(state.atomRadius * 4 / 5);
       Redraw();
@@ -128,20 +171,46 @@ void RunCommand(int key) {
       state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
       Redraw();
       break;
-    case 'l': case 'b': RescaleBox(double(state.boxSize) / boxFactor); break;
-    case 'L': case 'B': RescaleBox(double(state.boxSize) * boxFactor); break;
-    case 'o': case 'O': RescaleBox(state.startBoxSize); break;
-    case 'p': case 'P': TogglePressure(); break;
-    case 'n': case 'N': CountNeighbours(); break;
-    case 'h': case 'H': case '?': ShowHelp(); break;
+    case 'l':
+    case 'b':
+      RescaleBox(double(state.boxSize) / boxFactor);
+      break;
+    case 'L':
+    case 'B':
+      RescaleBox(double(state.boxSize) * boxFactor);
+      break;
+    case 'o':
+    case 'O':
+      RescaleBox(state.startBoxSize);
+      break;
+    case 'p':
+    case 'P':
+      TogglePressure();
+      break;
+    case 'n':
+    case 'N':
+      CountNeighbours();
+      break;
+    case 'h':
+    case 'H':
+    case '?':
+      ShowHelp();
+      break;
     case '=':
       ParameterMenu();
       NoteParameters();
       break;
-    case 'r': case 'R': Redraw(); break;
-    case ' ': Pause(); break;
-    case platform::kKeyEscape: ExitProgram();
-    default: break;  // unknown keys are read and ignored
+    case 'r':
+    case 'R':
+      Redraw();
+      break;
+    case ' ':
+      Pause();
+      break;
+    case platform::kKeyEscape:
+      ExitProgram();
+    default:
+      break;  // unknown keys are read and ignored
   }
 }
 

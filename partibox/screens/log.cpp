@@ -16,7 +16,8 @@ namespace {
 double logStartSeconds = 0.0;
 
 const char* MethodName() {
-  return state.nvtMode ? (state.mdMode ? "NVT MD" : "NVT MC") : (state.mdMode ? "NVE MD" : "NVE MC");
+  return state.nvtMode ? (state.mdMode ? "NVT MD" : "NVT MC")
+                       : (state.mdMode ? "NVE MD" : "NVE MC");
 }
 
 }  // namespace
@@ -28,12 +29,14 @@ void StartLog(uint64_t seed) {
   logStartSeconds = platform::LogClockSeconds();
   const SimulationState& s = state;
   using platform::FloatText;
-  platform::AddLogMetadata(
-      "partibox seed " + std::to_string(seed) + ", initial condition " + std::to_string(s.initialCondition) +
-      ", boundary " + std::to_string(s.boundaryCondition) + ", N " + std::to_string(s.atomCount) + ", L " +
-      FloatText(s.boxSize) + ", D " + FloatText(static_cast<float>(double(s.wallStrength) / pi)) + ", sampling " +
-      FloatText(s.samplingInterval) + " s, T " + FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
-      ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
+  platform::AddLogMetadata("partibox seed " + std::to_string(seed) + ", initial condition " +
+                           std::to_string(s.initialCondition) + ", boundary " +
+                           std::to_string(s.boundaryCondition) + ", N " +
+                           std::to_string(s.atomCount) + ", L " + FloatText(s.boxSize) + ", D " +
+                           FloatText(static_cast<float>(double(s.wallStrength) / pi)) +
+                           ", sampling " + FloatText(s.samplingInterval) + " s, T " +
+                           FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
+                           ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
   NoteParameters();
   NoteWalls();
   // A start from the configuration file: the file may change, so its atoms go here.
@@ -49,9 +52,10 @@ void NoteParameters() {
   if (!platform::LogRowsWanted()) return;
   const SimulationState& s = state;
   using platform::FloatText;
-  platform::AddLogMetadata("displacement mode " + std::to_string(s.displacementMode) + ", target acceptance " +
-                           FloatText(s.targetAcceptance) + ", automatic time step " +
-                           (s.autoTimeStep ? "on" : "off") + ", thermostat time " + FloatText(s.thermostatTime) +
+  platform::AddLogMetadata("displacement mode " + std::to_string(s.displacementMode) +
+                           ", target acceptance " + FloatText(s.targetAcceptance) +
+                           ", automatic time step " + (s.autoTimeStep ? "on" : "off") +
+                           ", thermostat time " + FloatText(s.thermostatTime) +
                            ", neighbour range squared " + FloatText(s.neighbourRange2));
 }
 
@@ -65,9 +69,11 @@ void NoteWalls() {
   auto kind = [](int wall) {
     return state.wallTable[wall].potential == AttractiveWallPotential ? "attractive" : "repulsive";
   };
-  // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y walls.
+  // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y
+  // walls.
   std::string text = "walls:";
-  if (s.boundaryCondition == 0) text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
+  if (s.boundaryCondition == 0)
+    text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
   text += std::string(" Y ") + kind(yLowWall) + ", y " + kind(yHighWall);
   platform::AddLogMetadata(text);
 }

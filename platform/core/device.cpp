@@ -17,7 +17,6 @@ VirtualPc pc;
 
 namespace {
 
-
 void PresentNow(double now) {
   pc.dirty = false;
   // Keep to the ideal frame times, so a clock that moves in coarse steps

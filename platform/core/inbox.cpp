@@ -13,8 +13,10 @@ Input& At(Inbox& inbox, int k) { return inbox.items[(inbox.head + k) % kInboxCap
 // keys and buttons, and they leave room for closes.
 int RoomFor(const Inbox& inbox, const Input& input) {
   if (input.kind == InputKind::quit) return kInboxCapacity;
-  const bool motion = input.kind == InputKind::mouse && input.left == inbox.left && input.right == inbox.right;
-  return motion ? kInboxCapacity - kInboxClosePlaces - kInboxKeyPlaces : kInboxCapacity - kInboxClosePlaces;
+  const bool motion =
+      input.kind == InputKind::mouse && input.left == inbox.left && input.right == inbox.right;
+  return motion ? kInboxCapacity - kInboxClosePlaces - kInboxKeyPlaces
+                : kInboxCapacity - kInboxClosePlaces;
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ int32_t DecodeUtf8(const char* bytes, size_t size, int* length) {
   }
   *length = k;
   if (k != needed) return -1;  // truncated
-  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return -1;
+  if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+    return -1;
   return static_cast<int32_t>(codePoint);
 }
 

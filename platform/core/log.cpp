@@ -39,7 +39,7 @@ namespace {
 
 constexpr double kRateWindowSeconds = 0.25;  // the measurement rate is taken over this long
 constexpr int kClockLookEvery = 16;          // measurements between looks at the clock, at most
-constexpr double kLowerRowsPerSecond = 80;   // a smaller interval must stay under this (no flapping)
+constexpr double kLowerRowsPerSecond = 80;  // a smaller interval must stay under this (no flapping)
 constexpr int64_t kLargestAutoEvery = int64_t{1} << 40;
 
 // Measurements per row, and the look at their rate that sets it when automatic.
@@ -56,7 +56,7 @@ struct Thinning {
 
 #if !defined(__EMSCRIPTEN__)
 constexpr size_t kOwnLineBytes = 4096;  // of a file's first line, enough to know whose it is
-constexpr size_t kRingBytes = size_t{1} << 20;  // rows waiting for the writer, at most
+constexpr size_t kRingBytes = size_t{1} << 20;               // rows waiting for the writer, at most
 constexpr auto kWriterPause = std::chrono::milliseconds(1);  // longest wait of a row in the ring
 constexpr int kIdlePauses = 50;  // empty looks after which the writer sleeps until woken
 // Interruptions after which the rows in the ring are written before the end.
@@ -66,8 +66,8 @@ constexpr uint64_t kTakenBySignal = UINT64_MAX;  // claimed, once an interruptio
 #endif
 
 struct LogFile {
-  bool open = false;     // a log was chosen (and checked)
-  bool created = false;  // its first row is due: the header and metadata are out
+  bool open = false;       // a log was chosen (and checked)
+  bool created = false;    // its first row is due: the header and metadata are out
   bool listening = false;  // the browser: the page takes every row, recorded or not
   std::string path, program, header;
   std::string metadata;  // the lines before the first row (and, in the browser, all of them)
@@ -99,7 +99,8 @@ struct LogFile {
 #endif
 };
 #if defined(__EMSCRIPTEN__)
-LogFile& logFile = *new LogFile;  // never destroyed: the page reads the rows after the program's end
+LogFile& logFile =
+    *new LogFile;  // never destroyed: the page reads the rows after the program's end
 #else
 LogFile logFile;
 #endif
@@ -115,7 +116,8 @@ std::string MetaPath(const std::string& path) { return path + kLogMetaSuffix; }
 void TellMetadataFailure(const char* why) {
   if (logFile.metadataFailed) return;
   logFile.metadataFailed = true;
-  std::fprintf(stderr, "log %s: %s; no more notes are written\n", MetaPath(logFile.path).c_str(), why);
+  std::fprintf(stderr, "log %s: %s; no more notes are written\n", MetaPath(logFile.path).c_str(),
+               why);
 }
 
 // The first line of a file says whose it is: empty, the header row, or a
@@ -124,29 +126,35 @@ bool IsOwnFile(int fd, bool metadata) {
   char text[kOwnLineBytes];
   const ssize_t size = ::pread(fd, text, sizeof text, 0);
   if (size <= 0) return size == 0;
-  const char* newline = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(size)));
-  const std::string line(text, newline != nullptr ? static_cast<size_t>(newline - text) : static_cast<size_t>(size));
+  const char* newline =
+      static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(size)));
+  const std::string line(
+      text, newline != nullptr ? static_cast<size_t>(newline - text) : static_cast<size_t>(size));
   if (!metadata && line == logFile.header) return true;
   return line.rfind("# " + logFile.program + " ", 0) == 0;
 }
 
 std::string NotOwnReason(const std::string& file, bool metadata) {
-  return (metadata ? file + " holds" : std::string("it holds")) + " something other than a " + logFile.program +
-         " log";
+  return (metadata ? file + " holds" : std::string("it holds")) + " something other than a " +
+         logFile.program + " log";
 }
 
 std::string OpenReason(int error) {
-  return error == ELOOP ? "it is a symbolic link" : error == ENXIO ? "it is not a regular file" : std::strerror(error);
+  return error == ELOOP   ? "it is a symbolic link"
+         : error == ENXIO ? "it is not a regular file"
+                          : std::strerror(error);
 }
 
 // Opens file to be written, or only to be looked at; -1 with the reason in
 // *why (and errno of a failed open in *openError). No following of a link; a
 // pipe must not hold the program up before the check below refuses it;
 // nothing is emptied that is not the program's own.
-int OpenChecked(const std::string& file, bool metadata, bool create, std::string* why, int* openError) {
+int OpenChecked(const std::string& file, bool metadata, bool create, std::string* why,
+                int* openError) {
   *openError = 0;
-  const int fd = ::open(file.c_str(), (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
-                        0644);
+  const int fd =
+      ::open(file.c_str(),
+             (create ? O_RDWR | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
   const std::string prefix = metadata ? file + ": " : std::string();
   if (fd < 0) {
     *openError = errno;
@@ -185,7 +193,9 @@ bool CheckFile(const std::string& file, bool metadata, std::string* why) {
   if (openError != ENOENT) return false;
   // Not there yet: its directory must take it.
   const size_t slash = file.rfind('/');
-  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : file.substr(0, slash);
   if (::access(directory.c_str(), W_OK | X_OK) != 0) {
     *why = (metadata ? file + ": " : std::string()) + std::strerror(errno);
     return false;
@@ -229,15 +239,18 @@ void WriteMetadata(const std::string& text) {
 #endif
 
 std::string EveryText(int64_t every) {
-  return every == 1 ? "one row per measurement" : "one row per " + std::to_string(every) + " measurements";
+  return every == 1 ? "one row per measurement"
+                    : "one row per " + std::to_string(every) + " measurements";
 }
 
 // How the rows are thinned, for the metadata before the first row.
 std::string ThinningLine() {
   const Thinning& t = logFile.thinning;
   if (!t.automatic) return "# " + EveryText(t.every) + " (set by --log-every)\n";
-  return "# " + EveryText(t.every) + ", thinned to under " + std::to_string(int(kLogMostRowsPerSecond)) +
-         " rows a second by powers of two while measurements come faster (a line here says from which row on)\n";
+  return "# " + EveryText(t.every) + ", thinned to under " +
+         std::to_string(int(kLogMostRowsPerSecond)) +
+         " rows a second by powers of two while measurements come faster (a line here says from "
+         "which row on)\n";
 }
 
 // The metadata's first line names the program, so that a later run knows the file for its own.
@@ -279,7 +292,8 @@ void LookAtRate(bool due) {
     every = EveryFor(count / elapsed, t.every);
   } else if (double(t.windowRows) > kLogMostRowsPerSecond * kRateWindowSeconds) {
     // Rows far too fast for the window to end first: at least twice as few.
-    every = std::max(std::min(t.every * 2, kLargestAutoEvery), elapsed > 0 ? EveryFor(count / elapsed, t.every) : 1);
+    every = std::max(std::min(t.every * 2, kLargestAutoEvery),
+                     elapsed > 0 ? EveryFor(count / elapsed, t.every) : 1);
   } else {
     return;
   }
@@ -310,14 +324,16 @@ void WriteOut(const char* bytes, size_t size) {
     if (written <= 0) {
       const int error = written < 0 ? errno : 0;
       if (logFile.fileBytes != logFile.wholeBytes) {
-        if (::ftruncate(logFile.fd, static_cast<off_t>(logFile.wholeBytes)) == 0) logFile.fileBytes = logFile.wholeBytes;
+        if (::ftruncate(logFile.fd, static_cast<off_t>(logFile.wholeBytes)) == 0)
+          logFile.fileBytes = logFile.wholeBytes;
       }
       TellFailure(error != 0 ? std::strerror(error) : "nothing could be written");
       return;
     }
     const void* newline = ::memrchr(bytes, '\n', static_cast<size_t>(written));
     if (newline != nullptr) {
-      logFile.wholeBytes = logFile.fileBytes + static_cast<uint64_t>(static_cast<const char*>(newline) - bytes) + 1;
+      logFile.wholeBytes =
+          logFile.fileBytes + static_cast<uint64_t>(static_cast<const char*>(newline) - bytes) + 1;
     }
     logFile.fileBytes += static_cast<uint64_t>(written);
     bytes += written;
@@ -342,7 +358,9 @@ void RunWriter() {
     }
     idle = took ? 0 : idle + 1;
     std::unique_lock<std::mutex> lock(logFile.mutex);
-    if (logFile.stopping && logFile.produced.load(std::memory_order_acquire) == logFile.consumed.load()) return;
+    if (logFile.stopping &&
+        logFile.produced.load(std::memory_order_acquire) == logFile.consumed.load())
+      return;
     if (idle < kIdlePauses) {
       logFile.wake.wait_for(lock, kWriterPause, [] { return logFile.stopping; });
       continue;
@@ -370,7 +388,7 @@ void StopWriter() {
 
 LogFile::~LogFile() {
   signalFd = -1;  // an interruption from here on just ends the program
-  StopWriter();  // a program that ends without closing its log still has its rows written
+  StopWriter();   // a program that ends without closing its log still has its rows written
   if (fd >= 0) ::close(fd);
   if (metaFd >= 0) ::close(metaFd);
 }
@@ -557,7 +575,8 @@ bool OpenCommandLineLog(const char* program, const char* header, const CommandLi
     std::string why;
     opened = OpenLog(options.logPath, program, header, &why);
     if (!opened) {
-      std::fprintf(stderr, "%s: cannot write the log %s: %s\n", program, options.logPath.c_str(), why.c_str());
+      std::fprintf(stderr, "%s: cannot write the log %s: %s\n", program, options.logPath.c_str(),
+                   why.c_str());
     }
   }
   SetLogEvery(options.logEvery);
@@ -583,7 +602,9 @@ void SetLogEvery(int64_t every) {
 void AddLogMetadata(const std::string& text) {
   if (!LogRowsWanted()) return;
   const std::string line =
-      (logFile.created ? "# from row " + std::to_string(logFile.rows + 1) + ": " : std::string("# ")) + text + "\n";
+      (logFile.created ? "# from row " + std::to_string(logFile.rows + 1) + ": "
+                       : std::string("# ")) +
+      text + "\n";
 #if defined(__EMSCRIPTEN__)
   logFile.metadata += line;
 #else
@@ -616,8 +637,8 @@ double LogClockSeconds() { return MonotonicSeconds(); }
 
 #if !defined(__EMSCRIPTEN__)
 void FlushLog() {
-  while (logFile.writer.joinable() &&
-         logFile.consumed.load(std::memory_order_acquire) != logFile.produced.load(std::memory_order_acquire)) {
+  while (logFile.writer.joinable() && logFile.consumed.load(std::memory_order_acquire) !=
+                                          logFile.produced.load(std::memory_order_acquire)) {
     std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
 }
@@ -627,7 +648,8 @@ void CloseLog() {
   logFile.signalFd = -1;
   StopWriter();
   if (logFile.fd >= 0 && ::close(logFile.fd) != 0) TellFailure(std::strerror(errno));
-  if (logFile.metaFd >= 0 && ::close(logFile.metaFd) != 0) TellMetadataFailure(std::strerror(errno));
+  if (logFile.metaFd >= 0 && ::close(logFile.metaFd) != 0)
+    TellMetadataFailure(std::strerror(errno));
   logFile.fd = -1;
   logFile.metaFd = -1;
   ResetLog();
@@ -664,7 +686,8 @@ void AddReal(LogRow& row, double value, int digits) {
   StartField(row);
   if (AppendNonFinite(row, value)) return;
   char text[48];
-  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
+  const auto result =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits);
   Append(row, text, static_cast<size_t>(result.ptr - text));
 }
 #else

@@ -1,4 +1,6 @@
 // The command line every program takes.
+#include "platform/options.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "platform/core/state.h"
-#include "platform/options.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -32,7 +33,8 @@ bool ParseSeed(const std::string& text, uint64_t* seed) {
 
 bool ParseLogEvery(const std::string& text, int64_t* every) {
   uint64_t value = 0;
-  if (!ParseSeed(text, &value) || value < 1 || value > static_cast<uint64_t>(kLargestLogEvery)) return false;
+  if (!ParseSeed(text, &value) || value < 1 || value > static_cast<uint64_t>(kLargestLogEvery))
+    return false;
   *every = static_cast<int64_t>(value);
   return true;
 }
@@ -85,8 +87,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
       if (helpOnly != nullptr) *helpOnly = true;
       return true;
     }
-    if (option != "--pace" && option != "--seed" && option != "--log" &&
-        option != "--log-every") {
+    if (option != "--pace" && option != "--seed" && option != "--log" && option != "--log-every") {
       return refuse("unknown argument ", argv[i]);
     }
     if (i + 1 >= argc) return refuse("a value is missing after ", argv[i]);

@@ -3,7 +3,6 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
-
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -35,7 +34,8 @@ void OnPngWarning(png_structp, png_const_charp) {}
 // Everything that needs the jump buffer lives here, with no C++ objects
 // whose destructors a longjmp could skip.
 bool Encode(std::FILE* file, const uint8_t* rgb, int width, int height, PngFailure* failure) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
     std::snprintf(failure->message, sizeof failure->message, "out of memory");
     return false;
@@ -96,7 +96,8 @@ bool WritePng(const std::string& path, const uint8_t* indices, int width, int he
 std::string SaveScreenPicture(const std::string& directory, const char* stamp) {
   constexpr int kMostInOneSecond = 1000;
   static uint8_t picture[kScreenWidth * kScreenHeight];
-  const std::string prefix = (directory.empty() ? std::string() : directory + "/") + "screen-" + stamp;
+  const std::string prefix =
+      (directory.empty() ? std::string() : directory + "/") + "screen-" + stamp;
   std::string name;
   for (int n = 1; n <= kMostInOneSecond; ++n) {
     char suffix[16] = ".png";

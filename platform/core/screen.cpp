@@ -186,7 +186,8 @@ void DrawEllipse(int x1, int y1, int x2, int y2, int colour) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
   const uint8_t c = Index(colour);
-  const long long a = (static_cast<long long>(x2) - x1) / 2, b = (static_cast<long long>(y2) - y1) / 2;
+  const long long a = (static_cast<long long>(x2) - x1) / 2,
+                  b = (static_cast<long long>(y2) - y1) / 2;
   const int left = x1 + static_cast<int>(a), top = y1 + static_cast<int>(b);
   const int shiftX = (x2 - x1) & 1, shiftY = (y2 - y1) & 1;
   auto plot4 = [&](long long dx, long long dy) {

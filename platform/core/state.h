@@ -8,10 +8,10 @@
 
 namespace platform::internal {
 
-constexpr int kEchoCapacity = 1024;     // codes of a stdout line kept before a forced flush
+constexpr int kEchoCapacity = 1024;           // codes of a stdout line kept before a forced flush
 constexpr double kFrameSeconds = 1.0 / 60.0;  // shortest time between two presents
-constexpr int kTitleCapacity = 192;            // bytes of a window title, terminator included
-constexpr double kMostOwedSeconds = 1.0;       // a late pace frame makes up for at most this much
+constexpr int kTitleCapacity = 192;           // bytes of a window title, terminator included
+constexpr double kMostOwedSeconds = 1.0;      // a late pace frame makes up for at most this much
 
 struct VirtualPc {
   // Hot fields of every poll first.
@@ -33,7 +33,7 @@ struct VirtualPc {
 
   int paceLevel;
   int programPace;
-  bool paceFixed;  // set by SetPace: the program's own pace no longer moves it
+  bool paceFixed;      // set by SetPace: the program's own pace no longer moves it
   bool fullSpeedHeld;  // HoldFullSpeed: full speed until released or a pace is chosen
   int heldLevel;       // the running level the hold replaced
   char titleValues[kTitleCapacity];

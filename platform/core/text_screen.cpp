@@ -10,8 +10,8 @@ namespace platform {
 
 namespace internal {
 
-constexpr int kCellWidth = kScreenWidth / kTextColumns;   // 8 pixels
-constexpr int kCellHeight = kScreenHeight / kTextRows;    // 16 pixels: font rows doubled
+constexpr int kCellWidth = kScreenWidth / kTextColumns;  // 8 pixels
+constexpr int kCellHeight = kScreenHeight / kTextRows;   // 16 pixels: font rows doubled
 constexpr int kDefaultTextColour = 7;
 constexpr int kTabWidth = 8;
 
@@ -22,24 +22,42 @@ const char* PlainText(unsigned char code) {
     return ascii[code];
   }
   switch (code) {
-    case 0x04: return "\u2666";  // diamond
-    case 0x7F: return "\u0394";  // the house glyph stands for Delta
-    case 0x81: return "\u00FC";
-    case 0x84: return "\u00E4";
-    case 0x8E: return "\u00C4";
-    case 0x94: return "\u00F6";
-    case 0x99: return "\u00D6";
-    case 0x9A: return "\u00DC";
-    case 0x82: return "\u00E9";
-    case 0xE1: return "\u00DF";  // beta
-    case 0xE4: return "\u03A3";
-    case 0xE5: return "\u03C3";
-    case 0xE6: return "\u00B5";
-    case 0xEE: return "\u03B5";
-    case 0xF1: return "\u00B1";
-    case 0xF8: return "\u00B0";
-    case 0xFD: return "\u00B2";
-    default: return "?";
+    case 0x04:
+      return "\u2666";  // diamond
+    case 0x7F:
+      return "\u0394";  // the house glyph stands for Delta
+    case 0x81:
+      return "\u00FC";
+    case 0x84:
+      return "\u00E4";
+    case 0x8E:
+      return "\u00C4";
+    case 0x94:
+      return "\u00F6";
+    case 0x99:
+      return "\u00D6";
+    case 0x9A:
+      return "\u00DC";
+    case 0x82:
+      return "\u00E9";
+    case 0xE1:
+      return "\u00DF";  // beta
+    case 0xE4:
+      return "\u03A3";
+    case 0xE5:
+      return "\u03C3";
+    case 0xE6:
+      return "\u00B5";
+    case 0xEE:
+      return "\u03B5";
+    case 0xF1:
+      return "\u00B1";
+    case 0xF8:
+      return "\u00B0";
+    case 0xFD:
+      return "\u00B2";
+    default:
+      return "?";
   }
 }
 

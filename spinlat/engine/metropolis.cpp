@@ -46,7 +46,7 @@ struct BatchDraws {
 
 // copiesX / copiesY: whether the edges in x / y have periodic copies.
 SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
-                                                  BatchDraws& draws) {
+                               BatchDraws& draws) {
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
     const uint64_t site = MixCounter(counter + (2 * i + 1) * kRandomStep);  // x high, y low
@@ -54,7 +54,10 @@ SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool co
     const int x = ScaleToRange(static_cast<uint32_t>(site >> 32), edge);
     const int y = ScaleToRange(static_cast<uint32_t>(site), edge);
     draws.cell[i] = (x + 1) * kArraySide + y + 1;
-    draws.ghostX[i] = !copiesX ? 0 : x == 0 ? edge * kArraySide : x == last ? -edge * kArraySide : 0;
+    draws.ghostX[i] = !copiesX    ? 0
+                      : x == 0    ? edge * kArraySide
+                      : x == last ? -edge * kArraySide
+                                  : 0;
     draws.ghostY[i] = !copiesY ? 0 : y == 0 ? edge : y == last ? -edge : 0;
   }
 }
@@ -65,7 +68,8 @@ SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool co
 #pragma GCC diagnostic ignored "-Wuninitialized"
 // MixCounter on eight counters: the 128-bit product from four 32-bit ones.
 __attribute__((target("arch=x86-64-v4"))) inline __m512i MixCounters(__m512i a) {
-  const __m512i b = _mm512_xor_si512(a, _mm512_set1_epi64(static_cast<long long>(0xe7037ed1a0b428dbULL)));
+  const __m512i b =
+      _mm512_xor_si512(a, _mm512_set1_epi64(static_cast<long long>(0xe7037ed1a0b428dbULL)));
   const __m512i aHigh = _mm512_srli_epi64(a, 32), bHigh = _mm512_srli_epi64(b, 32);
   const __m512i lowLow = _mm512_mul_epu32(a, b), lowHigh = _mm512_mul_epu32(a, bHigh);
   const __m512i highLow = _mm512_mul_epu32(aHigh, b), highHigh = _mm512_mul_epu32(aHigh, bHigh);
@@ -83,34 +87,45 @@ __attribute__((target("arch=x86-64-v4"))) inline __m512i lanes(uint64_t v) {
   return _mm512_set1_epi64(static_cast<long long>(v));
 }
 
-__attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
-                                                         BatchDraws& draws) {
+__attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int edge, bool copiesX,
+                                                         bool copiesY, BatchDraws& draws) {
   constexpr uint64_t w = kRandomStep;
-  __m512i at = _mm512_add_epi64(lanes(counter), _mm512_set_epi64(static_cast<long long>(15 * w), static_cast<long long>(13 * w),
-                                                                  static_cast<long long>(11 * w), static_cast<long long>(9 * w),
-                                                                  static_cast<long long>(7 * w), static_cast<long long>(5 * w),
-                                                                  static_cast<long long>(3 * w), static_cast<long long>(w)));
+  __m512i at = _mm512_add_epi64(
+      lanes(counter),
+      _mm512_set_epi64(static_cast<long long>(15 * w), static_cast<long long>(13 * w),
+                       static_cast<long long>(11 * w), static_cast<long long>(9 * w),
+                       static_cast<long long>(7 * w), static_cast<long long>(5 * w),
+                       static_cast<long long>(3 * w), static_cast<long long>(w)));
   const __m512i edges = lanes(static_cast<uint64_t>(edge));
   const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi32(1);
   // An edge without copies never matches: its test values are -1.
-  const __m256i firstX = _mm256_set1_epi32(copiesX ? 0 : -1), lastX = _mm256_set1_epi32(copiesX ? edge - 1 : -1);
-  const __m256i firstY = _mm256_set1_epi32(copiesY ? 0 : -1), lastY = _mm256_set1_epi32(copiesY ? edge - 1 : -1);
+  const __m256i firstX = _mm256_set1_epi32(copiesX ? 0 : -1),
+                lastX = _mm256_set1_epi32(copiesX ? edge - 1 : -1);
+  const __m256i firstY = _mm256_set1_epi32(copiesY ? 0 : -1),
+                lastY = _mm256_set1_epi32(copiesY ? edge - 1 : -1);
   for (int i = 0; i < kBatchAttempts; i += 8) {
     const __m512i site = MixCounters(at);
     const __m512i uniform = MixCounters(_mm512_add_epi64(at, lanes(w)));
     at = _mm512_add_epi64(at, lanes(16 * w));
-    const __m256i x = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(site, 32), edges), 32));
+    const __m256i x = _mm512_cvtepi64_epi32(
+        _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(site, 32), edges), 32));
     const __m256i y = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(site, edges), 32));
-    const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(x, one), _mm256_set1_epi32(kArraySide)),
-                                          _mm256_add_epi32(y, one));
-    __m256i ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, firstX), zero, _mm256_set1_epi32(edge * kArraySide));
-    ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, lastX), ghostX, _mm256_set1_epi32(-edge * kArraySide));
-    __m256i ghostY = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, firstY), zero, _mm256_set1_epi32(edge));
-    ghostY = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, lastY), ghostY, _mm256_set1_epi32(-edge));
+    const __m256i cell = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_add_epi32(x, one), _mm256_set1_epi32(kArraySide)),
+        _mm256_add_epi32(y, one));
+    __m256i ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, firstX), zero,
+                                             _mm256_set1_epi32(edge * kArraySide));
+    ghostX = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, lastX), ghostX,
+                                     _mm256_set1_epi32(-edge * kArraySide));
+    __m256i ghostY =
+        _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, firstY), zero, _mm256_set1_epi32(edge));
+    ghostY = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(y, lastY), ghostY,
+                                     _mm256_set1_epi32(-edge));
     _mm256_store_si256(reinterpret_cast<__m256i*>(draws.cell + i), cell);
     _mm256_store_si256(reinterpret_cast<__m256i*>(draws.ghostX + i), ghostX);
     _mm256_store_si256(reinterpret_cast<__m256i*>(draws.ghostY + i), ghostY);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.uniform + i), _mm512_cvtepi64_epi32(_mm512_srli_epi64(uniform, 32)));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(draws.uniform + i),
+                       _mm512_cvtepi64_epi32(_mm512_srli_epi64(uniform, 32)));
   }
 }
 #pragma GCC diagnostic pop

@@ -27,7 +27,9 @@ void RecountSums() {
   state.bondSum = bonds;
 }
 
-uint64_t SiteCount() { return static_cast<uint64_t>(state.edge) * static_cast<uint64_t>(state.edge); }
+uint64_t SiteCount() {
+  return static_cast<uint64_t>(state.edge) * static_cast<uint64_t>(state.edge);
+}
 
 double EnergyPerSpin() {
   const double sites = static_cast<double>(SiteCount());

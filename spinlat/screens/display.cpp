@@ -12,10 +12,12 @@ namespace spinlat {
 void DrawChangedCells(const int32_t* cells, int count) {
   const int8_t* const spin = &state.spin[0][0];
   if (platform::ScreenIsOpen() && platform::CurrentMode() == platform::Mode::graphics) {
-    for (int k = 0; k < count; ++k) DrawSpin(cells[k] / kArraySide - 1, cells[k] % kArraySide - 1, spin[cells[k]]);
+    for (int k = 0; k < count; ++k)
+      DrawSpin(cells[k] / kArraySide - 1, cells[k] % kArraySide - 1, spin[cells[k]]);
   } else {
     // Nothing to draw on: only the fill style the last cell would have left.
-    promptio::SetFillStyle(promptio::SolidFill, spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
+    promptio::SetFillStyle(promptio::SolidFill,
+                           spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
   }
 }
 
@@ -60,7 +62,8 @@ void DrawStatus() {
   // Characters of a value after its two-character label, up to the screen's edge.
   const int room = (promptio::GetMaxX() + 1 - panelX) / kStatusCharWidth - 2;
   char text[400] = "T=";
-  promptio::FormatPanelNumber(text + 2, sizeof text - 2, static_cast<double>(state.temperature), 3, room);
+  promptio::FormatPanelNumber(text + 2, sizeof text - 2, static_cast<double>(state.temperature), 3,
+                              room);
   promptio::OutTextXY(panelX, 1, text);
   text[0] = 'h';
   promptio::FormatPanelNumber(text + 2, sizeof text - 2, static_cast<double>(state.field), 2, room);

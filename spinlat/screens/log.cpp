@@ -1,9 +1,10 @@
 // The observables log's rows and metadata: one row per lattice sweep from the
 // engine's kept sums, so a row never scans the lattice.
+#include "platform/log.h"
+
 #include <cstdint>
 #include <string>
 
-#include "platform/log.h"
 #include "spinlat/engine/lattice.h"
 #include "spinlat/screens/screens.h"
 
@@ -12,9 +13,9 @@ namespace spinlat {
 namespace {
 
 struct SweepLog {
-  int64_t sweep = 0;              // whole sweeps (L x L attempts) since the start-up
-  uint64_t sweepAttempts = 0;     // attempts beyond the last whole sweep
-  uint64_t rowAttempts = 0;       // attempt and accepted counts at the last measurement
+  int64_t sweep = 0;           // whole sweeps (L x L attempts) since the start-up
+  uint64_t sweepAttempts = 0;  // attempts beyond the last whole sweep
+  uint64_t rowAttempts = 0;    // attempt and accepted counts at the last measurement
   uint64_t rowAccepted = 0;
 };
 SweepLog sweepLog;
@@ -43,7 +44,8 @@ std::string BoundarySpinsText() {
   std::string text;
   const int L = state.edge;
   if (state.fixedRows) {
-    text += "boundary spins top row (x = 0 to L-1) " + SideSpins(true, -1) + ", bottom row " + SideSpins(true, L);
+    text += "boundary spins top row (x = 0 to L-1) " + SideSpins(true, -1) + ", bottom row " +
+            SideSpins(true, L);
   }
   if (state.fixedColumns) {
     text += std::string(text.empty() ? "" : ", ") + "boundary spins left column (y = 0 to L-1) " +
@@ -65,10 +67,11 @@ void StartLog(uint64_t seed) {
     return;
   }
   using platform::FloatText;
-  platform::AddLogMetadata("spinlat seed " + std::to_string(seed) + ", boundary " + BoundaryWords() + ", L " +
-                           std::to_string(state.edge) + ", T " + FloatText(state.temperature) + ", h " +
-                           FloatText(state.field) + ", probability of spin +1 " +
-                           (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability)));
+  platform::AddLogMetadata(
+      "spinlat seed " + std::to_string(seed) + ", boundary " + BoundaryWords() + ", L " +
+      std::to_string(state.edge) + ", T " + FloatText(state.temperature) + ", h " +
+      FloatText(state.field) + ", probability of spin +1 " +
+      (state.interfaceStart ? std::string("none (interface)") : FloatText(state.plusProbability)));
   platform::AddLogMetadata(BoundarySpinsText());
   state.nextLogRow = state.attemptCount + SiteCount();
 }
@@ -98,7 +101,8 @@ void LogSweep() {
   platform::AddFloat(row, state.field);
   platform::AddReal(row, EnergyPerSpin(), 9);
   platform::AddReal(row, MagnetisationPerSpin(), 9);
-  platform::AddReal(row, attempts > 0 ? static_cast<double>(accepted) / static_cast<double>(attempts) : 0.0, 6);
+  platform::AddReal(
+      row, attempts > 0 ? static_cast<double>(accepted) / static_cast<double>(attempts) : 0.0, 6);
   platform::WriteLogRow(row);
 }
 

@@ -14,9 +14,9 @@ constexpr int kMinusColour = 14;  // yellow
 constexpr int kStatusColour = 15;
 constexpr int kLegendKeyColour = 14;
 constexpr int kLegendTextColour = 11;
-constexpr int kLegendTop = 80;      // first legend row, pixels
-constexpr int kLegendSpacing = 40;  // rows between legend entries
-constexpr int kStatusBottom = 64;   // last row of the status panel
+constexpr int kLegendTop = 80;        // first legend row, pixels
+constexpr int kLegendSpacing = 40;    // rows between legend entries
+constexpr int kStatusBottom = 64;     // last row of the status panel
 constexpr int kStatusCharWidth = 16;  // pixels of one status character (text size 2)
 
 // ---- display ----

@@ -10,10 +10,10 @@
 #include <system_error>
 #include <vector>
 
-#include "tests/common/deadline.h"
 #include "platform/headless.h"
 #include "platform/options.h"
 #include "platform/platform.h"
+#include "tests/common/deadline.h"
 
 namespace test_common {
 

@@ -119,7 +119,8 @@ TEST_F(EnsemboxAverages, LongRunsOfAConstantKeepTheirAverage) {
     for (long k = 0; k < kSamples; ++k) TakeSample();
     ASSERT_EQ(ensemble.sampleCount, double(kSamples));
     for (int b = 0; b < c.boxes; ++b)
-      EXPECT_NEAR(ensemble.runningAverage[b], c.expected[b], 1e-4 * c.expected[b]) << c.name << " box " << b;
+      EXPECT_NEAR(ensemble.runningAverage[b], c.expected[b], 1e-4 * c.expected[b])
+          << c.name << " box " << b;
   }
 }
 

@@ -1,5 +1,7 @@
 // ensembox's observables log: the energy kept from the accepted moves against
 // a recount, and the rows of a run set up with the mouse.
+#include "ensembox/screens/log.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "ensembox/ensembox.h"
-#include "ensembox/screens/log.h"
 #include "platform/log.h"
 #include "tests/common/log_rows.h"
 #include "tests/common/run_script.h"
@@ -26,11 +27,15 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
     int boxes;
     float betaPressure, betaMu;
   } cases[] = {
-      {"square well NVT", kSquareWell, 1, 0.0f, 0.0f},   {"square well NPT", kSquareWell, 1, 1.5f, 0.0f},
-      {"square well muVT", kSquareWell, 1, 0.0f, 3.0f}, {"square well Gibbs", kSquareWell, 2, 0.0f, 0.0f},
-      {"Lennard-Jones NVT", kLennardJones, 1, 0.0f, 0.0f}, {"Lennard-Jones muVT", kLennardJones, 1, 0.0f, 3.0f},
+      {"square well NVT", kSquareWell, 1, 0.0f, 0.0f},
+      {"square well NPT", kSquareWell, 1, 1.5f, 0.0f},
+      {"square well muVT", kSquareWell, 1, 0.0f, 3.0f},
+      {"square well Gibbs", kSquareWell, 2, 0.0f, 0.0f},
+      {"Lennard-Jones NVT", kLennardJones, 1, 0.0f, 0.0f},
+      {"Lennard-Jones muVT", kLennardJones, 1, 0.0f, 3.0f},
       // The area moves count the pairs by the cut-off of the other moves.
-      {"Lennard-Jones NPT", kLennardJones, 1, 1.5f, 0.0f}, {"Lennard-Jones Gibbs", kLennardJones, 2, 0.0f, 0.0f},
+      {"Lennard-Jones NPT", kLennardJones, 1, 1.5f, 0.0f},
+      {"Lennard-Jones Gibbs", kLennardJones, 2, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,7 +53,9 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
     RestartRun();
     ensemble.displayMode = kPlotView;
     for (int i = 0; i < 60000; ++i) RunMoves(Random01());
-    EXPECT_GT(tally.accepted[kDisplacementMove] + tally.accepted[kVolumeMove] + tally.accepted[kTransferMove], 0u);
+    EXPECT_GT(tally.accepted[kDisplacementMove] + tally.accepted[kVolumeMove] +
+                  tally.accepted[kTransferMove],
+              0u);
     const double kept[kBoxCount] = {ensemble.energy[0], ensemble.energy[1]};
     RecountEnergy();
     for (int b = 0; b < c.boxes; ++b) {
@@ -85,7 +92,9 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
   // The metadata: the start values, the box and the nine disks where the mouse put them.
   const auto meta = test_common::ReadLines(Path("ensembox.csv.meta"));
   ASSERT_GE(meta.size(), 11u);
-  EXPECT_EQ(meta[0], "# ensembox seed 11, N 9, box half-side 10, dr 1, dV 50, square well, beta*epsilon 0, sigma 2");
+  EXPECT_EQ(meta[0],
+            "# ensembox seed 11, N 9, box half-side 10, dr 1, dV 50, square well, beta*epsilon 0, "
+            "sigma 2");
   EXPECT_EQ(meta[1], "# box 1 half-side 10, 9 disks (x, y from the box centre) as the lines below");
   std::set<std::string> disks;
   for (int i = 0; i < 9; ++i) {
@@ -94,7 +103,8 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
     ASSERT_EQ(line.rfind(start, 0), 0u) << line;
     disks.insert(line.substr(start.size()));
   }
-  EXPECT_EQ(disks, (std::set<std::string>{"-3 -3", "-3 0", "-3 3", "0 -3", "0 0", "0 3", "3 -3", "3 0", "3 3"}));
+  EXPECT_EQ(disks, (std::set<std::string>{"-3 -3", "-3 0", "-3 3", "0 -3", "0 0", "0 3", "3 -3",
+                                          "3 0", "3 3"}));
   bool npt = false;
   int nptRows = 0, volumeRows = 0;
   long lastIteration = 0;
@@ -116,7 +126,7 @@ TEST_F(EnsemboxLogRun, RowsPerSweepAndAKeyShowsInThem) {
       EXPECT_EQ(f[18], "");  // no area changes
     }
     EXPECT_NEAR(std::stod(f[11]), 9.0 / area, 1e-7);
-    EXPECT_EQ(f[12], "0");  // hard disks
+    EXPECT_EQ(f[12], "0");                               // hard disks
     for (int k = 13; k <= 16; ++k) EXPECT_EQ(f[k], "");  // one box
     EXPECT_NE(f[17], "");  // a sweep of 9 moves always has displacements
     nptRows += npt;

@@ -11,7 +11,9 @@
 namespace ensembox {
 namespace {
 
-std::string Move(int x, int y) { return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\nwait 2\n"; }
+std::string Move(int x, int y) {
+  return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\nwait 2\n";
+}
 
 // Sizing: point, press, (drag to the later points), release.
 std::string SizeBox(int x, int y, std::initializer_list<std::pair<int, int>> dragTo = {}) {
@@ -20,7 +22,9 @@ std::string SizeBox(int x, int y, std::initializer_list<std::pair<int, int>> dra
   return s + "release left\nwait 2\n";
 }
 
-std::string Click(int x, int y) { return Move(x, y) + "press left\nwait 2\nrelease left\nwait 2\n"; }
+std::string Click(int x, int y) {
+  return Move(x, y) + "press left\nwait 2\nrelease left\nwait 2\n";
+}
 
 const std::string kFinish = "press right\nwait 2\nrelease right\nwait 2\n";
 
@@ -39,27 +43,39 @@ TEST(EnsemboxMouseSetUp, SizingPlacementsAndRefusals) {
       {"drag to (400, 250)", SizeBox(400, 250) + kFinish, 0, 80},
       {"dragging resizes", SizeBox(400, 250, {{420, 250}, {330, 345}}) + kFinish, 0, 105},
       // A square of half-size 0 or 1 would give a box of half-side 0 or less: no box.
-      {"press at the centre starts no box; the next press does", SizeBox(320, 240) + SizeBox(400, 250) + kFinish,
-       0, 80},
-      {"press one pixel off the centre starts no box", SizeBox(321, 239) + SizeBox(322, 240) + kFinish, 0, 2},
+      {"press at the centre starts no box; the next press does",
+       SizeBox(320, 240) + SizeBox(400, 250) + kFinish, 0, 80},
+      {"press one pixel off the centre starts no box",
+       SizeBox(321, 239) + SizeBox(322, 240) + kFinish, 0, 2},
       {"held at the centre and moved away: still no box",
-       Move(320, 240) + "press left\nwait 2\n" + Move(420, 240) + "release left\nwait 2\n" + SizeBox(330, 345) +
-           kFinish,
+       Move(320, 240) + "press left\nwait 2\n" + Move(420, 240) + "release left\nwait 2\n" +
+           SizeBox(330, 345) + kFinish,
        0, 105},
       {"dragged back to the centre: no box, sizing again",
        SizeBox(400, 250, {{321, 241}}) + SizeBox(420, 240) + kFinish, 0, 100},
-      {"outline and outside refused", SizeBox(420, 240) + Click(420, 240) + Click(470, 240) +
-                                          Click(320, 140) + Click(419, 339) + kFinish, 1, 100},
+      {"outline and outside refused",
+       SizeBox(420, 240) + Click(420, 240) + Click(470, 240) + Click(320, 140) + Click(419, 339) +
+           kFinish,
+       1, 100},
       {"overlap refused, one diameter accepted",
-       SizeBox(420, 240) + Click(320, 240) + Click(325, 240) + Click(332, 240) + Click(338, 249) + kFinish, 2, 100},
-      {"overlap across the periodic boundary", SizeBox(420, 240) + Click(225, 240) + Click(415, 240) + kFinish, 1, 100},
+       SizeBox(420, 240) + Click(320, 240) + Click(325, 240) + Click(332, 240) + Click(338, 249) +
+           kFinish,
+       2, 100},
+      {"overlap across the periodic boundary",
+       SizeBox(420, 240) + Click(225, 240) + Click(415, 240) + kFinish, 1, 100},
       {"holding the button places wherever one fits",
-       SizeBox(420, 240) + Move(320, 240) + "press left\nwait 2\n" + Move(326, 240) + Move(332, 240) +
-           Move(338, 240) + Move(344, 240) + Move(350, 240) + Move(356, 240) + "release left\nwait 2\n" + kFinish,
+       SizeBox(420, 240) + Move(320, 240) + "press left\nwait 2\n" + Move(326, 240) +
+           Move(332, 240) + Move(338, 240) + Move(344, 240) + Move(350, 240) + Move(356, 240) +
+           "release left\nwait 2\n" + kFinish,
        4, 100},
-      {"holding still places one", SizeBox(420, 240) + Move(300, 200) + "press left\nwait 20\nrelease left\nwait 2\n" + kFinish, 1, 100},
-      {"both buttons neither place nor end", SizeBox(420, 240) + Move(300, 200) +
-           "press left\npress right\nwait 5\nrelease right\nrelease left\nwait 2\n" + Click(340, 260) + kFinish, 1, 100},
+      {"holding still places one",
+       SizeBox(420, 240) + Move(300, 200) + "press left\nwait 20\nrelease left\nwait 2\n" + kFinish,
+       1, 100},
+      {"both buttons neither place nor end",
+       SizeBox(420, 240) + Move(300, 200) +
+           "press left\npress right\nwait 5\nrelease right\nrelease left\nwait 2\n" +
+           Click(340, 260) + kFinish,
+       1, 100},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(RunScript(c.script), 0) << c.name;
@@ -79,8 +95,9 @@ TEST(EnsemboxMouseSetUp, WindowCloseDuringTheSetUpEndsCleanly) {
 
 TEST(EnsemboxMouseSetUp, PositionsAndDrawing) {
   std::string error;
-  ASSERT_TRUE(platform::headless::LoadScript(
-      SizeBox(400, 250, {{420, 240}}) + Click(320, 240) + Click(332, 240) + Click(320, 300) + kFinish, &error))
+  ASSERT_TRUE(platform::headless::LoadScript(SizeBox(400, 250, {{420, 240}}) + Click(320, 240) +
+                                                 Click(332, 240) + Click(320, 300) + kFinish,
+                                             &error))
       << error;
   ASSERT_TRUE(platform::OpenScreen("ensembox test"));
   ResetState();
@@ -104,10 +121,10 @@ TEST(EnsemboxMouseSetUp, RunningBoxIsTheSetUpSquare) {
   for (int h = 2; h <= 320; ++h) {
     const int edge = h - 1, rim = std::min(h - 1, 239);  // the mouse stays on the screen
     std::string error;
-    ASSERT_TRUE(platform::headless::LoadScript(SizeBox(320 - h, 240) + Click(320 + edge, 240 - rim) +
-                                                   Click(320 - h / 2, 240 + h / 3) + Click(320 - edge, 240 + rim) +
-                                                   Click(320 + h / 5, 240 - h / 7) + kFinish,
-                                               &error))
+    ASSERT_TRUE(platform::headless::LoadScript(
+        SizeBox(320 - h, 240) + Click(320 + edge, 240 - rim) + Click(320 - h / 2, 240 + h / 3) +
+            Click(320 - edge, 240 + rim) + Click(320 + h / 5, 240 - h / 7) + kFinish,
+        &error))
         << error;
     ASSERT_TRUE(platform::OpenScreen("ensembox test"));
     ResetState();
@@ -167,7 +184,8 @@ TEST(EnsemboxMouseSetUp, TitleAndStdoutSayWhatToDo) {
     int code;
     const char* title;
   } cases[] = {
-      {"script used up while sizing", Move(400, 250), platform::headless::kScriptUsedUpCode, kSetUpTitle},
+      {"script used up while sizing", Move(400, 250), platform::headless::kScriptUsedUpCode,
+       kSetUpTitle},
       {"script used up while placing", SizeBox(400, 250) + Click(320, 240),
        platform::headless::kScriptUsedUpCode, kSetUpTitle},
       {"the run started", SizeBox(400, 250) + kFinish + "key Esc\n", 0,

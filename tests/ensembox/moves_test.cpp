@@ -42,7 +42,8 @@ TEST(EnsemboxPairRules, SeparationCutOffAndEnergies) {
   };
   for (const Case& c : cases) {
     double r2 = -1;
-    EXPECT_EQ(PairSquare(c.xi, c.yi, c.xj, c.yj, c.halfSide, &r2), c.interacts) << c.xi << " " << c.xj;
+    EXPECT_EQ(PairSquare(c.xi, c.yi, c.xj, c.yj, c.halfSide, &r2), c.interacts)
+        << c.xi << " " << c.xj;
     if (c.interacts) {
       EXPECT_NEAR(r2, c.r2, 1e-12);
     }
@@ -56,10 +57,10 @@ TEST(EnsemboxPairRules, SeparationCutOffAndEnergies) {
     double r2, energy;
     bool refused;
   } energies[] = {
-      {kSquareWell, 1.0, -1.0, true},       {kSquareWell, 1.0001, -1.0, false},
-      {kSquareWell, 4.0, -1.0, false},      {kSquareWell, 4.0001, 0.0, false},
-      {kLennardJones, 1.0, 0.0, false},     {kLennardJones, std::cbrt(2.0), -1.0, false},
-      {kLennardJones, 0.0099, 0.0, true},   {kLennardJones, 0.01, 4e12 - 4e6, false},
+      {kSquareWell, 1.0, -1.0, true},     {kSquareWell, 1.0001, -1.0, false},
+      {kSquareWell, 4.0, -1.0, false},    {kSquareWell, 4.0001, 0.0, false},
+      {kLennardJones, 1.0, 0.0, false},   {kLennardJones, std::cbrt(2.0), -1.0, false},
+      {kLennardJones, 0.0099, 0.0, true}, {kLennardJones, 0.01, 4e12 - 4e6, false},
   };
   for (const EnergyCase& e : energies) {
     ensemble.potentialKind = e.kind;
@@ -74,7 +75,10 @@ TEST(EnsemboxPairRules, FoldIntoBox) {
   struct Case {
     double t, halfSide, folded;
   } cases[] = {
-      {8.4, 8.25, -8.1}, {8.25, 8.25, 8.25}, {-8.25, 8.25, -8.25}, {-8.5, 8.25, 8.0},
+      {8.4, 8.25, -8.1},
+      {8.25, 8.25, 8.25},
+      {-8.25, 8.25, -8.25},
+      {-8.5, 8.25, 8.0},
       {40.0, 8.25, 7.0},  // more than one box edge away, as a large negative dr gives
       {-41.0, 8.25, 8.5 - 2.0 * 8.25},
       {3.0, 0.0, 0.0},  // a box without extent
@@ -170,10 +174,23 @@ TEST_F(EnsemboxMoves, AcceptedMovesLeaveThePictureOfTheirState) {
       {"displacement", 1, 0, 0, {{0, 0}, {4, 4}}, {}, {0.0f, 1.0f, 0.5f}, DisplacementMove},
       {"area grows", 1, 1, 0, {{2, 1}}, {}, {0.7f, 0.00003f}, VolumeMove},
       {"area shrinks", 1, 1, 0, {{2, 1}}, {}, {0.0f}, VolumeMove},
-      {"Gibbs areas: box 1 shrinks, box 2 grows", 2, 0, 0, {{2, 1}}, {{-2, 1}}, {0.0f, 0.5f}, VolumeMove},
+      {"Gibbs areas: box 1 shrinks, box 2 grows",
+       2,
+       0,
+       0,
+       {{2, 1}},
+       {{-2, 1}},
+       {0.0f, 0.5f},
+       VolumeMove},
       {"insertion", 1, 0, 10, {{-5, -5}}, {}, {0.6f, 0.9f, 0.9f}, TransferMove},
       {"deletion", 1, 0, -10, {{-5, -5}, {5, 5}}, {}, {0.4f, 0.9f}, TransferMove},
-      {"Gibbs: box 2 gives one to box 1", 2, 0, 0, {{-5, -5}}, {{3, 3}, {-3, -3}}, {0.6f, 0.0f, 0.9f, 0.9f},
+      {"Gibbs: box 2 gives one to box 1",
+       2,
+       0,
+       0,
+       {{-5, -5}},
+       {{3, 3}, {-3, -3}},
+       {0.6f, 0.0f, 0.9f, 0.9f},
        TransferMove},
   };
   auto picture = [] {
@@ -219,13 +236,90 @@ TEST_F(EnsemboxMoves, AreaMoveRules) {
       {"u = 0 shrinks box 1 by dV / 2", 1, 5, 5, {}, 1, 0, 2, 50, {0.0f}, 1, 75},
       {"Gibbs: box 1 gives 25 to box 2", 2, 5, 5, {}, 0, 0, 2, 50, {0.0f}, 1, 75},
       {"below area 4: refused before any pair", 1, 1.5, 1.5, {{0, 0}}, 0, 0, 2, 50, {0.38f}, 1, 9},
-      {"Gibbs: box 2 below area 4 refuses the whole move", 2, 5, 1.1, {}, 0, 0, 2, 50, {0.52f}, 1, 100},
-      {"compression to r'2 = 1 exactly is allowed", 1, 4, 4, {{0, 0}, {2, 0}}, 1, 0, 2, 96, {0.0f}, 1, 16},
-      {"compression below r'2 = 1 is refused", 1, 4, 4, {{0, 0}, {1.9f, 0}}, 1, 0, 2, 96, {0.0f}, 1, 64},
-      {"d = 3.2 under S = 0.9 gains a bond", 1, 10, 10, {{0, 0}, {3.2f, 0}}, 0, 10, 3, 152, {0.0f}, 1, 324},
-      {"d = 2.9 under expansion loses its bond", 1, 9, 9, {{0, 0}, {2.9f, 0}}, 0, 10, 3, 152, {1.0f, 0.5f}, 2, 324},
-      {"one particle: P dA and ln term, draw accepts", 1, 5, 5, {{0, 0}}, 1, 0, 2, 50, {0.7f, 0.00003f}, 2, 110},
-      {"one particle: P dA and ln term, draw rejects", 1, 5, 5, {{0, 0}}, 1, 0, 2, 50, {0.7f, 0.0001f}, 2, 100},
+      {"Gibbs: box 2 below area 4 refuses the whole move",
+       2,
+       5,
+       1.1,
+       {},
+       0,
+       0,
+       2,
+       50,
+       {0.52f},
+       1,
+       100},
+      {"compression to r'2 = 1 exactly is allowed",
+       1,
+       4,
+       4,
+       {{0, 0}, {2, 0}},
+       1,
+       0,
+       2,
+       96,
+       {0.0f},
+       1,
+       16},
+      {"compression below r'2 = 1 is refused",
+       1,
+       4,
+       4,
+       {{0, 0}, {1.9f, 0}},
+       1,
+       0,
+       2,
+       96,
+       {0.0f},
+       1,
+       64},
+      {"d = 3.2 under S = 0.9 gains a bond",
+       1,
+       10,
+       10,
+       {{0, 0}, {3.2f, 0}},
+       0,
+       10,
+       3,
+       152,
+       {0.0f},
+       1,
+       324},
+      {"d = 2.9 under expansion loses its bond",
+       1,
+       9,
+       9,
+       {{0, 0}, {2.9f, 0}},
+       0,
+       10,
+       3,
+       152,
+       {1.0f, 0.5f},
+       2,
+       324},
+      {"one particle: P dA and ln term, draw accepts",
+       1,
+       5,
+       5,
+       {{0, 0}},
+       1,
+       0,
+       2,
+       50,
+       {0.7f, 0.00003f},
+       2,
+       110},
+      {"one particle: P dA and ln term, draw rejects",
+       1,
+       5,
+       5,
+       {{0, 0}},
+       1,
+       0,
+       2,
+       50,
+       {0.7f, 0.0001f},
+       2,
+       100},
   };
   for (const Case& c : cases) {
     ResetState();
@@ -249,7 +343,8 @@ TEST_F(EnsemboxMoves, AreaMoveRules) {
     const double area1 = 4.0 * ensemble.halfSide[0] * ensemble.halfSide[0];
     EXPECT_NEAR(area1, c.newArea1, 1e-4 * c.newArea1) << c.name;
     if (c.boxes == 2) {
-      EXPECT_NEAR(area1 + 4.0 * ensemble.halfSide[1] * ensemble.halfSide[1], total, 1e-5 * total) << c.name;
+      EXPECT_NEAR(area1 + 4.0 * ensemble.halfSide[1] * ensemble.halfSide[1], total, 1e-5 * total)
+          << c.name;
     }
     if (!c.particles.empty() && area1 != 4.0 * c.half1 * c.half1) {
       const double s = std::sqrt(c.newArea1) / 2.0 / c.half1;
@@ -306,14 +401,40 @@ TEST_F(EnsemboxMoves, TransferRules) {
       {"one box, N = 0: nothing to delete", 1, 0, 0, -5, {0.4f, 0.0f, 0.0f}, 1, 0, 0},
       {"one box, N = 0: insertion", 1, 0, 0, 0, {0.6f, 0.5f, 0.5f}, 3, 1, 0},
       {"one box, beta mu 2, N = 5: exponent 2 - ln 6 > 0", 1, 5, 0, 2, {0.6f, 0.9f, 0.9f}, 3, 6, 0},
-      {"one box, beta mu 1.5, N = 5: exponent < 0 draws", 1, 5, 0, 1.5f, {0.6f, 0.9f, 0.9f, 0.8f}, 4, 5, 0},
+      {"one box, beta mu 1.5, N = 5: exponent < 0 draws",
+       1,
+       5,
+       0,
+       1.5f,
+       {0.6f, 0.9f, 0.9f, 0.8f},
+       4,
+       5,
+       0},
       {"Gibbs, N1 = 1: box 1 keeps its last", 2, 1, 5, 0, {0.4f}, 1, 1, 5},
       {"Gibbs, N1 = 1: box 2 gives one to box 1", 2, 1, 5, 0, {0.6f, 0.0f, 0.9f, 0.9f}, 4, 2, 4},
       {"Gibbs, N2 = 1000: nothing goes into box 2", 2, 5, 1000, 0, {0.4f}, 1, 5, 1000},
       {"Gibbs, N2 = 0: nothing comes out of box 2", 2, 5, 0, 0, {0.6f}, 1, 5, 0},
       // Unequal boxes: the areas weigh the move, 2 * 400 / (6 * 25) > 1 into the larger one.
-      {"Gibbs, small box 2 gives one to box 1", 2, 5, 2, 0, {0.6f, 0.0f, 0.9f, 0.9f, 0.5f}, 4, 6, 1, 2.5},
-      {"Gibbs, box 1 to a small box 2 is drawn for", 2, 5, 2, 0, {0.4f, 0.0f, 0.9f, 0.9f, 0.05f}, 5, 4, 3, 2.5},
+      {"Gibbs, small box 2 gives one to box 1",
+       2,
+       5,
+       2,
+       0,
+       {0.6f, 0.0f, 0.9f, 0.9f, 0.5f},
+       4,
+       6,
+       1,
+       2.5},
+      {"Gibbs, box 1 to a small box 2 is drawn for",
+       2,
+       5,
+       2,
+       0,
+       {0.4f, 0.0f, 0.9f, 0.9f, 0.05f},
+       5,
+       4,
+       3,
+       2.5},
   };
   for (const Case& c : cases) {
     ResetState();
@@ -323,7 +444,8 @@ TEST_F(EnsemboxMoves, TransferRules) {
     testing::LatticeBox(0, c.n1 == 1000 ? 20.0 : 10.0, c.n1);  // spacing 1.26 at 1000
     testing::LatticeBox(1, c.n2 == 1000 ? 20.0 : c.half2, c.n2);
     if (c.n1 <= 5)
-      for (int i = 0; i < c.n1; ++i) ensemble.position[0][i][0] = ensemble.position[0][i][1] = -9.5f + i;
+      for (int i = 0; i < c.n1; ++i)
+        ensemble.position[0][i][0] = ensemble.position[0][i][1] = -9.5f + i;
     FeedRandom(c.feed.data(), static_cast<int>(c.feed.size()));
     TransferMove();
     EXPECT_EQ(RandomFeedTaken(), c.taken) << c.name;
@@ -357,9 +479,11 @@ TEST_F(EnsemboxMoves, EveryEnsembleRunsWithAnEmptyBox) {
   struct Case {
     int boxes;
     float betaPressure, betaMu;
-    double halfSide;  // -1/12: a box without extent, which the set-up no longer makes, breaks no move
-  } cases[] = {{1, 0, 0, -1.0 / 12}, {1, 1, 0, -1.0 / 12}, {1, 0, 1, -1.0 / 12}, {2, 0, 0, -1.0 / 12},
-               {1, 1, 0, 5.0},       {1, 0, -2, 5.0},      {2, 0, 0, 5.0}};
+    double
+        halfSide;  // -1/12: a box without extent, which the set-up no longer makes, breaks no move
+  } cases[] = {{1, 0, 0, -1.0 / 12}, {1, 1, 0, -1.0 / 12}, {1, 0, 1, -1.0 / 12},
+               {2, 0, 0, -1.0 / 12}, {1, 1, 0, 5.0},       {1, 0, -2, 5.0},
+               {2, 0, 0, 5.0}};
   for (const Case& c : cases) {
     ResetState();
     SetVideoMode(VideoMode::kVga16);
@@ -388,12 +512,12 @@ TEST(EnsemboxMoveShares, SelectionOverU) {
     bool volume, displacement, transfer, sample;
   } cases[] = {
       {1, 0, 0, 0.00, false, false, false, false},  // canonical: nothing below 0.01
-      {1, 0, 0, 0.03, false, true, false, false},   {1, 0, 0, 0.5, false, false, false, false},
-      {1, 1, 0, 0.00, true, false, false, false},   {1, 1, 0, 0.03, true, true, false, false},
-      {1, 1, 0, 0.05, false, true, false, false},   {1, 1, 0, 0.199, false, true, false, false},
-      {1, 0, 1, 0.20, false, false, true, false},   {1, 0, 1, 0.949, false, false, true, false},
-      {1, 0, 1, 0.95, false, false, false, true},   {2, 0, 0, 0.03, true, true, false, false},
-      {2, 0, 0, 0.5, false, false, true, false},    {2, 0, 0, 0.99, false, false, false, true},
+      {1, 0, 0, 0.03, false, true, false, false},  {1, 0, 0, 0.5, false, false, false, false},
+      {1, 1, 0, 0.00, true, false, false, false},  {1, 1, 0, 0.03, true, true, false, false},
+      {1, 1, 0, 0.05, false, true, false, false},  {1, 1, 0, 0.199, false, true, false, false},
+      {1, 0, 1, 0.20, false, false, true, false},  {1, 0, 1, 0.949, false, false, true, false},
+      {1, 0, 1, 0.95, false, false, false, true},  {2, 0, 0, 0.03, true, true, false, false},
+      {2, 0, 0, 0.5, false, false, true, false},   {2, 0, 0, 0.99, false, false, false, true},
   };
   for (const Case& c : cases) {
     ResetState();
@@ -412,7 +536,8 @@ TEST(EnsemboxMoveShares, SelectionOverU) {
   int counts[4] = {0, 0, 0, 0};
   for (int k = 0; k < kRandomResolution; ++k) {
     const MoveSelection s = SelectMoves(static_cast<float>(k) / kRandomResolution);
-    counts[0] += s.volume, counts[1] += s.displacement, counts[2] += s.transfer, counts[3] += s.sample;
+    counts[0] += s.volume, counts[1] += s.displacement, counts[2] += s.transfer,
+        counts[3] += s.sample;
   }
   EXPECT_EQ(counts[0], 1639);
   EXPECT_EQ(counts[1], 6226);
@@ -456,7 +581,8 @@ TEST(EnsemboxRandom, AcceptanceNumberNeverZeroAtDoubleResolution) {
     ASSERT_LE(u, 1.0);
     const double steps = u / unit;
     ASSERT_EQ(steps, std::floor(steps)) << u;
-    lowBits |= static_cast<uint64_t>(steps) & ((uint64_t{1} << 38) - 1);  // below 15 bits of resolution
+    lowBits |=
+        static_cast<uint64_t>(steps) & ((uint64_t{1} << 38) - 1);  // below 15 bits of resolution
     smallest = std::min(smallest, u);
     sum += u;
   }

@@ -10,7 +10,8 @@ namespace {
 
 // A box of half-side 100 pixels and 30 disks, then a grand-canonical run.
 std::string GrandCanonicalStart() {
-  std::string s = "tick 0.000001\nmouse 420 240\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";
+  std::string s =
+      "tick 0.000001\nmouse 420 240\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";
   for (int k = 0; k < 30; ++k) {
     s += "mouse " + std::to_string(250 + 24 * (k % 6)) + " " + std::to_string(180 + 24 * (k / 6)) +
          "\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";

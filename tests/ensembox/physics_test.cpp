@@ -131,7 +131,8 @@ TEST_F(EnsemboxPhysics, HardDiskDensityFollowsTheEquationOfState) {
     ensemble.maxDisplacement = c.maxDisplacement;
     ensemble.maxAreaChange = c.maxAreaChange;
     const double expected = HendersonDensity(c.betaPressure);
-    testing::LatticeBox(0, std::sqrt(kDisks / (0.8 * expected)) / 2.0, kDisks);  // starts too dilute
+    testing::LatticeBox(0, std::sqrt(kDisks / (0.8 * expected)) / 2.0,
+                        kDisks);  // starts too dilute
     SeedRandom(77);
     RunIterations(300000, [] {});
     double densitySum = 0, samples = 0;
@@ -140,8 +141,8 @@ TEST_F(EnsemboxPhysics, HardDiskDensityFollowsTheEquationOfState) {
       samples += 1;
     });
     const double density = densitySum / samples;
-    EXPECT_NEAR(density / expected, 1.0, 0.03) << "betaP " << c.betaPressure << ": " << density
-                                                << " against " << expected;
+    EXPECT_NEAR(density / expected, 1.0, 0.03)
+        << "betaP " << c.betaPressure << ": " << density << " against " << expected;
   }
 }
 

@@ -16,15 +16,31 @@ TEST(EnsemboxAnswerField, Conversion) {
     bool number;
     double value;
   } cases[] = {
-      {"", true, 0.0},           {"          ", true, 0.0},   {"3", true, 0.00003},
-      {"2.", true, 2.0},         {"1.5", true, 1.5},          {" 1 . 5 ", true, 1.5},
-      {"-0.25", true, -0.25},    {"+7", true, 0.00007},       {"1.5E2", true, 150.0},
-      {"1.5e-1", true, 0.15},    {"15E2", true, 0.015},       {"1.5D1", true, 15.0},
-      {"12345", true, 0.12345},  {".5", true, 0.5},           {"123456789012", true, 12345.6789},
+      {"", true, 0.0},
+      {"          ", true, 0.0},
+      {"3", true, 0.00003},
+      {"2.", true, 2.0},
+      {"1.5", true, 1.5},
+      {" 1 . 5 ", true, 1.5},
+      {"-0.25", true, -0.25},
+      {"+7", true, 0.00007},
+      {"1.5E2", true, 150.0},
+      {"1.5e-1", true, 0.15},
+      {"15E2", true, 0.015},
+      {"1.5D1", true, 15.0},
+      {"12345", true, 0.12345},
+      {".5", true, 0.5},
+      {"123456789012", true, 12345.6789},
       {"1.0       junk", true, 1.0},  // beyond the tenth character
-      {"abc", false, 0},         {"1.2.3", false, 0},         {"-", false, 0},
-      {".", false, 0},           {"1e", false, 0},            {"E5", false, 0},
-      {"1,5", false, 0},         {"4x", false, 0},            {"1.0E99", false, 0},  // beyond a single real
+      {"abc", false, 0},
+      {"1.2.3", false, 0},
+      {"-", false, 0},
+      {".", false, 0},
+      {"1e", false, 0},
+      {"E5", false, 0},
+      {"1,5", false, 0},
+      {"4x", false, 0},
+      {"1.0E99", false, 0},  // beyond a single real
   };
   for (const Case& c : cases) {
     double v = -999;
@@ -41,9 +57,10 @@ TEST(EnsemboxAnswerField, ValueWidthsAndAsterisks) {
     int width;
     const char* text;
   } cases[] = {
-      {0.0, 7, "  0.000"},  {50.0, 8, "  50.000"}, {2.0, 6, " 2.000"},   {-0.5, 6, "-0.500"},
-      {1.23456, 7, "  1.235"}, {999.9996, 7, "*******"}, {-99.9999, 7, "*******"},
-      {12345.0, 8, "********"}, {-1234.5, 8, "********"}, {1234.5, 8, "1234.500"},
+      {0.0, 7, "  0.000"},      {50.0, 8, "  50.000"},    {2.0, 6, " 2.000"},
+      {-0.5, 6, "-0.500"},      {1.23456, 7, "  1.235"},  {999.9996, 7, "*******"},
+      {-99.9999, 7, "*******"}, {12345.0, 8, "********"}, {-1234.5, 8, "********"},
+      {1234.5, 8, "1234.500"},
   };
   for (const Case& c : cases) {
     char out[32];
@@ -87,11 +104,16 @@ TEST_F(EnsemboxKeys, ParameterPromptsClampAndReset) {
     float* field;
     float expected;
   } cases[] = {
-      {'p', "1.5", &ensemble.betaPressure, 1.5f}, {'p', "", &ensemble.betaPressure, 0.0f},
-      {'m', "2.", &ensemble.betaMu, 2.0f},         {'e', "-0.5", &ensemble.betaEpsilon, -0.5f},
-      {'s', "2", &ensemble.wellRange, 1.0f},       {'s', "2.", &ensemble.wellRange, 2.0f},
-      {'s', "5.0", &ensemble.wellRange, 3.0f},     {'r', "100.0", &ensemble.maxDisplacement, 8.0f},
-      {'r', "-3.", &ensemble.maxDisplacement, -3.0f}, {'v', "", &ensemble.maxAreaChange, 0.0f},
+      {'p', "1.5", &ensemble.betaPressure, 1.5f},
+      {'p', "", &ensemble.betaPressure, 0.0f},
+      {'m', "2.", &ensemble.betaMu, 2.0f},
+      {'e', "-0.5", &ensemble.betaEpsilon, -0.5f},
+      {'s', "2", &ensemble.wellRange, 1.0f},
+      {'s', "2.", &ensemble.wellRange, 2.0f},
+      {'s', "5.0", &ensemble.wellRange, 3.0f},
+      {'r', "100.0", &ensemble.maxDisplacement, 8.0f},
+      {'r', "-3.", &ensemble.maxDisplacement, -3.0f},
+      {'v', "", &ensemble.maxAreaChange, 0.0f},
   };
   for (const Case& c : cases) {
     ensemble.sampleCount = 7;
@@ -130,7 +152,9 @@ TEST_F(EnsemboxKeys, AnswerThatIsNotANumberIsAskedAgain) {
   EXPECT_TRUE(WasReset());
 
   // Backspace and Esc edit the answer before Enter.
-  for (int k : {int('9'), platform::kKeyBackspace, int('4'), int('.'), platform::kKeyEscape, int('3'), int('.')}) platform::PushKey(k);
+  for (int k : {int('9'), platform::kKeyBackspace, int('4'), int('.'), platform::kKeyEscape,
+                int('3'), int('.')})
+    platform::PushKey(k);
   platform::PushKey(platform::kKeyEnter);
   HandleKey('e');
   EXPECT_EQ(ensemble.betaEpsilon, 3.0f);

@@ -12,7 +12,8 @@ namespace {
 
 // A box of half-side 100 pixels (8.33 length units) with 12 disks, then the run.
 std::string TwelveDisks() {
-  std::string s = "tick 0.000001\nmouse 420 240\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";
+  std::string s =
+      "tick 0.000001\nmouse 420 240\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";
   for (int k = 0; k < 12; ++k) {
     s += "mouse " + std::to_string(250 + 24 * (k % 6)) + " " + std::to_string(200 + 24 * (k / 6)) +
          "\nwait 2\npress left\nwait 2\nrelease left\nwait 2\n";
@@ -90,26 +91,29 @@ TEST(EnsemboxTitle, FollowsEachEnsembleAtMostTwiceASecond) {
 // Every value typed at a prompt goes into the transcript; digits without a
 // decimal point say how they were read.
 TEST(EnsemboxTranscript, RecordsEveryTypedParameter) {
-  const std::string script = TwelveDisks() +
-                             "key p\nline 1\nwait 10\nkey p\nline 2.5\nwait 10\nkey e\nline -1.5E1\nwait 10\n"
-                             "key s\nline 12\nwait 10\nkey r\nline\nwait 10\nkey v\nline x\nline 3.\nwait 10\n"
-                             "key m\nline 125\nwait 10\nkey Esc\n";
+  const std::string script =
+      TwelveDisks() +
+      "key p\nline 1\nwait 10\nkey p\nline 2.5\nwait 10\nkey e\nline -1.5E1\nwait 10\n"
+      "key s\nline 12\nwait 10\nkey r\nline\nwait 10\nkey v\nline x\nline 3.\nwait 10\n"
+      "key m\nline 125\nwait 10\nkey Esc\n";
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(test_common::RunScript(script, ensembox::Run, true), 0);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string note = " (digits without a point are read as hundred-thousandths: type 1. for 1)\n";
+  const std::string note =
+      " (digits without a point are read as hundred-thousandths: type 1. for 1)\n";
   for (const std::string& line : {
            "ensembox: \u00DF*P = 1e-05" + note,
            std::string("ensembox: \u00DF*P = 2.5\n"),
            std::string("ensembox: \u00DF*\u03B5 = -15\n"),
-           "ensembox: \u03C3 = 1" + note,  // 0.00012, kept within 1 to 3
+           "ensembox: \u03C3 = 1" + note,           // 0.00012, kept within 1 to 3
            std::string("ensembox: \u0394r = 0\n"),  // an empty answer reads as 0
            std::string("ensembox: \u0394V = 3\n"),  // after an answer that is no number
            "ensembox: \u00DF*\u00B5`+ln<N> = 0.00125" + note,
        }) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
   }
-  EXPECT_EQ(out.find("\u0394V = 0"), std::string::npos) << "the answer that was no number is not a value";
+  EXPECT_EQ(out.find("\u0394V = 0"), std::string::npos)
+      << "the answer that was no number is not a value";
 }
 
 }  // namespace

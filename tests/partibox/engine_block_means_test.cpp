@@ -50,7 +50,8 @@ TEST(BlockMeans, LongestDemonBlockMatchesShortBlocks) {
     SetUpCell(0, 14, {});
     state.atomCount = 64;
     for (int i = 0; i < 64; ++i)
-      state.atomPos[i + 1] = {static_cast<float>(2.8 + (i % 8) * 1.2), static_cast<float>(2.8 + (i / 8) * 1.2)};
+      state.atomPos[i + 1] = {static_cast<float>(2.8 + (i % 8) * 1.2),
+                              static_cast<float>(2.8 + (i / 8) * 1.2)};
     SeedRandom(77);
     state.nvtMode = false;
     state.displacementMode = 0;

@@ -32,11 +32,13 @@ std::vector<Vec2> PairLoopForces() {
   if (s.boundaryCondition != 2) {
     for (int i = 1; i <= n; ++i) {
       const float x = s.atomPos[i].x, y = s.atomPos[i].y;
-      f[i].y = static_cast<float>(double(s.wallTable[yLowWall].force(y)) -
-                                  s.wallTable[yHighWall].force(static_cast<float>(double(side) - y)) - s.gravity);
+      f[i].y = static_cast<float>(
+          double(s.wallTable[yLowWall].force(y)) -
+          s.wallTable[yHighWall].force(static_cast<float>(double(side) - y)) - s.gravity);
       f[i].x = s.boundaryCondition == 0
-                   ? static_cast<float>(double(s.wallTable[xLowWall].force(x)) -
-                                        s.wallTable[xHighWall].force(static_cast<float>(double(side) - x)))
+                   ? static_cast<float>(
+                         double(s.wallTable[xLowWall].force(x)) -
+                         s.wallTable[xHighWall].force(static_cast<float>(double(side) - x)))
                    : 0.0f;
     }
   }
@@ -79,12 +81,13 @@ void SetUpGas(int bc, int n) {
   state.atomCount = static_cast<int16_t>(n);
   SeedRandom(77);
   for (int i = 1; i <= n; ++i) {
-    state.atomPos[i] = {static_cast<float>(0.5 + 29 * Random01()), static_cast<float>(0.5 + 29 * Random01())};
+    state.atomPos[i] = {static_cast<float>(0.5 + 29 * Random01()),
+                        static_cast<float>(0.5 + 29 * Random01())};
   }
   state.atomPos[2] = {3.0f, 18.0f};
-  state.atomPos[9] = {3.0f, 3.0f};  // the column of atom 2
-  state.atomPos[10] = {18.0f, 3.0f};  // half the side from atom 9
-  state.atomPos[n - 1] = {7.25f, 3.0f};  // the row of atom 9
+  state.atomPos[9] = {3.0f, 3.0f};                                      // the column of atom 2
+  state.atomPos[10] = {18.0f, 3.0f};                                    // half the side from atom 9
+  state.atomPos[n - 1] = {7.25f, 3.0f};                                 // the row of atom 9
   state.atomPos[n] = {state.atomPos[n - 5].x, state.atomPos[n - 5].y};  // on top of another
 }
 
@@ -117,7 +120,8 @@ TEST(ForceRows, ThreadedRunsGiveTheSameBits) {
     for (int i = 1; i <= 300; ++i) {  // a lattice far enough apart for a calm run
       state.atomPos[i] = {static_cast<float>(1.5 * ((i - 1) % 20) + 0.3 * Random01()),
                           static_cast<float>(1.5 * ((i - 1) / 20) + 0.3 * Random01())};
-      state.atomVel[i] = {static_cast<float>(Random01() - 0.5), static_cast<float>(Random01() - 0.5)};
+      state.atomVel[i] = {static_cast<float>(Random01() - 0.5),
+                          static_cast<float>(Random01() - 0.5)};
     }
     state.autoTimeStep = true;
     state.nvtMode = true;
@@ -130,7 +134,8 @@ TEST(ForceRows, ThreadedRunsGiveTheSameBits) {
     SetDynamicsThreads(0);
     std::vector<uint32_t> bits;
     for (int i = 1; i <= 300; ++i) {
-      for (float v : {state.atomPos[i].x, state.atomPos[i].y, state.atomVel[i].x, state.atomVel[i].y}) {
+      for (float v :
+           {state.atomPos[i].x, state.atomPos[i].y, state.atomVel[i].x, state.atomVel[i].y}) {
         bits.push_back(Bits(v));
       }
     }

@@ -143,7 +143,9 @@ TEST(DrawVelocities, NoDriftAlongPeriodicAxesAndVarianceT) {
     int bc;
     int atoms;
     bool restX, restY;  // the whole cell at rest along x, y
-  } cases[] = {{0, 10, false, false}, {1, 10, true, false}, {2, 10, true, true},
+  } cases[] = {{0, 10, false, false},
+               {1, 10, true, false},
+               {2, 10, true, true},
                {2, 1, false, false}};  // one atom: its motion is all there is
   constexpr int draws = 4000;
   constexpr float temperature = 2;

@@ -95,7 +95,8 @@ TEST(MonteCarlo, CoincidentAtomsPartInNvt) {
   state.displacementMode = 0;
   SeedRandom(3);
   MonteCarloSweep();
-  EXPECT_FALSE(state.atomPos[1].x == state.atomPos[2].x && state.atomPos[1].y == state.atomPos[2].y);
+  EXPECT_FALSE(state.atomPos[1].x == state.atomPos[2].x &&
+               state.atomPos[1].y == state.atomPos[2].y);
   for (int k = 0; k < 200; ++k) {
     MonteCarloSweep();
     ASSERT_FALSE(std::isnan(state.energyChange));

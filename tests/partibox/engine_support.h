@@ -17,8 +17,8 @@
 
 namespace engine_test {
 
-// A fresh state with the program's failure panel: quiet (nothing drawn), repulsive walls of density D, the
-// given side and boundary condition, atoms at the given positions.
+// A fresh state with the program's failure panel: quiet (nothing drawn), repulsive walls of density
+// D, the given side and boundary condition, atoms at the given positions.
 inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> atoms,
                       float density = 2.0f) {
   using namespace partibox;

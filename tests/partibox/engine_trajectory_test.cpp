@@ -36,7 +36,7 @@ TEST(Trajectory, FixedSeedChecksums) {
   const TrajectoryCase cases[] = {
       {0, false, true, 981822983498355610ull},   {1, false, false, 2884202209577916961ull},
       {2, false, true, 13201502963811139013ull}, {0, true, false, 16754823259519101352ull},
-      {1, true, true, 2014886074961068765ull},  {2, true, true, 14558534888494051812ull},
+      {1, true, true, 2014886074961068765ull},   {2, true, true, 14558534888494051812ull},
   };
   for (const TrajectoryCase& c : cases) {
     SetUpCell(c.bc, 0, {});

@@ -1,4 +1,6 @@
 // partibox's observables log: a row per block with the panel's values.
+#include "partibox/screens/log.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,9 +10,8 @@
 
 #include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
-#include "partibox/screens/log.h"
-#include "platform/headless.h"
 #include "partibox/partibox.h"
+#include "platform/headless.h"
 #include "platform/log.h"
 #include "tests/common/log_rows.h"
 #include "tests/common/run_script.h"
@@ -39,7 +40,8 @@ TEST_F(PartiboxLog, RowsPerBlockAndKeysShowInThem) {
   const auto meta = test_common::ReadLines(Path("partibox.csv.meta"));
   ASSERT_GE(meta.size(), 4u);
   EXPECT_EQ(meta[0],
-            "# partibox seed 7, initial condition 0, boundary 2, N 64, L 19.595919, D 0, sampling 0.02 s, "
+            "# partibox seed 7, initial condition 0, boundary 2, N 64, L 19.595919, D 0, sampling "
+            "0.02 s, "
             "T 1, Tmax 2.593743, dt 0.01, dr 1");
   EXPECT_EQ(meta[2], "# walls: none (periodic)");
   int phase = 0;  // 0 start, 1 cooler, 2 pressure off, 3 molecular dynamics
@@ -96,7 +98,8 @@ TEST_F(PartiboxLog, TheMetadataHoldsTheWallsAndTheirChanges) {
   options.seed = 8;
   options.logPath = Path("walls.csv");
   const std::string script =
-      "type Y\nline 0\nline 0\nline 16\nline\nline\nline 0.02\nwait 300\nkey x\nwait 300\nkey Esc\ntype N\n";
+      "type Y\nline 0\nline 0\nline 16\nline\nline\nline 0.02\nwait 300\nkey x\nwait 300\nkey "
+      "Esc\ntype N\n";
   ASSERT_EQ(test_common::RunScript(script, partibox::Run, false, options), 0);
   const auto lines = test_common::ReadLines(Path("walls.csv"));
   const auto meta = test_common::ReadLines(Path("walls.csv.meta"));
@@ -107,7 +110,8 @@ TEST_F(PartiboxLog, TheMetadataHoldsTheWallsAndTheirChanges) {
   const std::string note = ": walls: x attractive, X repulsive, Y repulsive, y repulsive";
   long row = 0;
   for (const std::string& line : meta) {
-    if (line.rfind("# from row ", 0) == 0 && line.substr(line.find(':')) == note) row = std::stol(line.substr(11));
+    if (line.rfind("# from row ", 0) == 0 && line.substr(line.find(':')) == note)
+      row = std::stol(line.substr(11));
   }
   EXPECT_GT(row, 3);
   EXPECT_LT(row, long(lines.size()) - 3);
@@ -194,7 +198,8 @@ TEST_F(PartiboxLog, MetadataHoldsTheWallDensityAsAsked) {
   for (const auto& line : test_common::ReadLines(Path("partibox.csv")))
     if (!line.empty() && line[0] == '#') metadata.push_back(line);
   if (std::ifstream(Path("partibox.csv.meta"))) {
-    for (const auto& line : test_common::ReadLines(Path("partibox.csv.meta"))) metadata.push_back(line);
+    for (const auto& line : test_common::ReadLines(Path("partibox.csv.meta")))
+      metadata.push_back(line);
   }
   const std::regex wallDensity("(^|[^A-Za-z_])D[\"']?[ =:]+[\"']?0\\.5([^0-9]|$)");
   int found = 0;

@@ -22,8 +22,9 @@ class PartiboxPace : public test_common::ScratchDir {
     platform::CommandLine options;
     options.seedGiven = true;
     options.seed = 2026;
-    return test_common::RunScript("tick 0.000001\nkey n\nline 0\nline\nline\nline\nline 1\n" + steps,
-                                  partibox::Run, false, options);
+    return test_common::RunScript(
+        "tick 0.000001\nkey n\nline 0\nline\nline\nline\nline 1\n" + steps, partibox::Run, false,
+        options);
   }
 };
 
@@ -37,10 +38,11 @@ TEST_F(PartiboxPace, MonteCarloSweepsASecond) {
   EXPECT_NEAR(600 / platform::headless::VirtualSeconds(), 15, 0.5);
   EXPECT_EQ(platform::headless::Title(), "partibox - pace 1 step every 4 frames");
   for (const char* start : {"key y\nline 1\n", "key y\nline 2\n"}) {
-    EXPECT_EQ(test_common::RunScript(std::string("tick 0.000001\n") + start +
-                                         "line 0\nline\nline\nline\nline 1\npace default\nwait 600\n",
-                                     partibox::Run),
-              usedUp)
+    EXPECT_EQ(
+        test_common::RunScript(std::string("tick 0.000001\n") + start +
+                                   "line 0\nline\nline\nline\nline 1\npace default\nwait 600\n",
+                               partibox::Run),
+        usedUp)
         << start;
     EXPECT_NEAR(600 / platform::headless::VirtualSeconds(), 60, 1) << start;
   }
@@ -53,15 +55,17 @@ TEST_F(PartiboxPace, QuietModeRunsAtFullSpeedAndBack) {
   struct Case {
     const char* name;
     std::string steps;
-    bool quiet;         // still in quiet mode at the end
-    int pace;           // the running pace at the end
-    double mostSeconds; // virtual seconds the run may take
+    bool quiet;          // still in quiet mode at the end
+    int pace;            // the running pace at the end
+    double mostSeconds;  // virtual seconds the run may take
   } cases[] = {
       {"quiet", "pace default\nwait 60\nkey q\nwait 6000\n", true, full, 5},
       {"quiet and back", "pace default\nwait 60\nkey q\nwait 6000\nkey x\nwait 60\n", false, -2, 9},
       {"a pace of the command line", "pace 64\nwait 60\nkey q\nwait 6000\nkey x\n", false, 6, 1},
-      {"Ctrl+End while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+end\nkey x\n", false, full, 5},
-      {"Ctrl+Down while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+down\nkey x\n", false, 24, 5},
+      {"Ctrl+End while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+end\nkey x\n",
+       false, full, 5},
+      {"Ctrl+Down while quiet", "pace default\nwait 60\nkey q\nwait 10\nkey ctrl+down\nkey x\n",
+       false, 24, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,7 +93,8 @@ TEST_F(PartiboxPace, DynamicsCarriesAnAtomItsDiameterInAThirdOfASecond) {
   EXPECT_NEAR(seconds, 0.25, 0.02);
   double travelled = 0;
   for (int i = 1; i <= state.atomCount; ++i)
-    travelled += std::hypot(state.atomPos[i].x - start[i - 1].x, state.atomPos[i].y - start[i - 1].y);
+    travelled +=
+        std::hypot(state.atomPos[i].x - start[i - 1].x, state.atomPos[i].y - start[i - 1].y);
   const double secondsPerDiameter = seconds / (travelled / state.atomCount);
   EXPECT_GT(secondsPerDiameter, 0.2);
   EXPECT_LT(secondsPerDiameter, 0.5);

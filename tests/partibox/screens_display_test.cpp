@@ -18,13 +18,26 @@ TEST(StatusValue, NumberFormat) {
     double value;
     const char* text;
   } cases[] = {
-      {0.0, "0.0"},          {double(0.01f), "0.0100"}, {0.5, "0.500"},    {-0.01, "-0.0100"},
-      {0.005, "0.0050"},     {12.3456, "12.346"},       {-3.0, "-3.0000"}, {0.01, "0.010"},
-      {2.593743, "2.594"},   {1234.5, "1234.500"},
+      {0.0, "0.0"},
+      {double(0.01f), "0.0100"},
+      {0.5, "0.500"},
+      {-0.01, "-0.0100"},
+      {0.005, "0.0050"},
+      {12.3456, "12.346"},
+      {-3.0, "-3.0000"},
+      {0.01, "0.010"},
+      {2.593743, "2.594"},
+      {1234.5, "1234.500"},
       // A whole part wider than the row's 6 characters: the exponent form that fits.
-      {123456.0, "123456.000"}, {1234567.0, "1.23e6"}, {2.3426e13, "2.3e13"}, {-2.3426e13, "-2e13"},
-      {9.99e13, "1.0e14"},   {1e300, "1e300"},
-      {HUGE_VAL, "--"},      {-HUGE_VAL, "--"},         {NAN, "--"},
+      {123456.0, "123456.000"},
+      {1234567.0, "1.23e6"},
+      {2.3426e13, "2.3e13"},
+      {-2.3426e13, "-2e13"},
+      {9.99e13, "1.0e14"},
+      {1e300, "1e300"},
+      {HUGE_VAL, "--"},
+      {-HUGE_VAL, "--"},
+      {NAN, "--"},
   };
   for (const auto& c : cases) EXPECT_EQ(partibox::StatusValueText(c.value, 6), c.text) << c.value;
 }
@@ -48,7 +61,7 @@ const RowCase rowCases[] = {
     {"key e\n", 1, " T=1.000", 8},
     {"key d d\n", 4, "dr=1.000", 12},  // mode 3: automatic, in red
     {"key m\n", 0, "NVT MD", 14},
-    {"key m\n", 4, "dt=0.0100", 15},  // a single 0.01 lies just below 0.01
+    {"key m\n", 4, "dt=0.0100", 15},    // a single 0.01 lies just below 0.01
     {"key m d\n", 4, "dt=0.0100", 12},  // automatic: the adaptive 0.01 of a single
     {"key e m\n", 0, "NVE MD", 14},
     {"wait 3\n", 2, "Td=", 8},  // measured rows appear after a block
@@ -60,7 +73,9 @@ const RowCase rowCases[] = {
     {"wait 3\nkey p\n", 5, " P=", 8},  // switched off: the last value in grey
 };
 
-void PrintTo(const RowCase& c, std::ostream* os) { *os << "row " << c.row << " '" << c.text << "'"; }
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << "row " << c.row << " '" << c.text << "'";
+}
 
 class StatusRows : public ScratchDir, public ::testing::WithParamInterface<RowCase> {};
 
@@ -79,7 +94,10 @@ TEST_F(ScratchDir, WideAndNonFiniteStatusValues) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{2.3426e13, " P=2.3e13"}, {-12345.6, " P=-12345.600"}, {HUGE_VAL, " P=--    "}, {NAN, " P=--    "}};
+  } cases[] = {{2.3426e13, " P=2.3e13"},
+               {-12345.6, " P=-12345.600"},
+               {HUGE_VAL, " P=--    "},
+               {NAN, " P=--    "}};
   for (const auto& c : cases) {
     partibox::SetFullViewport();  // as the main loop has it after a block
     partibox::ShowValue(" P=", c.value, 11, 5);
@@ -93,7 +111,7 @@ int CellSide() { return static_cast<int>(std::lround(double(state.scaleX) * stat
 TEST_F(ScratchDir, WallsShowTheirKind) {
   RunScript(GasStart(0) + "key X Y\n");
   int side = CellSide();
-  EXPECT_EQ(ColoursIn(0, 1, 0, side - 1), std::set<int>{12});      // repulsive
+  EXPECT_EQ(ColoursIn(0, 1, 0, side - 1), std::set<int>{12});        // repulsive
   EXPECT_EQ(ColoursIn(side, 1, side, side - 1), std::set<int>{15});  // attractive
   EXPECT_EQ(ColoursIn(1, 0, side - 1, 0), std::set<int>{15});
   EXPECT_EQ(ColoursIn(1, side, side - 1, side), std::set<int>{12});
@@ -148,11 +166,16 @@ void ExpectLegend(const std::vector<LegendRow>& rows) {
 }
 
 TEST_F(ScratchDir, LegendDependsOnTheBoundaries) {
-  const std::vector<LegendRow> head = {{"h H ?     q", "help      quiet"}, {"m", "toggle MC/MD"}, {"e", "toggle NVE/NVT"}};
-  const std::vector<LegendRow> tail = {{"d D", "change dr or dt"},           {"c C", "trajectory color"},
-                                       {"s S", "atom size"},                 {"l L       o", "box size  restore"},
-                                       {"p", "toggle Pressure"},             {"n         cursors", "neighbors move cfg"},
-                                       {"SPACE     r", "freeze/go redraw"},  {"=         ESC", "set parms exit"}};
+  const std::vector<LegendRow> head = {
+      {"h H ?     q", "help      quiet"}, {"m", "toggle MC/MD"}, {"e", "toggle NVE/NVT"}};
+  const std::vector<LegendRow> tail = {{"d D", "change dr or dt"},
+                                       {"c C", "trajectory color"},
+                                       {"s S", "atom size"},
+                                       {"l L       o", "box size  restore"},
+                                       {"p", "toggle Pressure"},
+                                       {"n         cursors", "neighbors move cfg"},
+                                       {"SPACE     r", "freeze/go redraw"},
+                                       {"=         ESC", "set parms exit"}};
   const struct {
     int bc;
     std::vector<LegendRow> middle;
@@ -188,7 +211,8 @@ TEST_F(ScratchDir, HelpScreenClipsItsLastLineWithWalls) {
   RunScript(GasStart(0) + "key H\nkey x\n");  // any key redraws
   side = CellSide();
   EXPECT_EQ(CountColour(10, 1, 1, side - 1, side - 1), 0);
-  EXPECT_EQ(partibox::state.wallTable[0].potential, partibox::RepulsiveWallPotential) << "the key is not a command";
+  EXPECT_EQ(partibox::state.wallTable[0].potential, partibox::RepulsiveWallPotential)
+      << "the key is not a command";
 
   EXPECT_EQ(RunScript(GasStart(0) + "key h\nkey Esc\nkey n\n"), 0);
   EXPECT_TRUE(TextScreenHas("write configuration to file PARTIBOX.DUP"));

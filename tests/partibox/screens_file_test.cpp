@@ -1,12 +1,11 @@
 // The configuration file: its exact text, a round trip through a run, files
 // that are rejected, and failures to write that keep the old file.
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
-
-#include <sys/stat.h>
+#include <csignal>
 
 #include "partibox/engine/engine.h"
 #include "promptio/promptio.h"
@@ -32,7 +31,8 @@ void SetExampleState() {
 }
 
 const char* const exampleFile =
-    "2 n\r\n20.00000 L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n1.000 dadj\r\n6.283 walldens\r\n0 bc\r\n"
+    "2 n\r\n20.00000 L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n1.000 dadj\r\n6.283 walldens\r\n0 "
+    "bc\r\n"
     "     x         y\r\n  1.50000   2.25000\r\n 10.00000  19.00000\r\n";
 
 TEST_F(ScratchDir, ExampleFileByteForByte) {
@@ -41,7 +41,8 @@ TEST_F(ScratchDir, ExampleFileByteForByte) {
   std::string error;
   ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
   EXPECT_EQ(ReadFile("partibox.dup"), exampleFile);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
+      << "no temporary file left";
 
   state.timeStep = 0.0234f;  // 3 decimals are kept...
   EXPECT_NE(partibox::FormatConfiguration().find("\r\n0.023 h\r\n"), std::string::npos);
@@ -92,7 +93,8 @@ TEST_F(ScratchDir, WideCoordinatesStaySeparated) {
   state.atomPos[1] = {1234.5f, 4321.25f};
   state.atomPos[2] = {-100.5f, -999.5f};
   const std::string text = partibox::FormatConfiguration();
-  EXPECT_NE(text.find("\r\n1234.50000 4321.25000\r\n-100.50000 -999.50000\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\r\n1234.50000 4321.25000\r\n-100.50000 -999.50000\r\n"), std::string::npos)
+      << text;
   state.atomPos[2] = {4999.5f, 1000.25f};  // the reader takes only atoms within the cell
   std::string error;
   ASSERT_TRUE(partibox::WriteConfiguration("partibox.dup", &error)) << error;
@@ -155,18 +157,28 @@ const BadFile badFiles[] = {
     {"count not a number", Replace(good, "2 n", "two n"), "atom count n is not an integer"},
     {"bc 3", Replace(good, "0 bc", "3 bc"), "boundary code bc must be 0, 1 or 2"},
     {"bc -1", Replace(good, "0 bc", "-1 bc"), "boundary code bc must be 0, 1 or 2"},
-    {"side 0", Replace(good, "20.00000 L", "0.00000 L"), "line 2: the box side L must be positive, not 0.00000"},
-    {"side negative", Replace(good, "20.00000 L", "-20.00000 L"), "line 2: the box side L must be positive, not -20.00000"},
-    {"side too large for a single", Replace(good, "20.00000 L", "1e39 L"), "box side L is not a finite number"},
-    {"temperature infinite", Replace(good, "1.000 T", "1e999 T"), "temperature T is not a finite number"},
-    {"position not a number", Replace(good, "  2.25000", "  2.2x000"), "line 10: atom 1 y is not a number"},
+    {"side 0", Replace(good, "20.00000 L", "0.00000 L"),
+     "line 2: the box side L must be positive, not 0.00000"},
+    {"side negative", Replace(good, "20.00000 L", "-20.00000 L"),
+     "line 2: the box side L must be positive, not -20.00000"},
+    {"side too large for a single", Replace(good, "20.00000 L", "1e39 L"),
+     "box side L is not a finite number"},
+    {"temperature infinite", Replace(good, "1.000 T", "1e999 T"),
+     "temperature T is not a finite number"},
+    {"position not a number", Replace(good, "  2.25000", "  2.2x000"),
+     "line 10: atom 1 y is not a number"},
     // Values that would run into nonsense.
-    {"T 0", Replace(good, "1.000 T", "0.000 T"), "line 3: the temperature T must be positive, not 0.000"},
-    {"T negative", Replace(good, "1.000 T", "-1 T"), "line 3: the temperature T must be positive, not -1"},
+    {"T 0", Replace(good, "1.000 T", "0.000 T"),
+     "line 3: the temperature T must be positive, not 0.000"},
+    {"T negative", Replace(good, "1.000 T", "-1 T"),
+     "line 3: the temperature T must be positive, not -1"},
     {"h 0", Replace(good, "0.010 h", "0 h"), "line 4: the time step h must be positive, not 0"},
-    {"h negative", Replace(good, "0.010 h", "-0.01 h"), "line 4: the time step h must be positive, not -0.01"},
-    {"Tmax 0", Replace(good, "2.594 Tmax", "0.000 Tmax"), "line 5: the maximum temperature Tmax must be positive, not 0.000"},
-    {"dadj negative", Replace(good, "1.000 dadj", "-0.5 dadj"), "line 6: the displacement dadj must not be negative, not -0.5"},
+    {"h negative", Replace(good, "0.010 h", "-0.01 h"),
+     "line 4: the time step h must be positive, not -0.01"},
+    {"Tmax 0", Replace(good, "2.594 Tmax", "0.000 Tmax"),
+     "line 5: the maximum temperature Tmax must be positive, not 0.000"},
+    {"dadj negative", Replace(good, "1.000 dadj", "-0.5 dadj"),
+     "line 6: the displacement dadj must not be negative, not -0.5"},
     {"walldens negative", Replace(good, "6.283 walldens", "-9.425 walldens"),
      "line 7: the wall strength walldens must not be negative, not -9.425"},
     {"atom beyond L", Replace(good, "  1.50000   2.25000", " 20.00001   2.25000"),
@@ -193,8 +205,9 @@ TEST_F(ScratchDir, BadFilesAreRejectedWithAClearMessage) {
   }
   // The edges of what is taken: dadj and walldens 0 (a periodic cell saves
   // walldens 0), atoms on the sides of the cell.
-  const std::string edges = Replace(Replace(Replace(good, "1.000 dadj", "0.000 dadj"), "6.283 walldens", "0.000 walldens"),
-                                    "  1.50000   2.25000", "  0.00000  20.00000");
+  const std::string edges = Replace(
+      Replace(Replace(good, "1.000 dadj", "0.000 dadj"), "6.283 walldens", "0.000 walldens"),
+      "  1.50000   2.25000", "  0.00000  20.00000");
   WriteFile("partibox.dup", edges);
   std::string error;
   EXPECT_TRUE(partibox::LoadConfiguration("partibox.dup", &error)) << error;
@@ -208,10 +221,12 @@ TEST_F(ScratchDir, FilesThatAreNoConfigurationAreRefusedAtOnce) {
     void (*make)();
     const char* message;
   } cases[] = {
-      {"fifo", [] { ASSERT_EQ(::mkfifo("partibox.dup", 0600), 0); }, "partibox.dup: not a regular file"},
+      {"fifo", [] { ASSERT_EQ(::mkfifo("partibox.dup", 0600), 0); },
+       "partibox.dup: not a regular file"},
       {"link to /dev/zero", [] { std::filesystem::create_symlink("/dev/zero", "partibox.dup"); },
        "partibox.dup: not a regular file"},
-      {"a directory", [] { std::filesystem::create_directory("partibox.dup"); }, "partibox.dup: not a regular file"},
+      {"a directory", [] { std::filesystem::create_directory("partibox.dup"); },
+       "partibox.dup: not a regular file"},
       {"over a megabyte", [] { WriteFile("partibox.dup", good + std::string(1 << 20, ' ')); },
        "partibox.dup: larger than 1 MB"},
   };
@@ -233,7 +248,8 @@ TEST_F(ScratchDir, FilesThatAreNoConfigurationAreRefusedAtOnce) {
 // At start-up a missing or bad file ends the program with the reason.
 TEST_F(ScratchDir, StartFromAMissingOrBadFileEndsWithAMessage) {
   EXPECT_EQ(RunScript(FileStart()), 1);
-  EXPECT_TRUE(TextScreenHas("cannot read the configuration file partibox.dup: No such file or directory"));
+  EXPECT_TRUE(
+      TextScreenHas("cannot read the configuration file partibox.dup: No such file or directory"));
 
   WriteFile("partibox.dup", badFiles[0].text);
   EXPECT_EQ(RunScript(FileStart()), 1);
@@ -269,7 +285,8 @@ TEST_F(ScratchDir, FileFailuresWaitForAKeyInAWindow) {
   } cases[] = {
       {"missing at the start", nullptr, std::string(startTime) + "key y\nline 6\nwait 3\nkey x\n",
        "cannot read the configuration file partibox.dup"},
-      {"refused at the start", "2 n\r\n-1 L\r\n", std::string(startTime) + "key y\nline 6\nwait 3\nkey x\n",
+      {"refused at the start", "2 n\r\n-1 L\r\n",
+       std::string(startTime) + "key y\nline 6\nwait 3\nkey x\n",
        "bad configuration file partibox.dup"},
       {"save at the exit", nullptr, GasStart(0) + "key Esc\nkey y\nwait 3\nkey x\n",
        "cannot write the configuration file partibox.dup"},
@@ -294,7 +311,8 @@ TEST_F(ScratchDir, FileFailuresWaitForAKeyInAWindow) {
     while (row < rows.size() && rows[row].find(c.message) == std::string::npos) ++row;
     ASSERT_LT(row, rows.size()) << "no message";
     // Right below the message, which may run on into a second row.
-    const size_t end = std::find(rows.begin(), rows.end(), platform::kEndAfterFailureLine) - rows.begin();
+    const size_t end =
+        std::find(rows.begin(), rows.end(), platform::kEndAfterFailureLine) - rows.begin();
     EXPECT_TRUE(end == row + 1 || (end == row + 2 && !rows[row + 1].empty())) << end << " " << row;
     EXPECT_TRUE(platform::headless::ScriptUsedUp()) << "ended before the key";
   }
@@ -323,7 +341,8 @@ TEST_F(ScratchDir, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_NE(error.find("partibox.dup: File too large"), std::string::npos) << error;
   EXPECT_EQ(ReadFile("partibox.dup"), old);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1)
+      << "no temporary file left";
 }
 
 }  // namespace

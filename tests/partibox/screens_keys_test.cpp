@@ -59,7 +59,8 @@ Check Shifted(double dx, double dy) {
 
 Check WallToggled(int wall, bool attractive) {
   return [wall, attractive](const SimulationState& b, const SimulationState& a) {
-    for (int w = 0; w < 4; ++w) EXPECT_EQ(Attractive(a, w), w == wall ? attractive : Attractive(b, w)) << w;
+    for (int w = 0; w < 4; ++w)
+      EXPECT_EQ(Attractive(a, w), w == wall ? attractive : Attractive(b, w)) << w;
   };
 }
 
@@ -71,7 +72,9 @@ Check TemperatureTimes(double factor) {
 }
 
 Check Gravity(float expected) {
-  return [expected](const SimulationState&, const SimulationState& a) { EXPECT_FLOAT_EQ(a.gravity, expected); };
+  return [expected](const SimulationState&, const SimulationState& a) {
+    EXPECT_FLOAT_EQ(a.gravity, expected);
+  };
 }
 
 Check DisplacementMode(int expected) {
@@ -82,7 +85,9 @@ Check DisplacementMode(int expected) {
 }
 
 Check Trail(int expected) {
-  return [expected](const SimulationState&, const SimulationState& a) { EXPECT_EQ(a.trailColour, expected); };
+  return [expected](const SimulationState&, const SimulationState& a) {
+    EXPECT_EQ(a.trailColour, expected);
+  };
 }
 
 Check Box(std::function<double(const SimulationState&)> side) {
@@ -110,7 +115,8 @@ const KeyCase keyCases[] = {
      [](const SimulationState& b, const SimulationState& a) {
        EXPECT_TRUE(a.mdMode);
        double sum2 = 0;
-       for (int i = 1; i <= a.atomCount; ++i) sum2 += a.atomVel[i].x * a.atomVel[i].x + a.atomVel[i].y * a.atomVel[i].y;
+       for (int i = 1; i <= a.atomCount; ++i)
+         sum2 += a.atomVel[i].x * a.atomVel[i].x + a.atomVel[i].y * a.atomVel[i].y;
        // Each component has variance T: the mean square speed is about 2T.
        EXPECT_NEAR(sum2 / a.atomCount, 2 * b.temperature, 0.8 * b.temperature);
      }},
@@ -128,7 +134,8 @@ const KeyCase keyCases[] = {
     {"X toggles the right wall", 0, "", "X", WallToggled(partibox::xHighWall, true)},
     {"Y toggles the top wall", 1, "", "Y", WallToggled(partibox::yLowWall, true)},
     {"y toggles the bottom wall", 0, "", "y", WallToggled(partibox::yHighWall, true)},
-    {"x twice makes the wall repulsive again", 0, "key x\n", "x", WallToggled(partibox::xLowWall, false)},
+    {"x twice makes the wall repulsive again", 0, "key x\n", "x",
+     WallToggled(partibox::xLowWall, false)},
     {"x acts with periodic sides too", 2, "", "x", WallToggled(partibox::xLowWall, true)},
     {"d in MC steps the displacement mode up", 0, "", "d", DisplacementMode(2)},
     {"D in MC steps it down", 0, "", "D", DisplacementMode(0)},
@@ -145,17 +152,27 @@ const KeyCase keyCases[] = {
     {"C: black -> white", 0, "", "C", Trail(15)},
     {"C: white -> blue", 0, "key C\n", "C", Trail(1)},
     {"s shrinks the atoms", 0, "", "s",
-     [](const SimulationState& b, const SimulationState& a) { EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5); }},
+     [](const SimulationState& b, const SimulationState& a) {
+       EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5);
+     }},
     {"S restores the atom size", 0, "key s s\n", "S",
-     [](const SimulationState& b, const SimulationState& a) { EXPECT_EQ(a.atomRadius, b.defaultAtomRadius); }},
-    {"l shrinks the box", 0, "", "l", Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
-    {"b shrinks the box", 2, "", "b", Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
-    {"L at the start size changes nothing", 0, "", "L", Box([](const SimulationState& b) { return b.boxSize; })},
-    {"L grows a shrunk box", 0, "key l l\n", "B", Box([](const SimulationState& b) { return b.boxSize * 1.03; })},
+     [](const SimulationState& b, const SimulationState& a) {
+       EXPECT_EQ(a.atomRadius, b.defaultAtomRadius);
+     }},
+    {"l shrinks the box", 0, "", "l",
+     Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
+    {"b shrinks the box", 2, "", "b",
+     Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
+    {"L at the start size changes nothing", 0, "", "L",
+     Box([](const SimulationState& b) { return b.boxSize; })},
+    {"L grows a shrunk box", 0, "key l l\n", "B",
+     Box([](const SimulationState& b) { return b.boxSize * 1.03; })},
     {"o restores the start box", 0, "key l l l\n", "o",
      Box([](const SimulationState& b) { return b.startBoxSize; })},
     {"p switches the pressure off", 0, "", "p",
-     [](const SimulationState& b, const SimulationState& a) { EXPECT_EQ(a.pressureOn, !b.pressureOn); }},
+     [](const SimulationState& b, const SimulationState& a) {
+       EXPECT_EQ(a.pressureOn, !b.pressureOn);
+     }},
     {"up, hard walls: 0.1", 0, "", "Up", Shifted(0, 0.1)},
     {"down, hard walls: 0.1", 0, "", "Down", Shifted(0, -0.1)},
     {"left, hard walls: 0.1", 0, "", "Left", Shifted(-0.1, 0)},
@@ -194,7 +211,8 @@ TEST_P(KeyTable, ChangesTheStateAsItsRowSays) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTable, ::testing::ValuesIn(keyCases), [](const auto& info) {
   std::string name;
-  for (const char* p = info.param.name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  for (const char* p = info.param.name; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
   return name + "_" + std::to_string(info.index);
 });
 

@@ -9,7 +9,8 @@ using partibox::state;
 
 const char* const mdQuestions[] = {"integration time step dt", "max NVT temperature",
                                    "time constant for MD friction thermostat"};
-const char* const mcQuestions[] = {"acceptance ratio for automatic MC displacement", "MC displacement (for auto)"};
+const char* const mcQuestions[] = {"acceptance ratio for automatic MC displacement",
+                                   "MC displacement (for auto)"};
 const char* const rangeQuestion = "range for counting neighbors (FUNCTION `n') =   1.5";
 
 TEST_F(ScratchDir, MonteCarloAsksItsTwoQuestionsAndTheRange) {

@@ -19,11 +19,16 @@ TEST_F(ScratchDir, ShiftsWrapAcrossWallsAndPeriodicSides) {
     const char* key;
     Atom from, to;
   } cases[] = {
-      {0, "Left", {0.05, 5}, {side - 0.05, 5}},   {0, "Right", {side - 0.05, 5}, {0.05, 5}},
-      {0, "Up", {5, 0.05}, {5, side - 0.05}},     {0, "Down", {5, side - 0.05}, {5, 0.05}},
-      {1, "Left", {0.5, 5}, {side - 0.6, 5}},     {1, "Up", {5, 5}, {5, 4.9}},
-      {1, "Down", {5, 5}, {5, 5.1}},              {2, "Up", {5, 0.5}, {5, side - 0.6}},
-      {2, "Right", {side - 0.5, 5}, {0.6, 5}},    {2, "Down", {5, side - 0.5}, {5, 0.6}},
+      {0, "Left", {0.05, 5}, {side - 0.05, 5}},
+      {0, "Right", {side - 0.05, 5}, {0.05, 5}},
+      {0, "Up", {5, 0.05}, {5, side - 0.05}},
+      {0, "Down", {5, side - 0.05}, {5, 0.05}},
+      {1, "Left", {0.5, 5}, {side - 0.6, 5}},
+      {1, "Up", {5, 5}, {5, 4.9}},
+      {1, "Down", {5, 5}, {5, 5.1}},
+      {2, "Up", {5, 0.5}, {5, side - 0.6}},
+      {2, "Right", {side - 0.5, 5}, {0.6, 5}},
+      {2, "Down", {5, side - 0.5}, {5, 0.6}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.bc) + " " + c.key);
@@ -44,8 +49,8 @@ TEST_F(ScratchDir, LongShiftsFoldIntoASmallCell) {
     const char* key;
     Atom from, to;
   } cases[] = {
-      {0.6, "Right", {0.3, 0.3}, {0.2, 0.3}}, {0.6, "Left", {0.3, 0.3}, {0.4, 0.3}},
-      {0.6, "Up", {0.3, 0.3}, {0.3, 0.4}},    {0.6, "Down", {0.3, 0.3}, {0.3, 0.2}},
+      {0.6, "Right", {0.3, 0.3}, {0.2, 0.3}},   {0.6, "Left", {0.3, 0.3}, {0.4, 0.3}},
+      {0.6, "Up", {0.3, 0.3}, {0.3, 0.4}},      {0.6, "Down", {0.3, 0.3}, {0.3, 0.2}},
       {1.0, "Right", {0.95, 0.5}, {0.05, 0.5}}, {1.1, "Right", {0.5, 0.5}, {0.5, 0.5}},
   };
   for (const auto& c : cases) {
@@ -126,7 +131,10 @@ TEST_F(ScratchDir, NeighbourCountsOnAPerfectCrystal) {
     // A 9 x 9 black square with the digit in its colour, in the cell viewport.
     const int px = 1 + static_cast<int>(std::lround(p.x * state.scaleX)) - 4;
     const int py = 1 + static_cast<int>(std::lround(p.y * state.scaleY)) - 4;
-    EXPECT_EQ(TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::neighbourColours[count]), "") << i;
+    EXPECT_EQ(
+        TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::neighbourColours[count]),
+        "")
+        << i;
     EXPECT_EQ(CountColour(15, px, py, px + 8, py + 8) > 0, count == 6) << i;
   }
   EXPECT_EQ(inner, 19);
@@ -148,14 +156,16 @@ TEST_F(ScratchDir, NeighbourCountsFollowTheBoundaries) {
   }
 
   std::vector<Atom> crowd;
-  for (int k = 0; k < 12; ++k) crowd.push_back({10 + 0.3 * std::cos(k * 0.5236), 10 + 0.3 * std::sin(k * 0.5236)});
+  for (int k = 0; k < 12; ++k)
+    crowd.push_back({10 + 0.3 * std::cos(k * 0.5236), 10 + 0.3 * std::sin(k * 0.5236)});
   crowd.push_back({15, 15});
   WriteFile("partibox.dup", DupText(0, side, crowd));
   RunScript(FileStart() + "key n\n");
   EXPECT_EQ(partibox::NeighbourCount(1), 11);
   const int px = 1 + static_cast<int>(std::lround(double(state.atomPos[13].x) * state.scaleX)) - 4;
   const int py = 1 + static_cast<int>(std::lround(double(state.atomPos[13].y) * state.scaleY)) - 4;
-  EXPECT_EQ(ColoursIn(px, py, px + 8, py + 8), std::set<int>{0}) << "no neighbours: only the black square";
+  EXPECT_EQ(ColoursIn(px, py, px + 8, py + 8), std::set<int>{0})
+      << "no neighbours: only the black square";
   const int qx = 1 + static_cast<int>(std::lround(double(state.atomPos[12].x) * state.scaleX)) - 4;
   const int qy = 1 + static_cast<int>(std::lround(double(state.atomPos[12].y) * state.scaleY)) - 4;
   EXPECT_EQ(TextMismatch(qx + 1, qy + 1, 1, ":", 7), "");  // drawn last, on top

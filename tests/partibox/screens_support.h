@@ -47,7 +47,9 @@ inline std::string GasStart(int bc, int atoms = 0) {
 }
 
 // Answers for a crystal (initial condition 2) with hard walls.
-inline std::string CrystalStart() { return std::string(startTime) + "key y\nline 2\nline 0\nline\nline\nline\nline 0\n"; }
+inline std::string CrystalStart() {
+  return std::string(startTime) + "key y\nline 2\nline 0\nline\nline\nline\nline 0\n";
+}
 
 // Answers for a start from partibox.dup (initial condition 6).
 inline std::string FileStart() { return std::string(startTime) + "key y\nline 6\nline 0\n"; }
@@ -61,7 +63,8 @@ inline std::string DupText(int bc, double side, const std::vector<Atom>& atoms, 
   std::ostringstream out;
   char line[128];
   out << atoms.size() << " n\r\n";
-  std::snprintf(line, sizeof line, "%.5f L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n%.3f dadj\r\n6.283 walldens\r\n",
+  std::snprintf(line, sizeof line,
+                "%.5f L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n%.3f dadj\r\n6.283 walldens\r\n",
                 side, dadj);
   out << line << bc << " bc\r\n     x         y\r\n";
   for (const Atom& a : atoms) {
@@ -121,8 +124,9 @@ inline std::string TextMismatch(int x, int y, int size, const std::string& text,
             if (px > platform::kMaxX) continue;
             const int got = platform::GetPixel(px, py);
             if (got != want)
-              return "'" + text + "' char " + std::to_string(k) + " at (" + std::to_string(px) + "," +
-                     std::to_string(py) + "): colour " + std::to_string(got) + ", want " + std::to_string(want);
+              return "'" + text + "' char " + std::to_string(k) + " at (" + std::to_string(px) +
+                     "," + std::to_string(py) + "): colour " + std::to_string(got) + ", want " +
+                     std::to_string(want);
           }
       }
   }

@@ -139,7 +139,8 @@ TEST_F(Startup, WallDensityBeyondASingleOrNegativeIsAskedAgain) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
-    EXPECT_EQ(Run(std::string("key n\nline 0\nline 10\nline 7.5\n") + c.answers + "line 0\n"), usedUp);
+    EXPECT_EQ(Run(std::string("key n\nline 0\nline 10\nline 7.5\n") + c.answers + "line 0\n"),
+              usedUp);
     EXPECT_FLOAT_EQ(state.wallStrength, c.wallStrength);
     int asked = 0;
     for (int row = 0; row < platform::kTextRows; ++row)

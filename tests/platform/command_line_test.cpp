@@ -28,7 +28,8 @@ Parsed Parse(std::vector<std::string> words) {
   Parsed p{};
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
-  p.ok = platform::ParseCommandLine(static_cast<int>(words.size()), argv.data(), &p.options, &p.helpOnly);
+  p.ok = platform::ParseCommandLine(static_cast<int>(words.size()), argv.data(), &p.options,
+                                    &p.helpOnly);
   ::testing::internal::GetCapturedStdout();
   p.err = ::testing::internal::GetCapturedStderr();
   return p;
@@ -61,13 +62,13 @@ TEST(CommandLine, GoodAndBadArguments) {
       {{"--seed", "0"}, true, kNone, true, 0},
       {{"--seed", "4294967295", "--pace", "2"}, true, 1, true, 4294967295u},
       {{"--log", "run.csv"}, true, kNone, false, 0},
-      {{"--pace", "3"}, false, kNone, false, 0},          // not a power of two
+      {{"--pace", "3"}, false, kNone, false, 0},  // not a power of two
       {{"--pace", "0"}, false, kNone, false, 0},
-      {{"--pace", "33554432"}, false, kNone, false, 0},   // 2^25: beyond the fastest level
+      {{"--pace", "33554432"}, false, kNone, false, 0},  // 2^25: beyond the fastest level
       {{"--pace", "064"}, false, kNone, false, 0},
       {{"--pace", "-4"}, false, kNone, false, 0},
       {{"--pace", "1/3"}, false, kNone, false, 0},
-      {{"--pace", "1/32"}, false, kNone, false, 0},         // below the slowest level
+      {{"--pace", "1/32"}, false, kNone, false, 0},  // below the slowest level
       {{"--pace", "1/1"}, false, kNone, false, 0},
       {{"--pace", "Max"}, false, kNone, false, 0},
       {{"--pace", ""}, false, kNone, false, 0},
@@ -134,7 +135,8 @@ Outcome RunRunner(const std::string& arguments) {
     std::fputs("key n\nline 0\nline\nline\nline\nline 0\nwait 2\nkey Esc\nkey n\n", script);
     std::fclose(script);
   }
-  const std::string command = "cd " + dir + " && " + RUNNER_BINARY + " " + arguments + " 2>err >out </dev/null";
+  const std::string command =
+      "cd " + dir + " && " + RUNNER_BINARY + " " + arguments + " 2>err >out </dev/null";
   const int status = std::system(command.c_str());
   auto read = [&](const char* name) {
     std::string text;

@@ -50,7 +50,7 @@ TEST(Inbox, AFloodKeepsEveryKeyButtonChangeAndCloseInOrder) {
     ASSERT_TRUE(PushInput(inbox, Key('k')));
     ++keys;
   }
-  EXPECT_FALSE(PushInput(inbox, Motion(-1)));     // motion gives way first, silently
+  EXPECT_FALSE(PushInput(inbox, Motion(-1)));      // motion gives way first, silently
   ASSERT_TRUE(PushInput(inbox, Motion(5, true)));  // a press still has room
   while (inbox.count < kInboxCapacity - kInboxClosePlaces) {
     ASSERT_TRUE(PushInput(inbox, Key('k')));

@@ -1,11 +1,12 @@
 // The key queue, extended keys, quit requests with their handler, the named
 // keys and the UTF-8 decoder.
+#include "platform/core/keys.h"
+
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/core/keys.h"
 #include "platform/platform.h"
 #include "tests/platform/support.h"
 
@@ -13,14 +14,16 @@ using platform_test::RunScripted;
 
 TEST(KeyQueue, FullQueueRefusesLoudlyAndKeepsOrder) {
   const int code = RunScripted("wait 1000", [] {
-    for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i) ASSERT_TRUE(platform::PushKey(i % 200 + 1));
+    for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i)
+      ASSERT_TRUE(platform::PushKey(i % 200 + 1));
     testing::internal::CaptureStderr();
     EXPECT_FALSE(platform::internal::PushExtendedKey(platform::scan::kUp));  // needs two places
     EXPECT_TRUE(platform::PushKey('z'));
     EXPECT_FALSE(platform::PushKey('!'));
     EXPECT_FALSE(platform::PushKey(256));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("key queue full"), std::string::npos);
-    for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i) ASSERT_EQ(platform::ReadKey(), i % 200 + 1);
+    for (int i = 0; i < platform::kKeyQueueCapacity - 1; ++i)
+      ASSERT_EQ(platform::ReadKey(), i % 200 + 1);
     EXPECT_EQ(platform::ReadKey(), 'z');
     EXPECT_FALSE(platform::KeyPressed());
   });
@@ -60,21 +63,23 @@ void AskingHandler() {
 
 TEST(Quit, CloseRunsTheHandlerFromReadKey) {
   // Default handler: the program ends with 0; KeyPressed reports the request.
-  EXPECT_EQ(RunScripted("close", [] {
-              while (!platform::KeyPressed()) {
-              }
-              EXPECT_TRUE(platform::QuitPending());
-              platform::ReadKey();
-            }),
+  EXPECT_EQ(RunScripted("close",
+                        [] {
+                          while (!platform::KeyPressed()) {
+                          }
+                          EXPECT_TRUE(platform::QuitPending());
+                          platform::ReadKey();
+                        }),
             0);
 
   // Own handler: it may ask a question; ReadKey then goes on waiting for a key.
   handlerCalls = 0;
   int key = 0;
-  EXPECT_EQ(RunScripted("close\nkey n\nkey x", [&] {
-              platform::SetQuitHandler(AskingHandler);
-              key = platform::ReadKey();
-            }),
+  EXPECT_EQ(RunScripted("close\nkey n\nkey x",
+                        [&] {
+                          platform::SetQuitHandler(AskingHandler);
+                          key = platform::ReadKey();
+                        }),
             platform_test::kReturned);
   EXPECT_EQ(handlerCalls, 1);
   EXPECT_EQ(handlerAnswer, 'n');
@@ -82,18 +87,20 @@ TEST(Quit, CloseRunsTheHandlerFromReadKey) {
 
   // A second close while the handler waits ends the program at once.
   handlerCalls = 0;
-  EXPECT_EQ(RunScripted("close\nwait 2\nclose", [] {
-              platform::SetQuitHandler(AskingHandler);
-              platform::ReadKey();
-            }),
+  EXPECT_EQ(RunScripted("close\nwait 2\nclose",
+                        [] {
+                          platform::SetQuitHandler(AskingHandler);
+                          platform::ReadKey();
+                        }),
             0);
   EXPECT_EQ(handlerCalls, 1);
 
   // Two closes before the program reads a key also end it.
-  EXPECT_EQ(RunScripted("close\nclose", [] {
-              platform::SetQuitHandler(AskingHandler);
-              for (;;) platform::ReadMouse();
-            }),
+  EXPECT_EQ(RunScripted("close\nclose",
+                        [] {
+                          platform::SetQuitHandler(AskingHandler);
+                          for (;;) platform::ReadMouse();
+                        }),
             0);
 }
 
@@ -110,11 +117,11 @@ TEST(Utf8, DecodesOneCharacterOrSaysHowFarToSkip) {
       {"\xE2\x99\xA6", 3, 0x2666, 3},
       {"\xF0\x9F\x98\x80", 4, 0x1F600, 4},
       {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF, 4},
-      {"\xC3", 1, -1, 1},                  // truncated at the end
+      {"\xC3", 1, -1, 1},  // truncated at the end
       {"\xE2\x99", 2, -1, 2},
-      {"\xE2\x99x", 3, -1, 2},             // truncated by a plain byte, which stays
-      {"\x9F\xA6x", 3, -1, 2},             // stray continuation bytes
-      {"\xC0\xAF", 2, -1, 2},              // overlong '/'
+      {"\xE2\x99x", 3, -1, 2},  // truncated by a plain byte, which stays
+      {"\x9F\xA6x", 3, -1, 2},  // stray continuation bytes
+      {"\xC0\xAF", 2, -1, 2},   // overlong '/'
       {"\xE0\x80\xAF", 3, -1, 3},
       {"\xED\xA0\x80", 3, -1, 3},          // a surrogate
       {"\xF4\x90\x80\x80", 4, -1, 4},      // past U+10FFFF

@@ -1,5 +1,7 @@
 // The observables log file: what it refuses to open, when it empties a file,
 // its rows and metadata, the thinning, and a write error that leaves whole rows.
+#include "platform/log.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -18,10 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/common/deadline.h"
 #include "platform/headless.h"
-#include "platform/log.h"
 #include "platform/platform.h"
+#include "tests/common/deadline.h"
 #include "tests/common/run_script.h"
 
 namespace {
@@ -37,7 +38,9 @@ using LogFile = test_common::LogScratchDir;
 
 constexpr const char* kHeader = "n,text";
 
-bool Open(const std::string& path, std::string* why) { return platform::OpenLog(path, "demo", kHeader, why); }
+bool Open(const std::string& path, std::string* why) {
+  return platform::OpenLog(path, "demo", kHeader, why);
+}
 
 void WriteRows(int from, int count, const char* text) {
   for (int i = from; i < from + count; ++i) {
@@ -213,7 +216,10 @@ TEST_F(LogFile, ThinsFastMeasurementsToUnderAHundredRowsASecond) {
   EXPECT_EQ(gaps[size_t(fastRows) - 1], 16);
   EXPECT_EQ(gaps.back(), 1);
   const std::string meta = ReadFile(Path("log.csv.meta"));
-  EXPECT_EQ(meta.rfind("# demo seed 1\n# one row per measurement, thinned to under 100 rows a second", 0), 0u) << meta;
+  EXPECT_EQ(
+      meta.rfind("# demo seed 1\n# one row per measurement, thinned to under 100 rows a second", 0),
+      0u)
+      << meta;
   EXPECT_NE(meta.find(": one row per 16 measurements\n"), std::string::npos) << meta;
   // Each note names the first row the new interval holds for.
   std::istringstream notes(meta);
@@ -264,7 +270,8 @@ TEST_F(LogFile, AWriteErrorLeavesWholeRowsIsToldOnceAndEndsNothing) {
   std::string line;
   std::getline(lines, line);
   EXPECT_EQ(line, kHeader);
-  for (int i = 0; std::getline(lines, line); ++i) EXPECT_EQ(line, std::to_string(i) + ",a row of some length");
+  for (int i = 0; std::getline(lines, line); ++i)
+    EXPECT_EQ(line, std::to_string(i) + ",a row of some length");
 }
 
 // Rows still in the ring when Ctrl+C, a hang-up or a termination request

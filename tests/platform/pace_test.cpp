@@ -16,7 +16,8 @@ using platform::headless::VirtualSeconds;
 // what limits them.
 long long PollsInOneSecond(int level, bool mouse) {
   std::string error;
-  EXPECT_TRUE(platform::headless::LoadScript("tick 0.0000001\nwait 1000000000000\n", &error)) << error;
+  EXPECT_TRUE(platform::headless::LoadScript("tick 0.0000001\nwait 1000000000000\n", &error))
+      << error;
   EXPECT_TRUE(platform::OpenScreen("pace test"));
   platform::SetPace(level);
   auto poll = [mouse] { mouse ? (void)platform::ReadMouse() : (void)platform::KeyPressed(); };
@@ -30,11 +31,15 @@ long long PollsInOneSecond(int level, bool mouse) {
 TEST(Pace, PollsPerFrameAtEachLevel) {
   struct Case {
     int level;
-    bool mouse;         // ReadMouse counts as KeyPressed does
+    bool mouse;          // ReadMouse counts as KeyPressed does
     long long perFrame;  // 0: full speed, only the tick limits
   } cases[] = {
-      {0, false, 1},    {1, false, 2},     {3, true, 8},
-      {5, false, 32},   {10, true, 1024},  {12, false, 4096},
+      {0, false, 1},
+      {1, false, 2},
+      {3, true, 8},
+      {5, false, 32},
+      {10, true, 1024},
+      {12, false, 4096},
       {platform::kFullSpeed, false, 0},
   };
   for (const Case& c : cases) {
@@ -55,7 +60,8 @@ TEST(Pace, LevelsBelowOnePollAFrame) {
   for (int level = -1; level >= platform::kSlowestPace; --level) {
     SCOPED_TRACE(level);
     std::string error;
-    ASSERT_TRUE(platform::headless::LoadScript("tick 0.0000001\nwait 1000000000000\n", &error)) << error;
+    ASSERT_TRUE(platform::headless::LoadScript("tick 0.0000001\nwait 1000000000000\n", &error))
+        << error;
     ASSERT_TRUE(platform::OpenScreen("pace test"));
     platform::SetPace(level);
     const int frames = 1 << -level;
@@ -83,8 +89,8 @@ TEST(Pace, ALateFrameAllowsThePollsItMissed) {
     bool keyWait;    // the time passes in a wait for a key, not between polls
     long long owed;  // frames' polls the late frame allows
   } cases[] = {
-      {4, 30, false, 30}, {4, 120, false, 60}, {0, 30, false, 30}, {4, 1, false, 1},
-      {-1, 120, false, 30},  // a second's worth of frames two frames long
+      {4, 30, false, 30}, {4, 120, false, 60},  {0, 30, false, 30},
+      {4, 1, false, 1},   {-1, 120, false, 30},  // a second's worth of frames two frames long
       {4, 120, true, 1},
   };
   for (const Case& c : cases) {
@@ -165,7 +171,8 @@ TEST(Pace, WordsAndTitle) {
       EXPECT_EQ(platform::headless::Title(), c.title);
       EXPECT_STREQ(platform::WindowTitle(), c.title);
       platform::SetTitleNote(nullptr);
-      EXPECT_EQ(platform::headless::Title(), std::string("spinlat - ") + platform::PaceWords(c.level))
+      EXPECT_EQ(platform::headless::Title(),
+                std::string("spinlat - ") + platform::PaceWords(c.level))
           << "the note gone, the pace again";
       platform::CloseScreen();
     });

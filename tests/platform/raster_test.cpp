@@ -74,8 +74,12 @@ TEST(DrawLine, KnownPixelsAndFarEndPoints) {
     platform::DrawLine(c.x1, c.y1, c.x2, c.y2, 15);
     Points lit = LitPixels();
     Points expected = c.expected;
-    std::sort(lit.begin(), lit.end(), [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
-    std::sort(expected.begin(), expected.end(), [](auto a, auto b) { return std::tie(a.second, a.first) < std::tie(b.second, b.first); });
+    std::sort(lit.begin(), lit.end(), [](auto a, auto b) {
+      return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+    });
+    std::sort(expected.begin(), expected.end(), [](auto a, auto b) {
+      return std::tie(a.second, a.first) < std::tie(b.second, b.first);
+    });
     EXPECT_EQ(lit, expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
   }
 }
@@ -181,10 +185,13 @@ TEST(Palette, TheSixteenStandardColours) {
     const char* name;
     uint32_t rgb;
   } colours[16] = {
-      {"black", 0x000000},      {"blue", 0x0000AA},          {"green", 0x00AA00},       {"cyan", 0x00AAAA},
-      {"red", 0xAA0000},        {"magenta", 0xAA00AA},       {"brown", 0xAA5500},       {"light grey", 0xAAAAAA},
-      {"dark grey", 0x555555},  {"light blue", 0x5555FF},    {"light green", 0x55FF55}, {"light cyan", 0x55FFFF},
-      {"light red", 0xFF5555},  {"light magenta", 0xFF55FF}, {"yellow", 0xFFFF55},      {"white", 0xFFFFFF},
+      {"black", 0x000000},      {"blue", 0x0000AA},          {"green", 0x00AA00},
+      {"cyan", 0x00AAAA},       {"red", 0xAA0000},           {"magenta", 0xAA00AA},
+      {"brown", 0xAA5500},      {"light grey", 0xAAAAAA},    {"dark grey", 0x555555},
+      {"light blue", 0x5555FF}, {"light green", 0x55FF55},   {"light cyan", 0x55FFFF},
+      {"light red", 0xFF5555},  {"light magenta", 0xFF55FF}, {"yellow", 0xFFFF55},
+      {"white", 0xFFFFFF},
   };
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(platform::PaletteRgb(c), colours[c].rgb) << colours[c].name;
+  for (int c = 0; c < 16; ++c)
+    EXPECT_EQ(platform::PaletteRgb(c), colours[c].rgb) << colours[c].name;
 }

@@ -83,7 +83,8 @@ TEST(Script, MalformedLinesAreNamed) {
   }
   std::string error;
   EXPECT_TRUE(platform::headless::LoadScript(
-      "  # indented comment\r\nstart 09:30\ntick 0.01\ntype  two blanks\nkey space\nwait 0\n", &error))
+      "  # indented comment\r\nstart 09:30\ntick 0.01\ntype  two blanks\nkey space\nwait 0\n",
+      &error))
       << error;
 }
 
@@ -146,7 +147,8 @@ TEST(Script, VirtualClock) {
   ASSERT_EQ(times.size(), 7u);
   auto text = [](const platform::TimeOfDay& t) {
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second, t.hundredths);
+    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d.%02d", t.hour, t.minute, t.second,
+                  t.hundredths);
     return std::string(buffer);
   };
   EXPECT_EQ(text(times[0]), "23:59:59.91");
@@ -216,20 +218,25 @@ TEST(Script, ScreenshotKeysWriteAPictureAndReachNoProgram) {
   platform::headless::SetOutputDir(dir);
   testing::internal::CaptureStderr();
   bool keySeen = false;
-  const int code = RunScripted("start 09:30:05.00\nwait 2\nkey F12\nwait 2\nkey PrintScreen\nscreenshot same.png\n"
-                               "sleep 86400\nkey f12\n", [&] {
-    DrawScene();
-    for (;;) keySeen |= platform::KeyPressed();
-  });
+  const int code = RunScripted(
+      "start 09:30:05.00\nwait 2\nkey F12\nwait 2\nkey PrintScreen\nscreenshot same.png\n"
+      "sleep 86400\nkey f12\n",
+      [&] {
+        DrawScene();
+        for (;;) keySeen |= platform::KeyPressed();
+      });
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, platform::headless::kScriptUsedUpCode);
   EXPECT_FALSE(keySeen);
   const std::string first = ReadFile(dir + "/screen-20000101-093005.png");
   EXPECT_EQ(first.substr(1, 3), "PNG");
   EXPECT_TRUE(first == ReadFile(dir + "/same.png")) << "the screen as a screenshot step writes it";
-  EXPECT_TRUE(ReadFile(dir + "/screen-20000101-093005-2.png") == first) << "the second in the same second";
+  EXPECT_TRUE(ReadFile(dir + "/screen-20000101-093005-2.png") == first)
+      << "the second in the same second";
   EXPECT_EQ(ReadFile(dir + "/screen-20000102-093005.png").substr(1, 3), "PNG") << "a day later";
-  EXPECT_NE(told.find("screen saved in " + dir + "/screen-20000101-093005-2.png"), std::string::npos) << told;
+  EXPECT_NE(told.find("screen saved in " + dir + "/screen-20000101-093005-2.png"),
+            std::string::npos)
+      << told;
   platform::headless::SetOutputDir("");
 }
 

@@ -83,9 +83,8 @@ TEST(ReadLine, EditingKeys) {
 
 TEST(ReadLine, BackspaceAcrossAWrappedRow) {
   char buffer[128];
-  RunScripted("type " + std::string(80, 'q') + "\nkey Backspace Backspace\nline !", [&] {
-    platform::ReadLine(buffer, sizeof buffer);
-  });
+  RunScripted("type " + std::string(80, 'q') + "\nkey Backspace Backspace\nline !",
+              [&] { platform::ReadLine(buffer, sizeof buffer); });
   EXPECT_EQ(std::string(buffer), std::string(78, 'q') + "!");
   EXPECT_EQ(TextRow(0), std::string(78, 'q') + "!");
   EXPECT_EQ(TextRow(1), "");

@@ -27,10 +27,13 @@ struct EndCase {
 };
 
 const EndCase kEnds[] = {
-    {"partibox, 2000 atoms", partibox::Run, "key n\nline 0\nline 2000\n", "sorry, maximum is 1000 atoms", 0},
-    {"partibox, 1001 atoms", partibox::Run, "key n\nline 2\nline 1001\n", "sorry, maximum is 1000 atoms", 0},
+    {"partibox, 2000 atoms", partibox::Run, "key n\nline 0\nline 2000\n",
+     "sorry, maximum is 1000 atoms", 0},
+    {"partibox, 1001 atoms", partibox::Run, "key n\nline 2\nline 1001\n",
+     "sorry, maximum is 1000 atoms", 0},
     {"partibox, 0 atoms", partibox::Run, "key n\nline 0\nline 0\n", "too few atoms: at least 1", 0},
-    {"partibox, -3 atoms", partibox::Run, "key y\nline 1\nline 1\nline -3\n", "too few atoms: at least 1", 0},
+    {"partibox, -3 atoms", partibox::Run, "key y\nline 1\nline 1\nline -3\n",
+     "too few atoms: at least 1", 0},
     {"spinlat, boundary 5", spinlat::Run, "line 5\n", "sorry, boundary conditions are 0 to 3", 0},
     {"spinlat, boundary -1", spinlat::Run, "line -1\n", "sorry, boundary conditions are 0 to 3", 0},
     {"spinlat, edge 249", spinlat::Run, "line 2\nline 249\n", "sorry, maximum is 248", 0},
@@ -51,7 +54,9 @@ TEST_F(AnswerEnds, EachSaysWhyAndWaitsForAKeyWhereFramesAreSeen) {
     for (const bool shown : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (shown ? ", frames seen" : ", scripted device"));
       std::string error;
-      ASSERT_TRUE(platform::headless::LoadScript(std::string(c.answers) + "wait 5\nkey x\n", &error)) << error;
+      ASSERT_TRUE(
+          platform::headless::LoadScript(std::string(c.answers) + "wait 5\nkey x\n", &error))
+          << error;
       platform::headless::ShowFrames(shown);
       ::testing::internal::CaptureStdout();
       ::testing::internal::CaptureStderr();
@@ -65,11 +70,13 @@ TEST_F(AnswerEnds, EachSaysWhyAndWaitsForAKeyWhereFramesAreSeen) {
       const int row = RowOf(rows, c.message);
       ASSERT_GE(row, 0) << "no message on the text screen";
       EXPECT_NE(out.find(c.message), std::string::npos) << "the transcript lacks the message";
-      EXPECT_EQ(out.find(platform::kEndAfterFailureLine), std::string::npos) << "the key line is no transcript";
+      EXPECT_EQ(out.find(platform::kEndAfterFailureLine), std::string::npos)
+          << "the key line is no transcript";
       if (shown) {
         EXPECT_EQ(rows[row + 1], platform::kEndAfterFailureLine);
         EXPECT_TRUE(platform::headless::ScriptUsedUp()) << "ended before the key";
-        EXPECT_NE(platform::headless::Title().find(platform::kEndAfterFailureLine), std::string::npos);
+        EXPECT_NE(platform::headless::Title().find(platform::kEndAfterFailureLine),
+                  std::string::npos);
       } else {
         EXPECT_FALSE(platform::headless::ScriptUsedUp()) << "the scripted device ends at once";
       }

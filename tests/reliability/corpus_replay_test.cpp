@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string FuzzDir(const std::string& target) { return std::string(FUZZ_CORPUS_DIR) + "/" + target; }
+std::string FuzzDir(const std::string& target) {
+  return std::string(FUZZ_CORPUS_DIR) + "/" + target;
+}
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,7 +43,8 @@ TEST(CorpusReplay, EveryKeptInputIsHandledSoundly) {
 // Known answers of the seed inputs, so that the replay is not only "no crash".
 TEST(CorpusReplay, SeedConfigurationsReadAsWritten) {
   std::string error;
-  ASSERT_TRUE(partibox::ParseConfiguration("seed", ReadFile(FuzzDir("configuration") + "/good_three_atoms"), &error))
+  ASSERT_TRUE(partibox::ParseConfiguration(
+      "seed", ReadFile(FuzzDir("configuration") + "/good_three_atoms"), &error))
       << error;
   EXPECT_EQ(partibox::state.atomCount, 3);
   EXPECT_FLOAT_EQ(partibox::state.boxSize, 4.0f);
@@ -49,10 +52,13 @@ TEST(CorpusReplay, SeedConfigurationsReadAsWritten) {
   const struct {
     const char* file;
     const char* reason;
-  } refused[] = {{"short_atoms", "atom lines"}, {"huge_box", "not a finite number"}, {"too_many", "1 to 1000"}};
+  } refused[] = {{"short_atoms", "atom lines"},
+                 {"huge_box", "not a finite number"},
+                 {"too_many", "1 to 1000"}};
   for (const auto& r : refused) {
     partibox::state = partibox::SimulationState{};
-    EXPECT_FALSE(partibox::ParseConfiguration("seed", ReadFile(FuzzDir("configuration") + "/" + r.file), &error));
+    EXPECT_FALSE(partibox::ParseConfiguration(
+        "seed", ReadFile(FuzzDir("configuration") + "/" + r.file), &error));
     EXPECT_NE(error.find(r.reason), std::string::npos) << r.file << ": " << error;
     EXPECT_EQ(partibox::state.atomCount, 64) << "a refused file changed the state";
   }

@@ -1,8 +1,8 @@
 // partibox.dup is never left half-written: a writer killed at random moments
 // leaves either the old file or the whole new one, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -54,7 +54,8 @@ TEST_F(KilledWrite, OldFileOrWholeNewOne) {
     int status = 0;
     ASSERT_EQ(test_deadline::WaitForChild(child, &status), child);
     const std::string now = screens_test::ReadFile(Path(partibox::configurationFileName));
-    ASSERT_TRUE(now == oldText || now == newText) << "round " << round << ": a file of " << now.size() << " bytes";
+    ASSERT_TRUE(now == oldText || now == newText)
+        << "round " << round << ": a file of " << now.size() << " bytes";
     (now == oldText ? sawOld : sawNew) += 1;
   }
   EXPECT_GT(sawOld, 0);  // the kills landed both before and after a rename
@@ -72,12 +73,12 @@ TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
   const std::string deadName = stem + std::to_string(dead);
   const struct {
     std::string name;
-    bool old;   // last changed long ago
+    bool old;  // last changed long ago
     bool goes;
   } files[] = {
       {deadName + "-0", true, true},
       {deadName + "-12", true, true},
-      {deadName + "-1", false, false},                          // young: its writer may be elsewhere
+      {deadName + "-1", false, false},                         // young: its writer may be elsewhere
       {stem + std::to_string(getppid()) + "-0", true, false},  // a live writer
       {deadName + "-0x", true, false},
       {deadName + "-", true, false},

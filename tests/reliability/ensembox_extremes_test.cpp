@@ -11,8 +11,12 @@ namespace {
 TEST(EnsemboxExtremes, FoldKeepsEveryCoordinateInTheBox) {
   const struct {
     double t, halfSide;
-  } cases[] = {{-5.566166674539299e+23, 21.027833938598633}, {-6.281874682105645e+32, 21.027833938598633},
-               {1.751612122871189e+24, 40.5}, {5.948084951086056e+22, 40.5}, {1e300, 1.0}, {-3.3e38, 8.25}};
+  } cases[] = {{-5.566166674539299e+23, 21.027833938598633},
+               {-6.281874682105645e+32, 21.027833938598633},
+               {1.751612122871189e+24, 40.5},
+               {5.948084951086056e+22, 40.5},
+               {1e300, 1.0},
+               {-3.3e38, 8.25}};
   for (const auto& c : cases) {
     const double folded = ensembox::FoldIntoBox(c.t, c.halfSide);
     EXPECT_LE(std::fabs(folded), c.halfSide) << c.t << " in half side " << c.halfSide;

@@ -32,7 +32,8 @@ TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
       {"partibox", partibox::Run, Path("logs"), "Is a directory"},
       {"spinlat", spinlat::Run, Path("missing/spinlat.csv"), "No such file or directory"},
       {"ensembox", ensembox::Run, "/dev/null", "it is not a regular file"},
-      {"partibox", partibox::Run, Path("partibox.dup"), "it holds something other than a partibox log"},
+      {"partibox", partibox::Run, Path("partibox.dup"),
+       "it holds something other than a partibox log"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

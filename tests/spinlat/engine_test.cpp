@@ -105,7 +105,9 @@ TEST(SpinlatAttempts, FlipsReachTheScreenOnlyThroughTheHook) {
   SetUpLattice(7, 2, 3.0f, 0.0f);
   spinlat_test::FillRandomInterior();
   const auto start = state;
-  state.showCells = [](const int32_t* cells, int count) { reported.insert(reported.end(), cells, cells + count); };
+  state.showCells = [](const int32_t* cells, int count) {
+    reported.insert(reported.end(), cells, cells + count);
+  };
   size_t total = 0;
   for (int batch = 0; batch < 100; ++batch) {
     reported.clear();
@@ -113,9 +115,11 @@ TEST(SpinlatAttempts, FlipsReachTheScreenOnlyThroughTheHook) {
     spinlat::AttemptBatch();
     total += reported.size();
     EXPECT_EQ(state.acceptedCount - replay.acceptedCount, reported.size());
-    for (int32_t cell : reported) (&replay.spin[0][0])[cell] = static_cast<int8_t>(-(&replay.spin[0][0])[cell]);
+    for (int32_t cell : reported)
+      (&replay.spin[0][0])[cell] = static_cast<int8_t>(-(&replay.spin[0][0])[cell]);
     for (int x = 0; x < 7; ++x) {
-      for (int y = 0; y < 7; ++y) ASSERT_EQ(replay.spin[x + 1][y + 1], Spin(x, y)) << batch << ": " << x << "," << y;
+      for (int y = 0; y < 7; ++y)
+        ASSERT_EQ(replay.spin[x + 1][y + 1], Spin(x, y)) << batch << ": " << x << "," << y;
     }
   }
   EXPECT_GT(total, 0u);
@@ -127,7 +131,8 @@ TEST(SpinlatAttempts, FlipsReachTheScreenOnlyThroughTheHook) {
   EXPECT_EQ(std::memcmp(state.spin, shown.spin, sizeof state.spin), 0);
   EXPECT_EQ(state.random.counter, shown.random.counter);
   for (int x = 0; x < 7; ++x) {
-    for (int y = 0; y < 7; ++y) EXPECT_EQ(spinlat_test::CellColour(x, y), start.spin[x + 1][y + 1] == 1 ? 1 : 14);
+    for (int y = 0; y < 7; ++y)
+      EXPECT_EQ(spinlat_test::CellColour(x, y), start.spin[x + 1][y + 1] == 1 ? 1 : 14);
   }
 }
 

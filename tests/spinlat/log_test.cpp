@@ -1,9 +1,10 @@
 // The observables log: the kept energy and magnetisation against a full scan
 // of the lattice, and the rows a scripted run writes.
+#include "platform/log.h"
+
 #include <string>
 #include <vector>
 
-#include "platform/log.h"
 #include "tests/common/log_rows.h"
 #include "tests/spinlat/support.h"
 
@@ -44,7 +45,8 @@ void ExpectKeptSumsRight(const char* when) {
   ASSERT_EQ(state.magnetisation, scan.magnetisation);
   ASSERT_EQ(state.bondSum, scan.bonds);
   const double sites = double(state.edge) * state.edge;
-  EXPECT_DOUBLE_EQ(spinlat::EnergyPerSpin(), (-double(scan.bonds) + double(state.field) * scan.magnetisation) / sites);
+  EXPECT_DOUBLE_EQ(spinlat::EnergyPerSpin(),
+                   (-double(scan.bonds) + double(state.field) * scan.magnetisation) / sites);
   EXPECT_DOUBLE_EQ(spinlat::MagnetisationPerSpin(), scan.magnetisation / sites);
 }
 
@@ -73,8 +75,8 @@ TEST(SpinlatLog, KeptSumsMatchAFullScanAfterEveryKindOfKey) {
   struct Key {
     char key;
     const char* answers;  // keys the command itself reads
-  } keys[] = {{'T', ""}, {'t', ""}, {'H', ""}, {'h', ""}, {'c', ""}, {'f', ""}, {'s', ""}, {'S', ""},
-              {'i', ""}, {' ', "x"}, {'r', "x"}, {'R', "Rx"}, {'r', "rx"}, {'x', ""}};
+  } keys[] = {{'T', ""}, {'t', ""}, {'H', ""},  {'h', ""},  {'c', ""},   {'f', ""},   {'s', ""},
+              {'S', ""}, {'i', ""}, {' ', "x"}, {'r', "x"}, {'R', "Rx"}, {'r', "rx"}, {'x', ""}};
   for (int code : {0, 1, 2}) {
     SCOPED_TRACE(testing::Message() << "boundary code " << code);
     spinlat_test::SetUpLattice(code == 2 ? 81 : 78, code, 2.3f, 0.2f);
@@ -115,7 +117,8 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   EXPECT_EQ(lines[0], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
   const auto meta = ReadLines(Path("spinlat.csv.meta"));
   ASSERT_EQ(meta.size(), 3u);
-  EXPECT_EQ(meta[0], "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
+  EXPECT_EQ(meta[0],
+            "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
   EXPECT_EQ(meta[1], "# no fixed boundary spins");
   int sweep = 0, afterT = 0, afterH = 0;
   for (size_t i = 1; i < lines.size(); ++i) {
@@ -183,7 +186,8 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
   }
   const auto meta = ReadLines(Path("frozen.csv.meta"));
   ASSERT_GE(meta.size(), 3u);
-  EXPECT_EQ(meta[0], "# spinlat seed 5, boundary walls, L 5, T 0.25, h -2, probability of spin +1 1");
+  EXPECT_EQ(meta[0],
+            "# spinlat seed 5, boundary walls, L 5, T 0.25, h -2, probability of spin +1 1");
   EXPECT_EQ(meta[1],
             "# boundary spins top row (x = 0 to L-1) -----, bottom row +++++, "
             "boundary spins left column (y = 0 to L-1) -----, right column +++++");
@@ -209,7 +213,8 @@ TEST_F(SpinlatLogRun, AcceptedFractionIsOfTheSweepSinceThePreviousRow) {
   options.seedGiven = true;
   options.seed = 5;
   options.logPath = Path("spinlat.csv");
-  const std::string script = spinlat_test::PeriodicStart("32", "0.5", "1") + "wait 9600\nkey c\nwait 3200\nkey Esc\n";
+  const std::string script =
+      spinlat_test::PeriodicStart("32", "0.5", "1") + "wait 9600\nkey c\nwait 3200\nkey Esc\n";
   ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
   std::vector<double> cold, critical;
   bool rows = false;

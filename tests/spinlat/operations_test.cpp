@@ -194,7 +194,8 @@ std::vector<uint8_t> OfferRows(int edge, char key) {
   }
   std::vector<uint8_t> rows;
   for (int y = spinlat::kLegendTop; y < spinlat::kLegendTop + 2 * spinlat::kLegendSpacing; ++y)
-    for (int x = state.legendX; x < platform::kScreenWidth; ++x) rows.push_back(platform::GetPixel(x, y));
+    for (int x = state.legendX; x < platform::kScreenWidth; ++x)
+      rows.push_back(platform::GetPixel(x, y));
   return rows;
 }
 
@@ -213,7 +214,8 @@ TEST(SpinlatOperations, OnceMoreOfferOnABlankLegend) {
     const std::vector<uint8_t> kept = OfferRows(c.keptEdge, c.key);
     EXPECT_EQ(state.edge, c.keptEdge);
     EXPECT_TRUE(kept == cleared) << "legend text under the offer";
-    EXPECT_NE(std::count(kept.begin(), kept.end(), 0), static_cast<long>(kept.size())) << "no offer drawn";
+    EXPECT_NE(std::count(kept.begin(), kept.end(), 0), static_cast<long>(kept.size()))
+        << "no offer drawn";
   }
 }
 

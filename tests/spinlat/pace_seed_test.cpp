@@ -13,7 +13,8 @@ using spinlat::state;
 uint64_t LatticeSum() {
   uint64_t sum = 1469598103934665603ull;
   for (int x = 0; x < state.edge; ++x)
-    for (int y = 0; y < state.edge; ++y) sum = (sum ^ static_cast<uint8_t>(spinlat::Spin(x, y))) * 1099511628211ull;
+    for (int y = 0; y < state.edge; ++y)
+      sum = (sum ^ static_cast<uint8_t>(spinlat::Spin(x, y))) * 1099511628211ull;
   return sum;
 }
 
@@ -44,7 +45,8 @@ Outcome RunSeeded(const std::string& script, uint64_t seed) {
   return o;
 }
 
-const std::string kStart = "tick 0.000001\n" + spinlat_test::PeriodicStart("21", "", "") + "wait 3000\n";
+const std::string kStart =
+    "tick 0.000001\n" + spinlat_test::PeriodicStart("21", "", "") + "wait 3000\n";
 
 // Chords between the polls change the pace only: the run is the one without
 // them (Ctrl+Up read as Up would raise the field, Ctrl+End as End ...).
@@ -54,8 +56,10 @@ TEST(SpinlatPace, ChordsNeverReachTheProgram) {
       "key ctrl+end\nwait 100\nkey ctrl+home\nwait 100\n";
   // The same steps with a mouse move (spinlat reads no mouse) for every chord and pace step.
   std::string noChords = chords;
-  for (const char* step : {"pace default", "key ctrl+up", "key ctrl+down", "key ctrl+end", "key ctrl+home"})
-    for (size_t at; (at = noChords.find(step)) != std::string::npos;) noChords.replace(at, std::string(step).size(), "mouse 0 0");
+  for (const char* step :
+       {"pace default", "key ctrl+up", "key ctrl+down", "key ctrl+end", "key ctrl+home"})
+    for (size_t at; (at = noChords.find(step)) != std::string::npos;)
+      noChords.replace(at, std::string(step).size(), "mouse 0 0");
   const Outcome with = RunSeeded(kStart + chords + "wait 3000\nkey Esc\n", 99);
   const Outcome without = RunSeeded(kStart + noChords + "wait 3000\nkey Esc\n", 99);
   EXPECT_EQ(with.code, 0);

@@ -56,14 +56,15 @@ TEST(SpinlatStartUp, LimitMessagesWaitForAKeyInAWindow) {
   for (const char* edge : {"249", "2"}) {
     SCOPED_TRACE(edge);
     std::string error;
-    ASSERT_TRUE(platform::headless::LoadScript(std::string("line 2\nline ") + edge + "\nwait 3\nkey x\n",
-                                               &error))
+    ASSERT_TRUE(platform::headless::LoadScript(
+        std::string("line 2\nline ") + edge + "\nwait 3\nkey x\n", &error))
         << error;
     platform::headless::ShowFrames(true);
     platform::SetStdoutEcho(false);
     EXPECT_EQ(spinlat::Run(), 0);
     const std::vector<std::string> rows = test_common::TextRows();
-    const int row = FindRow(rows, std::string(edge) == "2" ? "too small lattice" : "sorry, maximum is 248");
+    const int row =
+        FindRow(rows, std::string(edge) == "2" ? "too small lattice" : "sorry, maximum is 248");
     ASSERT_GE(row, 0);
     EXPECT_EQ(rows[row + 1], platform::kEndAfterFailureLine);
     EXPECT_TRUE(platform::headless::ScriptUsedUp()) << "ended before the key";

@@ -10,9 +10,9 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "promptio/services.h"
-#include "spinlat/spinlat.h"
 #include "spinlat/engine/lattice.h"
 #include "spinlat/screens/screens.h"
+#include "spinlat/spinlat.h"
 #include "tests/common/run_script.h"
 
 namespace spinlat_test {

@@ -1,12 +1,12 @@
 // logstats on series with known answers, and on logs of both layouts.
+#include "tools/logstats/logstats.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 #include <vector>
-
-#include "tools/logstats/logstats.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ struct Normal {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
     return (double(state >> 11) + 0.5) * 0x1p-53;
   }
-  double Next() { return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform()); }
+  double Next() {
+    return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform());
+  }
 };
 
 // x_t = phi x_(t-1) + sqrt(1 - phi^2) e_t, started in equilibrium: variance 1,
@@ -123,7 +125,8 @@ TEST(LogstatsLog, ReadsBothLayoutsAndSplitsAtParameterChanges) {
 TEST(LogstatsLog, AParameterThatChangesEveryRowIsMeasured) {
   // The automatic time step: dt differs from row to row.
   std::string text = "seconds,method,T,Td_or_Tk,dr_or_dt\n";
-  for (int i = 0; i < 50; ++i) text += std::to_string(i) + ",NVE MD,1,1," + std::to_string(0.01 + i * 1e-4) + "\n";
+  for (int i = 0; i < 50; ++i)
+    text += std::to_string(i) + ",NVE MD,1,1," + std::to_string(0.01 + i * 1e-4) + "\n";
   std::istringstream in(text);
   Log log;
   std::string error;

@@ -34,16 +34,19 @@ inline std::string CheckNumber(const std::string& text) {
 inline std::string CheckConfiguration(const std::string& text) {
   partibox::state = partibox::SimulationState{};
   std::string error;
-  if (!partibox::ParseConfiguration("input", text, &error)) return error.empty() ? "refused without a reason" : "";
+  if (!partibox::ParseConfiguration("input", text, &error))
+    return error.empty() ? "refused without a reason" : "";
   const partibox::SimulationState& s = partibox::state;
   if (s.atomCount < 1 || s.atomCount > partibox::maxAtoms) return "atom count out of range";
   if (s.boundaryCondition > 2) return "boundary code out of range";
   if (!(s.boxSize > 0.0f) || !std::isfinite(s.boxSize)) return "box side not positive and finite";
-  const float reals[] = {s.temperature, s.timeStep, s.maxTemperature, s.adaptiveDisplacement, s.wallStrength};
+  const float reals[] = {s.temperature, s.timeStep, s.maxTemperature, s.adaptiveDisplacement,
+                         s.wallStrength};
   for (float r : reals)
     if (!std::isfinite(r)) return "a parameter is not finite";
   for (int i = 1; i <= s.atomCount; ++i)
-    if (!std::isfinite(s.atomPos[i].x) || !std::isfinite(s.atomPos[i].y)) return "a position is not finite";
+    if (!std::isfinite(s.atomPos[i].x) || !std::isfinite(s.atomPos[i].y))
+      return "a position is not finite";
   if (s.boxSize < 1e-4f) return "";  // too small to print with five decimals
   const int count = s.atomCount, bc = s.boundaryCondition;
   if (!partibox::ParseConfiguration("again", partibox::FormatConfiguration(), &error))
@@ -56,19 +59,24 @@ inline std::string CheckConfiguration(const std::string& text) {
 // accepted value fits a single; only the first kFieldWidth characters count.
 inline std::string CheckField(const std::string& input) {
   char answer[ensembox::kAnswerCapacity + 1];
-  const size_t length = input.size() < size_t(ensembox::kAnswerCapacity) ? input.size() : size_t(ensembox::kAnswerCapacity);
+  const size_t length = input.size() < size_t(ensembox::kAnswerCapacity)
+                            ? input.size()
+                            : size_t(ensembox::kAnswerCapacity);
   std::memcpy(answer, input.data(), length);
   answer[length] = 0;
   double value = 0;
   const bool ok = ensembox::ConvertField(answer, &value);
-  if (ok && (!std::isfinite(value) || !std::isfinite(static_cast<float>(value)))) return "accepted a value beyond a single";
+  if (ok && (!std::isfinite(value) || !std::isfinite(static_cast<float>(value))))
+    return "accepted a value beyond a single";
   char field[ensembox::kFieldWidth + 1];
-  const size_t kept = length < size_t(ensembox::kFieldWidth) ? length : size_t(ensembox::kFieldWidth);
+  const size_t kept =
+      length < size_t(ensembox::kFieldWidth) ? length : size_t(ensembox::kFieldWidth);
   std::memcpy(field, answer, kept);
   field[kept] = 0;
   double fieldValue = 0;
   const bool fieldOk = ensembox::ConvertField(field, &fieldValue);
-  if (fieldOk != ok || (ok && fieldValue != value)) return "characters past the field changed the result";
+  if (fieldOk != ok || (ok && fieldValue != value))
+    return "characters past the field changed the result";
   return "";
 }
 

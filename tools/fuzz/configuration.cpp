@@ -7,7 +7,8 @@
 #include "tools/fuzz/checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string why = fuzz_checks::CheckConfiguration(std::string(reinterpret_cast<const char*>(data), size));
+  const std::string why =
+      fuzz_checks::CheckConfiguration(std::string(reinterpret_cast<const char*>(data), size));
   if (!why.empty()) {
     std::fprintf(stderr, "fuzz check failed: %s\n", why.c_str());
     std::abort();

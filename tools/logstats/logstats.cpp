@@ -16,9 +16,9 @@ namespace {
 
 // Parameters of the three programs' logs; any non-numeric column is one too.
 const char* const knownParameters[] = {
-    "method", "T", "g", "dr_or_dt", "N", "L",                                       // partibox
-    "h",                                                                            // spinlat
-    "ensemble", "potential", "beta_eps", "sigma", "beta_P", "beta_mu", "dr", "dV",  // ensembox
+    "method",   "T",         "g",        "dr_or_dt", "N",      "L",                    // partibox
+    "h",                                                                               // spinlat
+    "ensemble", "potential", "beta_eps", "sigma",    "beta_P", "beta_mu", "dr", "dV",  // ensembox
 };
 // Counters of time and progress: neither parameters nor observables.
 const char* const knownCounters[] = {"seconds", "steps", "t", "sweep", "iteration"};
@@ -39,7 +39,8 @@ std::vector<std::string> SplitCells(const std::string& line) {
   std::size_t start = 0;
   for (;;) {
     std::size_t comma = line.find(',', start);
-    cells.push_back(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    cells.push_back(
+        line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -122,7 +123,8 @@ void ClassifyColumns(Log& log, const std::vector<std::string>& extraParameters,
     if (Listed(name, extraParameters) || (!numeric && filled > 0)) {
       log.kinds[c] = ColumnKind::parameter;
     } else if (Listed(name, knownParameters)) {
-      if (log.rows.size() > 1 && double(changes) > maxParameterChangeShare * double(log.rows.size() - 1)) {
+      if (log.rows.size() > 1 &&
+          double(changes) > maxParameterChangeShare * double(log.rows.size() - 1)) {
         log.notes.push_back(name + " changes on " + std::to_string(changes) + " of " +
                             std::to_string(log.rows.size() - 1) + " rows: taken as an observable");
       } else {
@@ -137,7 +139,8 @@ std::vector<Segment> SplitSegments(const Log& log) {
   for (std::size_t r = 0; r < log.rows.size(); ++r) {
     bool same = !segments.empty();
     for (std::size_t c = 0; same && c < log.header.size(); ++c)
-      if (log.kinds[c] == ColumnKind::parameter && log.rows[r][c] != log.rows[r - 1][c]) same = false;
+      if (log.kinds[c] == ColumnKind::parameter && log.rows[r][c] != log.rows[r - 1][c])
+        same = false;
     if (same) {
       segments.back().endRow = r + 1;
     } else {
@@ -147,8 +150,8 @@ std::vector<Segment> SplitSegments(const Log& log) {
   return segments;
 }
 
-std::vector<double> ColumnValues(const Log& log, std::size_t column, std::size_t first, std::size_t end,
-                                 bool absolute) {
+std::vector<double> ColumnValues(const Log& log, std::size_t column, std::size_t first,
+                                 std::size_t end, bool absolute) {
   std::vector<double> values;
   for (std::size_t r = first; r < end; ++r) {
     std::optional<double> v = ParseNumber(log.rows[r][column]);
@@ -245,7 +248,9 @@ SeriesStats Analyse(const std::vector<double>& x, double slowTau) {
   // tau_int (shorter blocks hide part of the correlation: their error of the
   // mean is low by about tau_int / block).
   const double variance = levels[0].variance * double(x.size()) / double(x.size() - 1);
-  auto errorSquareAt = [&](std::size_t j) { return levels[j].variance / double(levels[j].blocks - 1); };
+  auto errorSquareAt = [&](std::size_t j) {
+    return levels[j].variance / double(levels[j].blocks - 1);
+  };
   auto tauAt = [&](std::size_t j) { return errorSquareAt(j) * double(x.size()) / (2 * variance); };
   auto longEnough = [&](std::size_t j) {
     return double(std::size_t(1) << j) >= minBlocksPerTau * std::max(tauAt(j), slowTau);

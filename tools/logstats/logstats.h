@@ -35,7 +35,7 @@ struct Log {
 
 // The statistics of one series.
 struct SeriesStats {
-  std::size_t count = 0;      // values used
+  std::size_t count = 0;  // values used
   double mean = 0;
   bool constant = false;      // every value equal: error 0, no correlation time
   bool plateau = false;       // the blocking error levelled off
@@ -68,8 +68,8 @@ std::vector<Segment> SplitSegments(const Log& log);
 
 // The numeric values of a column in [first, end), empty cells left out;
 // absolute takes |x|.
-std::vector<double> ColumnValues(const Log& log, std::size_t column, std::size_t first, std::size_t end,
-                                 bool absolute = false);
+std::vector<double> ColumnValues(const Log& log, std::size_t column, std::size_t first,
+                                 std::size_t end, bool absolute = false);
 
 // Equilibration rows to leave out of a series: the truncation that minimises
 // the marginal standard error (MSER, on batches of 5), at most half of it.

@@ -115,7 +115,8 @@ int main(int argc, char** argv) {
     for (std::size_t c : parameterColumns) std::cout << '\t' << log.header[c];
     std::cout << "\tobservable\trows\tmean\terror\ttau_int\tindependent\tstatus\n";
   } else {
-    std::cout << o.file << ": " << log.rows.size() << " rows, " << segments.size() << " segments; parameters:";
+    std::cout << o.file << ": " << log.rows.size() << " rows, " << segments.size()
+              << " segments; parameters:";
     for (std::size_t c : parameterColumns) std::cout << ' ' << log.header[c];
     std::cout << "\n";
     for (const auto& note : log.notes) std::cout << "note: " << note << "\n";
@@ -128,17 +129,20 @@ int main(int argc, char** argv) {
     s.droppedChosen = o.equilibration < 0;
     s.dropped = enough ? Equilibration(log, s, o) : 0;
     std::string parameters;
-    for (std::size_t c : parameterColumns) parameters += " " + log.header[c] + "=" + log.rows[s.firstRow][c];
+    for (std::size_t c : parameterColumns)
+      parameters += " " + log.header[c] + "=" + log.rows[s.firstRow][c];
     if (!o.tsv) {
-      std::cout << "\nsegment " << i + 1 << ": rows " << s.firstRow + 1 << "-" << s.endRow << ";" << parameters << "\n";
+      std::cout << "\nsegment " << i + 1 << ": rows " << s.firstRow + 1 << "-" << s.endRow << ";"
+                << parameters << "\n";
       if (!enough) {
-        std::cout << "  " << rows << " rows: too few to analyse (at least " << minSegmentRows << ")\n";
+        std::cout << "  " << rows << " rows: too few to analyse (at least " << minSegmentRows
+                  << ")\n";
         continue;
       }
-      std::cout << "  equilibration: " << s.dropped << " rows left out (" << (s.droppedChosen ? "chosen" : "set")
-                << ")\n";
-      std::printf("  %-24s %8s %14s %12s %10s %11s\n", "observable", "rows", "mean", "error", "tau_int",
-                  "independent");
+      std::cout << "  equilibration: " << s.dropped << " rows left out ("
+                << (s.droppedChosen ? "chosen" : "set") << ")\n";
+      std::printf("  %-24s %8s %14s %12s %10s %11s\n", "observable", "rows", "mean", "error",
+                  "tau_int", "independent");
     }
     // The slowest observable sets the shortest block for all: its slow mode
     // reaches the others too, with a small weight their own blocking misses.
@@ -146,7 +150,8 @@ int main(int argc, char** argv) {
     double slowTau = 0;
     for (std::size_t c = 0; c < log.header.size(); ++c) {
       if (log.kinds[c] != ColumnKind::observable || !enough) continue;
-      series[c] = ColumnValues(log, c, s.firstRow + s.dropped, s.endRow, Absolute(o, log.header[c]));
+      series[c] =
+          ColumnValues(log, c, s.firstRow + s.dropped, s.endRow, Absolute(o, log.header[c]));
       if (series[c].size() < minSegmentRows) continue;
       const SeriesStats own = Analyse(series[c]);
       if (!own.constant) slowTau = std::max(slowTau, own.plateau ? own.tauInt : own.tauAtLeast);
@@ -157,10 +162,11 @@ int main(int argc, char** argv) {
       const std::string name = absolute ? "|" + log.header[c] + "|" : log.header[c];
       const std::vector<double>& values = series[c];
       SeriesStats st = Analyse(values, slowTau);
-      std::string status = !enough || st.count < minSegmentRows ? (st.count == 0 ? "not-measured" : "too-few")
-                           : st.constant                         ? "constant"
-                           : st.plateau                          ? "ok"
-                                                                 : "no-plateau";
+      std::string status = !enough || st.count < minSegmentRows
+                               ? (st.count == 0 ? "not-measured" : "too-few")
+                           : st.constant ? "constant"
+                           : st.plateau  ? "ok"
+                                         : "no-plateau";
       if (o.tsv) {
         std::cout << i + 1 << '\t' << s.firstRow + 1 << '\t' << s.endRow << '\t' << s.dropped;
         for (std::size_t p : parameterColumns) std::cout << '\t' << log.rows[s.firstRow][p];
@@ -175,12 +181,14 @@ int main(int argc, char** argv) {
       } else if (status == "too-few") {
         std::printf("  %-24s %8zu %14.7g %12s\n", name.c_str(), st.count, st.mean, "too few rows");
       } else if (status == "constant") {
-        std::printf("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean, "0", "constant", "-");
+        std::printf("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean, "0",
+                    "constant", "-");
       } else if (status == "no-plateau") {
-        std::printf("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean, "no plateau", "-", "-");
+        std::printf("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean,
+                    "no plateau", "-", "-");
       } else {
-        std::printf("  %-24s %8zu %14.7g %12.3g %10.3g %11.1f\n", name.c_str(), st.count, st.mean, st.error,
-                    st.tauInt, st.independent);
+        std::printf("  %-24s %8zu %14.7g %12.3g %10.3g %11.1f\n", name.c_str(), st.count, st.mean,
+                    st.error, st.tauInt, st.independent);
       }
     }
   }

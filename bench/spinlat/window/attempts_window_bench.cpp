@@ -49,7 +49,8 @@ void BM_WindowAttemptsNoPoll(benchmark::State& bench) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   bench.SetItemsProcessed(bench.iterations() * kBatchesPerRound * spinlat::kBatchAttempts);
-  bench.counters["frames"] = static_cast<double>(platform::internal::PresentCount() - presentsBefore);
+  bench.counters["frames"] =
+      static_cast<double>(platform::internal::PresentCount() - presentsBefore);
   bench.counters["video_cpu"] = (VideoSeconds() - videoBefore) / seconds;
 }
 BENCHMARK(BM_WindowAttemptsNoPoll)->MinTime(1.0)->UseRealTime();
