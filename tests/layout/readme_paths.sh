@@ -17,7 +17,7 @@ for doc in "$root/README.md" "$root"/docs/*.md; do
     if [[ "$path" == build/release || "$path" == build/release/* ]]; then
       rest=${path#build/release}
       rest=${rest#/}
-      [[ "$rest" == bench/* && ! -d "$build/bench" ]] && continue
+      [[ ("$rest" == bench || "$rest" == bench/*) && ! -d "$build/bench" ]] && continue
       [[ -e "$build/$rest" ]] && { checked=$((checked + 1)); continue; }
     elif [[ "$path" =~ ^build/(web|sanitize|fuzz|random_runs)(/|$) ]]; then
       continue  # made by their own scripts

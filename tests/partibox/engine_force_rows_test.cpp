@@ -66,7 +66,7 @@ uint32_t Bits(float v) {
 
 // A gas of n atoms at random in a cell of side 30 (no overlap check: huge
 // forces are part of the test), with atoms on one column, on one row, at half
-// the side apart and one on top of another.
+// the side apart and one on top of another (from 12 atoms on).
 void SetUpGas(int bc, int n) {
   state = SimulationState();
   SetFailureHandler(nullptr);
@@ -84,6 +84,7 @@ void SetUpGas(int bc, int n) {
     state.atomPos[i] = {static_cast<float>(0.5 + 29 * Random01()),
                         static_cast<float>(0.5 + 29 * Random01())};
   }
+  if (n < 12) return;  // too few atoms for the special places
   state.atomPos[2] = {3.0f, 18.0f};
   state.atomPos[9] = {3.0f, 3.0f};                                      // the column of atom 2
   state.atomPos[10] = {18.0f, 3.0f};                                    // half the side from atom 9
