@@ -58,11 +58,11 @@
 
   // Builds the panel of program (one of kPanels) in container.
   function LivePanel(container, program) {
-    this.spec = kPanels[program];
+    this.layout = kPanels[program];
     this.container = container;
     this.columns = null;  // header name -> field index
     this.xs = [];
-    this.series = [];     // {spec, ys, value, numberEl, labelEl}
+    this.series = [];     // {layout, ys, value, numberEl, labelEl}
     this.charts = [];
     this.lastRow = null;
     this.timers = {numbers: 0, charts: 0};
@@ -76,23 +76,23 @@
     numbers.setAttribute('aria-live', 'off');
     var charts = document.createElement('div');
     charts.className = 'charts';
-    this.spec.charts.forEach(function(chartSpec) {
+    this.layout.charts.forEach(function(chartLayout) {
       var first = self.series.length;
-      chartSpec.series.forEach(function(seriesSpec) {
+      chartLayout.series.forEach(function(seriesLayout) {
         var term = document.createElement('dt'), value = document.createElement('dd');
-        term.textContent = seriesSpec.label;
+        term.textContent = seriesLayout.label;
         value.textContent = '\u2013';
-        value.dataset.column = seriesSpec.column;
+        value.dataset.column = seriesLayout.column;
         numbers.append(term, value);
-        self.series.push({spec: seriesSpec, ys: [], value: null, numberEl: value, labelEl: term});
+        self.series.push({layout: seriesLayout, ys: [], value: null, numberEl: value, labelEl: term});
       });
       var box = document.createElement('figure');
       box.className = 'chart';
       var caption = document.createElement('figcaption');
-      caption.textContent = chartSpec.title + ' against ' + self.spec.x;
+      caption.textContent = chartLayout.title + ' against ' + self.layout.x;
       box.appendChild(caption);
       charts.appendChild(box);
-      self.charts.push({spec: chartSpec, first: first, count: chartSpec.series.length, el: box, plot: null});
+      self.charts.push({layout: chartLayout, first: first, count: chartLayout.series.length, el: box, plot: null});
     });
     this.container.append(numbers, charts);
     if (window.ResizeObserver) {
@@ -109,9 +109,9 @@
     var self = this;
     if (!window.uPlot) return;
     this.charts.forEach(function(chart) {
-      var series = [{label: self.spec.x}];
+      var series = [{label: self.layout.x}];
       for (var i = 0; i < chart.count; ++i) {
-        series.push({label: self.series[chart.first + i].spec.label, stroke: kColours[i], width: 1.5,
+        series.push({label: self.series[chart.first + i].layout.label, stroke: kColours[i], width: 1.5,
                      points: {show: false}});
       }
       chart.plot = new uPlot({
@@ -156,13 +156,13 @@
       for (var c = 0; c < names.length; ++c) this.columns[names[c]] = c;
     }
     var fields = text.split(','), columns = this.columns;
-    var x = fieldValue(fields[columns[this.spec.x]]);
+    var x = fieldValue(fields[columns[this.layout.x]]);
     if (x === null) return;
     // A new run starts its count again.
     if (this.xs.length && x < this.xs[this.xs.length - 1]) this.clear();
     this.xs.push(x);
     for (var i = 0; i < this.series.length; ++i) {
-      var s = this.series[i], value = fieldValue(fields[columns[s.spec.column]]);
+      var s = this.series[i], value = fieldValue(fields[columns[s.layout.column]]);
       s.ys.push(value);
       s.value = value;
     }
@@ -196,7 +196,7 @@
     }
     this.series.forEach(function(s) {
       s.numberEl.textContent = shortText(s.value);
-      if (s.spec.labelOf) s.labelEl.textContent = s.spec.labelOf(row);
+      if (s.layout.labelOf) s.labelEl.textContent = s.layout.labelOf(row);
     });
   };
 
