@@ -24,19 +24,7 @@ const kRuns = {
   spinlat: {start: page => web.keys(page, ...Array(7).fill(['Enter'])), column: 'sweep'},
   // A box dragged out and two disks placed, as in the browser tests; the right button starts.
   ensembox: {start: async page => {
-    const move = async (x, y, steps = 1) => {
-      const point = await web.screenPoint(page, x, y);
-      await page.mouse.move(point.x, point.y, {steps});
-    };
-    await move(400, 250);
-    await page.mouse.down();
-    await move(430, 260, 5);
-    await page.mouse.up();
-    for (const [x, y] of [[320, 240], [345, 240]]) {
-      await move(x, y);
-      await page.mouse.down();
-      await page.mouse.up();
-    }
+    await web.setUpEnsembox(page);
     await page.click('#right');
   }, column: 'iteration'},
 };

@@ -20,4 +20,11 @@ void ResetState() {
   ensemble.displayMode = kParticleView;
 }
 
+const char* EnsembleName() {
+  if (ensemble.boxCount == 2) return "Gibbs";
+  if (ensemble.betaPressure != 0.0f) return "NPT";
+  if (ensemble.betaMu != 0.0f) return "muVT";
+  return "NVT";
+}
+
 }  // namespace ensembox

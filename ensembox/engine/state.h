@@ -52,5 +52,7 @@ extern EnsembleState ensemble;
 
 // Gives every field its start value (one box, canonical, particle view, all zero sums).
 void ResetState();
+// The ensemble in use: "NVT", "NPT" (ß*P set), "muVT" (ß*µ set) or "Gibbs" (two boxes).
+const char* EnsembleName();
 
 }  // namespace ensembox

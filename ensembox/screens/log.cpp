@@ -13,13 +13,6 @@ SweepTally tally;
 
 namespace {
 
-const char* EnsembleName() {
-  if (ensemble.boxCount == 2) return "Gibbs";
-  if (ensemble.betaPressure != 0.0f) return "NPT";
-  if (ensemble.betaMu != 0.0f) return "muVT";
-  return "NVT";
-}
-
 void AddBox(platform::LogRow& row, int box) {
   const bool present = box < ensemble.boxCount;
   const int n = ensemble.particleCount[box];

@@ -10,13 +10,6 @@ namespace {
 constexpr double kTitleSeconds = 0.5;  // the title changes at most this often
 double nextTitleTime = 0;
 
-const char* EnsembleWord() {
-  if (ensemble.boxCount == 2) return "Gibbs";
-  if (ensemble.betaPressure != 0.0f) return "NPT";
-  if (ensemble.betaMu != 0.0f) return "muVT";
-  return "NVT";
-}
-
 double Density(int box) {
   const double side = 2.0 * double(ensemble.halfSide[box]);
   return side > 0.0 ? ensemble.particleCount[box] / (side * side) : 0.0;
@@ -27,10 +20,10 @@ double Density(int box) {
 void ComposeTitleValues(char* out, int outSize) {
   if (ensemble.boxCount == 2) {
     std::snprintf(out, outSize, "%s, box 1: N = %d, density %.3f; box 2: N = %d, density %.3f",
-                  EnsembleWord(), ensemble.particleCount[0], Density(0), ensemble.particleCount[1],
+                  EnsembleName(), ensemble.particleCount[0], Density(0), ensemble.particleCount[1],
                   Density(1));
   } else {
-    std::snprintf(out, outSize, "%s, N = %d, density %.3f", EnsembleWord(),
+    std::snprintf(out, outSize, "%s, N = %d, density %.3f", EnsembleName(),
                   ensemble.particleCount[0], Density(0));
   }
 }

@@ -11,21 +11,17 @@ import {after, before, test} from 'node:test';
 
 import * as web from './lib.mjs';
 
-let server, browser, profile, downloads;
+let server, browser, chromium, downloads;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
-  assert.ok(fs.existsSync(web.runnerPath), `no runner at ${web.runnerPath}`);
-  server = await web.serve();
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
+  chromium = await web.startChromium({needsRunner: true});
+  ({server, browser} = chromium);
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'web-downloads-'));
-  browser = await web.launch(profile);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
-  for (const dir of [profile, downloads]) if (dir) fs.rmSync(dir, {recursive: true, force: true});
+  await chromium?.close();
+  if (downloads) fs.rmSync(downloads, {recursive: true, force: true});
 });
 
 // Clicks the button and resolves to the file it downloads (into a folder of its own).
@@ -153,19 +149,7 @@ test('without a recorded log the panel still shows the numbers; Download log say
 test('ensembox: the number of disks placed, their density in the box, and the acceptance', async () => {
   const page = await web.openProgram(browser, server.url, 'ensembox', '?seed=5');
   await watchRows(page);
-  const move = async (x, y, steps = 1) => {
-    const point = await web.screenPoint(page, x, y);
-    await page.mouse.move(point.x, point.y, {steps});
-  };
-  await move(400, 250);
-  await page.mouse.down();
-  await move(430, 260, 5);
-  await page.mouse.up();
-  for (const [x, y] of [[320, 240], [345, 240]]) {
-    await move(x, y);
-    await page.mouse.down();
-    await page.mouse.up();
-  }
+  await web.setUpEnsembox(page);
   await page.click('#right');
   await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
   await page.waitForFunction(() => document.querySelector('.live dd[data-column="rho1"]').textContent !== '\u2013');

@@ -55,6 +55,21 @@ export async function launch(userDataDir) {
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, userDataDir});
 }
 
+// For one test file: the site served and Chromium on a fresh profile (the
+// runner too, with needsRunner); resolves to {server, browser, close}.
+export async function startChromium({needsRunner = false} = {}) {
+  if (!fs.existsSync(path.join(siteDir, 'spinlat.wasm'))) throw new Error(`no web build in ${siteDir}`);
+  if (needsRunner && !fs.existsSync(runnerPath)) throw new Error(`no runner at ${runnerPath}`);
+  const server = await serve();
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
+  const browser = await launch(profile);
+  return {server, browser, close: async () => {
+    await browser.close();
+    await server.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  }};
+}
+
 // Opens a program's page and (unless told otherwise) waits for its first picture.
 export async function openProgram(browser, base, program, query = '', {picture = true} = {}) {
   const page = await browser.newPage();
@@ -158,6 +173,27 @@ export async function release(page) {
 export async function screenPoint(page, x, y) {
   const box = await (await page.$('#screen')).boundingBox();
   return {x: box.x + (x + 0.5) * box.width / kWidth, y: box.y + (y + 0.5) * box.height / kHeight};
+}
+
+// Moves the mouse to screen pixel (x, y) of the program in steps.
+export async function mouseTo(page, x, y, steps = 1) {
+  const point = await screenPoint(page, x, y);
+  await page.mouse.move(point.x, point.y, {steps});
+}
+
+// ensembox's mouse set-up as the browser tests make it: a box dragged from
+// (400, 250) out to (430, 260), then a left click at each of the disks' places.
+export const kEnsemboxDisks = [[320, 240], [345, 240]];
+export async function setUpEnsembox(page, disks = kEnsemboxDisks) {
+  await mouseTo(page, 400, 250);
+  await page.mouse.down();
+  await mouseTo(page, 430, 260, 5);
+  await page.mouse.up();
+  for (const [x, y] of disks) {
+    await mouseTo(page, x, y);
+    await page.mouse.down();
+    await page.mouse.up();
+  }
 }
 
 // Runs the native runner on a script in dir; the RGB pixels of each screenshot it names.

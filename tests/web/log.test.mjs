@@ -10,19 +10,15 @@ import {after, before, test} from 'node:test';
 import * as web from './lib.mjs';
 
 const kHeader = 'sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction';
-let server, browser, profile;
+let server, browser, chromium;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
-  server = await web.serve();
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
-  browser = await web.launch(profile);
+  chromium = await web.startChromium({needsRunner: false});
+  ({server, browser} = chromium);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+  await chromium?.close();
 });
 
 // spinlat on 9 x 9 (periodic, T = 1.666803): the rows the page saw, and the log's texts.

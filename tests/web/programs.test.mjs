@@ -11,20 +11,15 @@ import {after, before, describe, test} from 'node:test';
 import * as web from './lib.mjs';
 
 const kBlue = '0000aa', kYellow = 'ffff55', kWhite = 'ffffff', kBlack = '000000';
-let server, browser, profile;
+let server, browser, chromium;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
-  assert.ok(fs.existsSync(web.runnerPath), `no runner at ${web.runnerPath}`);
-  server = await web.serve();
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-profile-'));
-  browser = await web.launch(profile);
+  chromium = await web.startChromium({needsRunner: true});
+  ({server, browser} = chromium);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+  await chromium?.close();
 });
 
 async function sameAsDevice(page, expected, what) {
@@ -184,7 +179,7 @@ describe('partibox', () => {
 
 describe('ensembox', () => {
   const seed = 5;
-  const clicks = [[320, 240], [345, 240]];
+  const clicks = web.kEnsemboxDisks;
   // A box dragged from (400, 250) out to (430, 260), two disks placed, the right button starts.
   const device = web.runScript('ensembox', [
     'mouse 400 250', 'press left', 'wait 5', 'mouse 430 260', 'wait 5', 'screenshot drag.png',
@@ -193,26 +188,13 @@ describe('ensembox', () => {
                                       `screenshot disk${i + 1}.png`]),
     'screenshot setup.png', 'close', 'wait 10', ''].join('\n'), {seed});
 
-  async function move(page, x, y, steps = 1) {
-    const point = await web.screenPoint(page, x, y);
-    await page.mouse.move(point.x, point.y, {steps});
-  }
-
   test('the mouse set-up as on the scripted device; the run moves the disks in the box; Esc ends', async () => {
     assert.equal(device.code, 0, device.stderr);
     const page = await web.openProgram(browser, server.url, 'ensembox', `?seed=${seed}`);
-    await move(page, 400, 250);
-    await page.mouse.down();
-    await move(page, 430, 260, 5);
-    await page.mouse.up();
-    for (const [i, [x, y]] of clicks.entries()) {
-      await move(page, x, y);
-      await page.mouse.down();
-      await page.mouse.up();
-    }
+    await web.setUpEnsembox(page);
     await sameAsDevice(page, device.shots['setup.png'], 'box and disks of the set-up');
 
-    await move(page, 330, 250);
+    await web.mouseTo(page, 330, 250);
     await page.mouse.down({button: 'right'});
     await page.mouse.up({button: 'right'});
     let running;

@@ -11,19 +11,15 @@ import {after, before, describe, test} from 'node:test';
 
 import * as web from './lib.mjs';
 
-let server, browser, profile;
+let server, browser, chromium;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(web.siteDir, 'spinlat.wasm')), `no web build in ${web.siteDir}`);
-  server = await web.serve();
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-touch-profile-'));
-  browser = await web.launch(profile);
+  chromium = await web.startChromium({needsRunner: false});
+  ({server, browser} = chromium);
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
-  if (profile) fs.rmSync(profile, {recursive: true, force: true});
+  await chromium?.close();
 });
 
 // A program's page on a tablet (or the given screen), with a finger for a pointer.
