@@ -110,11 +110,10 @@ using Lessons = test_common::ScratchDir;
 // spontaneous magnetisation says (0.957).
 TEST_F(Lessons, CriticalPointOrdersOnCooling) {
   constexpr int kPollsPerSweep = 81 * 81 / 32;
-  const std::string script = LessonScript("spinlat-critical-point") + "wait " +
-                             std::to_string(200 * kPollsPerSweep) + "\nkey c\nwait " +
-                             std::to_string(1000 * kPollsPerSweep) + "\nkey r Space R Space\n" +
-                             Presses("t", 5) + "wait " + std::to_string(2000 * kPollsPerSweep) +
-                             "\nkey Esc\n";
+  const std::string script =
+      LessonScript("spinlat-critical-point") + "wait " + std::to_string(200 * kPollsPerSweep) +
+      "\nkey c\nwait " + std::to_string(1000 * kPollsPerSweep) + "\nkey r Space R Space\n" +
+      Presses("t", 5) + "wait " + std::to_string(2000 * kPollsPerSweep) + "\nkey Esc\n";
   EXPECT_EQ(test_common::RunScript(script, spinlat::Run, false, Options(2, Path("log.csv"))), 0);
   const LogTable log = ReadTable(Path("log.csv"));
   const double hot = MeanAbsMagnetisation(log, 5, 150);
@@ -225,8 +224,9 @@ double HendersonDensity(double betaP) {
 
 // The 49 hard disks at beta*P = 1 and 4 lie on Henderson's equation of state.
 TEST_F(Lessons, HardDisksFollowHenderson) {
-  const std::string script = LessonScript("ensembox-hard-disks") +
-                             "key p\nline 1.\nwait 4000000\nkey p\nline 4.\nwait 4000000\nkey Esc\n";
+  const std::string script =
+      LessonScript("ensembox-hard-disks") +
+      "key p\nline 1.\nwait 4000000\nkey p\nline 4.\nwait 4000000\nkey Esc\n";
   EXPECT_EQ(test_common::RunScript(script, ensembox::Run, false, Options(1, Path("log.csv"))), 0);
   std::vector<SegmentMean> rho = SegmentMeans(Path("log.csv"), "rho1", "beta_P");
   std::erase_if(rho, [](const SegmentMean& s) { return s.key == "0"; });
