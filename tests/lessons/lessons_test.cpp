@@ -115,6 +115,9 @@ TEST_F(Lessons, CriticalPointOrdersOnCooling) {
       "\nkey c\nwait " + std::to_string(1000 * kPollsPerSweep) + "\nkey r Space R Space\n" +
       Presses("t", 5) + "wait " + std::to_string(2000 * kPollsPerSweep) + "\nkey Esc\n";
   EXPECT_EQ(test_common::RunScript(script, spinlat::Run, false, Options(2, Path("log.csv"))), 0);
+  const std::string meta = test_common::ReadFile(Path("log.csv.meta"));
+  EXPECT_NE(meta.find("key r, L 27"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("key R, L 81"), std::string::npos) << meta;
   const LogTable log = ReadTable(Path("log.csv"));
   const double hot = MeanAbsMagnetisation(log, 5, 150);
   const double cold = MeanAbsMagnetisation(log, 1.8001677, 500);
@@ -161,11 +164,14 @@ TEST_F(Lessons, FieldFlipsTheLatticeWithHysteresis) {
 }
 
 // Mean neighbour count (within 1.5, as key n shows it) after the crystal's
-// set-up, `presses` presses of T and 20000 steps of the thermostat.
-double NeighboursAfterHeating(int presses, double* temperature) {
+// set-up, `presses` presses of T and 20000 steps of the thermostat, then
+// `cooling` presses of t and 40000 steps more.
+double NeighboursAfterHeating(int presses, int cooling, double* temperature) {
   std::string script = LessonScript("partibox-melting") + "wait 2000\n";
   if (presses > 0) script += Presses("T", presses);
-  script += "wait 20000\nkey Esc\ntype N\n";
+  script += "wait 20000\n";
+  if (cooling > 0) script += Presses("t", cooling) + "wait 40000\n";
+  script += "key Esc\ntype N\n";
   EXPECT_EQ(test_common::RunScript(script, partibox::Run, false, Options(1, "")), 0);
   *temperature = partibox::state.temperature;
   int sum = 0;
@@ -174,20 +180,24 @@ double NeighboursAfterHeating(int presses, double* temperature) {
 }
 
 // The crystal keeps most atoms at six neighbours at T = 0.05, has melted into
-// a drop at 0.157 (12 presses, beyond the crystals' own Tmax of 0.16) and is
-// evaporating at 0.34 (20 presses).
+// a drop at 0.157 (12 presses, beyond the crystals' own Tmax of 0.16), is
+// evaporating at 0.34 (20 presses), and grows back when cooled to 0.05.
 TEST_F(Lessons, CrystalMeltsOnHeating) {
-  double t0 = 0, t12 = 0, t20 = 0;
-  const double crystal = NeighboursAfterHeating(0, &t0);
-  const double drop = NeighboursAfterHeating(12, &t12);
-  const double vapour = NeighboursAfterHeating(20, &t20);
-  std::printf("mean neighbours: %.2f at T = %.3f, %.2f at %.3f, %.2f at %.3f\n", crystal, t0, drop,
-              t12, vapour, t20);
+  double t0 = 0, t12 = 0, t20 = 0, cooled = 0;
+  const double crystal = NeighboursAfterHeating(0, 0, &t0);
+  const double drop = NeighboursAfterHeating(12, 0, &t12);
+  const double vapour = NeighboursAfterHeating(20, 0, &t20);
+  const double again = NeighboursAfterHeating(20, 20, &cooled);
+  std::printf(
+      "mean neighbours: %.2f at T = %.3f, %.2f at %.3f, %.2f at %.3f, %.2f cooled to %.3f\n",
+      crystal, t0, drop, t12, vapour, t20, again, cooled);
   EXPECT_NEAR(t12, 0.157, 0.001);
   EXPECT_NEAR(t20, 0.336, 0.001);
+  EXPECT_NEAR(cooled, 0.05, 0.001);
   EXPECT_GT(crystal, 5.2);
   EXPECT_LT(drop, 4.6);
   EXPECT_LT(vapour, drop - 1.0);
+  EXPECT_GT(again, 5.0);
 }
 
 // The same gas by Monte Carlo and, after M, by molecular dynamics with the
