@@ -21,11 +21,13 @@ struct Program {
   const char* logHeader;  // the log's header row
   int pace;               // its own pace level at the start
   ClockSeed clockSeed;
-  void (*reset)();                // a fresh state record for the run
-  void (*body)();                 // start-up and main loop; ends through EndProgram
-  QuitHandler quitHandler;        // while the body runs; nullptr: a close ends the run
-  void (*finish)();               // after the body, before the log closes; may be nullptr
-  const char* ownFile = nullptr;  // a file it writes in the current directory: never a log
+  void (*reset)();          // a fresh state record for the run
+  void (*body)();           // start-up and main loop; ends through EndProgram
+  QuitHandler quitHandler;  // while the body runs; nullptr: a close ends the run
+  void (*finish)();         // after the body, before the log closes; may be nullptr
+
+  // A file it writes in the current directory, so never a log name; may be nullptr.
+  const char* ownFile = nullptr;
 };
 
 // Runs a program once on the linked-in screen; its exit code.

@@ -230,8 +230,8 @@ bool LockLog(const std::string& file, std::string* why) {
       *why = error == EWOULDBLOCK ? "another run is writing it" : std::strerror(error);
       return false;
     }
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       if (!S_ISREG(held.st_mode)) {
@@ -252,8 +252,8 @@ bool LockLog(const std::string& file, std::string* why) {
 // Lets the lock go; a file made only to hold it goes too when no row came.
 void UnlockLog() {
   if (logFile.lockFd < 0) return;
-  struct stat held {
-  }, named{};
+  struct stat held {};
+  struct stat named {};
   if (logFile.madeForLock && !logFile.created && ::fstat(logFile.lockFd, &held) == 0 &&
       held.st_size == 0 && ::lstat(logFile.path.c_str(), &named) == 0 &&
       held.st_dev == named.st_dev && held.st_ino == named.st_ino) {

@@ -24,8 +24,8 @@ bool NamesFileHere(const std::string& path, const char* name) {
   const std::string folder = slash == std::string::npos ? "."
                              : slash == 0               ? "/"
                                                         : path.substr(0, slash);
-  struct stat there {
-  }, here{};
+  struct stat there {};
+  struct stat here {};
   return ::stat(folder.c_str(), &there) == 0 && ::stat(".", &here) == 0 &&
          there.st_dev == here.st_dev && there.st_ino == here.st_ino;
 }
