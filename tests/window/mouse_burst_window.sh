@@ -15,6 +15,9 @@ window_start_display
 window_start_program "$work" "$demo"
 window_find window_demo
 window_wait_for_text "$work/stdout.txt" "window demo of the virtual PC"
+# A click while the program asks on its text screen (and reads no mouse) holds no key
+# back; it shows at the first read of the mouse.
+xdotool mousemove --window "$WINDOW_ID" 50 50 click 3
 window_keys Return
 window_wait_for_text "$work/stdout.txt" "answer: []"
 sleep 0.3
@@ -28,11 +31,12 @@ done
 seen=$(grep -c '^click ' "$work/stdout.txt")
 [[ "$seen" == "$clicks" ]] || window_fail "$seen of $clicks clicks 1 ms apart reached the program"
 
-# A move, then a right click quicker than the program's polls.
+# A move, then a right click quicker than the program's polls: the second right click.
 xdotool mousemove --window "$WINDOW_ID" 300 200 click 3
 window_wait_for_text "$work/stdout.txt" "right "
+for ((t = 0; t < 20 && $(grep -c '^right ' "$work/stdout.txt") < 2; t++)); do sleep 0.1; done
 seen=$(grep -c '^right ' "$work/stdout.txt")
-[[ "$seen" == 1 ]] || window_fail "$seen right clicks for one"
+[[ "$seen" == 2 ]] || window_fail "$seen right clicks for two"
 
 window_keys KP_Delete
 window_wait_exit
