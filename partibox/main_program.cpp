@@ -193,8 +193,12 @@ void StartUp() {
     ReadConfiguration();
   }
   s.startBoxSize = s.boxSize;
-  s.samplingInterval = static_cast<float>(promptio::ReadReal("measure sampling rate [in s]", 1));
-  if (!(s.samplingInterval >= 0)) s.samplingInterval = 0;
+  // Blocks of an interval that is not finite as a single would never end.
+  float interval;
+  do {
+    interval = static_cast<float>(promptio::ReadReal("measure sampling rate [in s]", 1));
+  } while (!std::isfinite(interval));
+  s.samplingInterval = interval >= 0 ? interval : 0;
   for (WallEntry& wall : s.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
   s.gravity = 0;
   s.trailColour = 0;
@@ -290,9 +294,15 @@ void Body() {
 
 // The run starts with Monte Carlo, at its pace; a window close ends it until
 // graphics runs, then asks the exit question.
-const platform::Program kProgram = {
-    "partibox", kLogHeader, monteCarloPace, platform::ClockSeed::hundredthsOfDay,
-    ResetRun,   Body,       nullptr,        nullptr};
+const platform::Program kProgram = {"partibox",
+                                    kLogHeader,
+                                    monteCarloPace,
+                                    platform::ClockSeed::hundredthsOfDay,
+                                    ResetRun,
+                                    Body,
+                                    nullptr,
+                                    nullptr,
+                                    configurationFileName};
 
 int Run(const platform::CommandLine& options) {
   return platform::RunProgramOnce(kProgram, options);

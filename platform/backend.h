@@ -39,6 +39,12 @@ bool WantsFrames();
 namespace platform::internal {
 // Feeders the backends call.
 void SetMouse(int x, int y, bool left, bool right);
+// True when a mouse input with these buttons should stay queued for a later
+// pump: it changes a button while the program, which reads the mouse, has not
+// yet read the change before it. So every press and release gets a read.
+bool ButtonChangeWaits(bool left, bool right);
+// A pump has ended: a ReadMouse from now on counts as watching the mouse.
+void EndMousePump();
 // What the screen shows now (text screen rendered, or the picture).
 void RenderVisible(uint8_t* out);
 // Appends 0 and the scan code as one unit; false (and a line on stderr) when they do not fit.

@@ -12,8 +12,10 @@
 
 #include "platform/backend.h"
 #include "platform/core/keys.h"
+#include "platform/escaped.h"
 #include "platform/headless.h"
 #include "platform/options.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
 
@@ -290,6 +292,10 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
   } else if (command == "screenshot" || command == "text") {
     step.file = Trimmed(rest);
     if (step.file.empty()) return command + " needs a file name";
+    // Files land in OUTDIR and nowhere else.
+    if (!IsPlainFileName(step.file)) {
+      return command + ": '" + step.file + "' is no plain file name in OUTDIR (no '/', not '..')";
+    }
     step.kind = command == "screenshot" ? StepKind::screenshot : StepKind::text;
   } else if (command == "close") {
     if (!args.empty()) return "close takes nothing";
@@ -303,13 +309,13 @@ std::string ParseLine(const std::string& raw, int lineNumber, Parsed* parsed) {
 
 // ---- running ----------------------------------------------------------------
 
-bool Screenshot(const std::string& path, std::string* error) {
+bool Screenshot(const std::string& name, std::string* error) {
   static uint8_t picture[kScreenWidth * kScreenHeight];
   internal::RenderVisible(picture);
-  return WritePng(path, picture, kScreenWidth, kScreenHeight, error);
+  return WritePngIn(device.outputDir, name, picture, kScreenWidth, kScreenHeight, true, error);
 }
 
-bool TextDump(const std::string& path, std::string* error) {
+bool TextDump(const std::string& name, std::string* error) {
   std::string dump;
   for (int row = 0; row < kTextRows; ++row) {
     std::string line;
@@ -319,20 +325,7 @@ bool TextDump(const std::string& path, std::string* error) {
     line.erase(line.find_last_not_of(' ') + 1);
     dump += line + "\n";
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(dump.data(), 1, dump.size(), file) == dump.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) *error = path + ": " + std::strerror(errno);
-  return written && closed;
-}
-
-std::string OutputPath(const std::string& file) {
-  if (file.empty() || file[0] == '/' || device.outputDir.empty()) return file;
-  return device.outputDir + "/" + file;
+  return WriteFileIn(device.outputDir, name, dump, true, error);
 }
 
 // YYYYMMDD-HHMMSS of the virtual clock; the device's calendar starts on 2000-01-01.
@@ -353,7 +346,7 @@ std::string Stamp() {
 }
 
 [[noreturn]] void FailStep(const Step& step, const std::string& reason) {
-  std::fprintf(stderr, "script line %d: %s\n", step.line, reason.c_str());
+  std::fprintf(stderr, "script line %d: %s\n", step.line, Escaped(reason).c_str());
   EndProgram(kScriptErrorCode);
 }
 
@@ -398,10 +391,10 @@ void RunStep(const Step& step) {
       (step.left ? device.left : device.right) = step.kind == StepKind::press;
       break;
     case StepKind::screenshot:
-      if (!Screenshot(OutputPath(step.file), &error)) FailStep(step, "no screenshot: " + error);
+      if (!Screenshot(step.file, &error)) FailStep(step, "no screenshot: " + error);
       break;
     case StepKind::text:
-      if (!TextDump(OutputPath(step.file), &error)) FailStep(step, "no text dump: " + error);
+      if (!TextDump(step.file, &error)) FailStep(step, "no text dump: " + error);
       break;
     case StepKind::close:
       RequestQuit();

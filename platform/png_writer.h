@@ -6,9 +6,13 @@
 
 namespace platform {
 
-// Writes an 8-bit RGB PNG. False with a reason in *error on failure.
-bool WritePng(const std::string& path, const uint8_t* indices, int width, int height,
-              std::string* error);
+// An 8-bit RGB PNG of the picture in *bytes. False with a reason in *error.
+bool EncodePng(const uint8_t* indices, int width, int height, std::string* bytes,
+               std::string* error);
+// The PNG written as the file name in directory by WriteFileIn (no link
+// followed; an old file replaced whole, or kept when not replace).
+bool WritePngIn(const std::string& directory, const std::string& name, const uint8_t* indices,
+                int width, int height, bool replace, std::string* error);
 
 // The screenshot keys (Print Screen, F12): what the screen shows as
 // DIRECTORY/screen-STAMP.png (STAMP is YYYYMMDD-HHMMSS), with -2, -3, ...

@@ -25,6 +25,9 @@ struct Program {
   void (*body)();           // start-up and main loop; ends through EndProgram
   QuitHandler quitHandler;  // while the body runs; nullptr: a close ends the run
   void (*finish)();         // after the body, before the log closes; may be nullptr
+
+  // A file it writes in the current directory, so never a log name; may be nullptr.
+  const char* ownFile = nullptr;
 };
 
 // Runs a program once on the linked-in screen; its exit code.

@@ -259,11 +259,18 @@ void PumpEvents(double waitSeconds) {
         [] { return shared.inbox.count > 0; });
   }
   Input input;
-  while (internal::PopInput(shared.inbox, &input)) {
+  for (;;) {
+    // A button change waits for the read of the one before it, as keys do.
+    const Input* next = internal::PeekInput(shared.inbox);
+    if (next == nullptr ||
+        (next->kind == InputKind::mouse && internal::ButtonChangeWaits(next->left, next->right)))
+      break;
+    internal::PopInput(shared.inbox, &input);
     held.unlock();
     Deliver(input);  // may end the program (a second close)
     held.lock();
   }
+  internal::EndMousePump();
 }
 
 void Present(const uint8_t* indices, const uint32_t* palette) {

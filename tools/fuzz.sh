@@ -21,7 +21,7 @@ flags="-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_FUZZERS=ON \
   -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 for t in "${targets[@]}"; do
-  cmake --build "$dir" -j "$(nproc)" --target "fuzz_$t" >/dev/null
+  cmake --build "$dir" -j "${JOBS:-$(nproc)}" --target "fuzz_$t" >/dev/null
 done
 status=0
 pids=()

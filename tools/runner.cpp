@@ -4,20 +4,22 @@
 // exit code.
 // --report adds one stderr line after the run: polls, whether the script was
 // used up, peak resident memory and any real of the state that is not finite.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "ensembox/ensembox.h"
 #include "partibox/partibox.h"
+#include "platform/escaped.h"
 #include "platform/headless.h"
 #include "platform/options.h"
 #include "platform/platform.h"
@@ -27,14 +29,54 @@
 namespace {
 
 constexpr int kUsageCode = 2;  // bad usage or a bad script
+// No script comes near this; a larger file (or a device) is no script.
+constexpr size_t kLargestScriptBytes = size_t{1} << 20;
 constexpr const char* kUsage =
     "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
     "partibox|spinlat|ensembox [OUTDIR]";
 
 // Says what is wrong, then the one usage line.
 int Refuse(const std::string& why) {
-  std::fprintf(stderr, "runner: %s; %s\n", why.c_str(), kUsage);
+  std::fprintf(stderr, "runner: %s; %s\n", platform::Escaped(why).c_str(), kUsage);
   return kUsageCode;
+}
+
+// The script's text: a regular file of at most kLargestScriptBytes, read
+// without blocking (a pipe or a device must not hold the run up, nor fill
+// memory); false after saying why on stderr.
+bool ReadScript(const std::string& path, std::string* text) {
+  const std::string shown = platform::Escaped(path);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat info {};
+  const char* why = nullptr;
+  if (fd < 0 || ::fstat(fd, &info) != 0) {
+    why = std::strerror(errno);
+  } else if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    std::fprintf(stderr, "runner: %s is a folder, not a script\n", shown.c_str());
+    return false;
+  } else if (!S_ISREG(info.st_mode)) {
+    why = "it is not a regular file";
+  } else if (static_cast<uint64_t>(info.st_size) > kLargestScriptBytes) {
+    why = "larger than 1 MB, which no script reaches";
+  }
+  char buffer[4096];
+  while (why == nullptr && text->size() <= kLargestScriptBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+    } else {
+      text->append(buffer, static_cast<size_t>(n));
+    }
+  }
+  if (why == nullptr && text->size() > kLargestScriptBytes) {
+    why = "larger than 1 MB, which no script reaches";  // it grew while being read
+  }
+  if (fd >= 0) ::close(fd);
+  if (why != nullptr) std::fprintf(stderr, "runner: cannot read %s: %s\n", shown.c_str(), why);
+  return why == nullptr;
 }
 
 // The --report line for a run that ended with code.
@@ -101,33 +143,23 @@ int main(int argc, char** argv) {
   } else {
     return Refuse("unknown program '" + program + "'");
   }
-  // A folder opens as a stream that reads nothing: it would run as an empty script.
-  std::error_code kind;
-  if (std::filesystem::is_directory(scriptPath, kind)) {
-    std::fprintf(stderr, "runner: %s is a folder, not a script\n", scriptPath.c_str());
-    return kUsageCode;
-  }
-  std::ifstream in(scriptPath, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "runner: cannot read %s: %s\n", scriptPath.c_str(), std::strerror(errno));
-    return kUsageCode;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string script;
+  if (!ReadScript(scriptPath, &script)) return kUsageCode;
   if (positional.size() == 3) {
     const std::string& outputDir = positional[2];
     std::error_code failure;
     std::filesystem::create_directories(outputDir, failure);
     if (failure) {
-      std::fprintf(stderr, "runner: cannot make %s: %s\n", outputDir.c_str(),
+      std::fprintf(stderr, "runner: cannot make %s: %s\n", platform::Escaped(outputDir).c_str(),
                    failure.message().c_str());
       return kUsageCode;
     }
     platform::headless::SetOutputDir(outputDir);
   }
   std::string error;
-  if (!platform::headless::LoadScript(text.str(), &error)) {
-    std::fprintf(stderr, "runner: %s: %s\n", scriptPath.c_str(), error.c_str());
+  if (!platform::headless::LoadScript(script, &error)) {
+    std::fprintf(stderr, "runner: %s: %s\n", platform::Escaped(scriptPath).c_str(),
+                 platform::Escaped(error).c_str());
     return kUsageCode;
   }
   int code = 0;

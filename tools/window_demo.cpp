@@ -1,5 +1,6 @@
 // A small program of the virtual PC for the window tests: a text screen with
-// a question, then a picture that reports mouse clicks; a key ends it with 0.
+// a question, then a picture that reports mouse clicks, left and right; a key
+// ends it with 0 (an extended key is told with its scan code).
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -28,19 +29,27 @@ int Run() {
   platform::DrawLine(0, 320, platform::kMaxX, 320, 10, true);
   platform::DrawText(16, 360, answer, 15, 2);
   platform::DrawText(16, 400, "click to see where, press a key to end", 7, 1);
-  bool wasDown = false;
+  bool wasDown = false, rightWasDown = false;
   while (!platform::KeyPressed()) {
     const platform::MouseState mouse = platform::ReadMouse();
     if (mouse.left && !wasDown) {
       std::printf("click %d %d\n", mouse.x, mouse.y);
       std::fflush(stdout);
     }
+    if (mouse.right && !rightWasDown) {
+      std::printf("right %d %d\n", mouse.x, mouse.y);
+      std::fflush(stdout);
+    }
     wasDown = mouse.left;
+    rightWasDown = mouse.right;
     platform::PutPixel(mouse.x, mouse.y, 12);
   }
   const int key = platform::ReadKey();
-  if (key == 0) platform::ReadKey();
-  std::printf("key %d\n", key);
+  if (key == 0) {
+    std::printf("key 0 %d\n", platform::ReadKey());
+  } else {
+    std::printf("key %d\n", key);
+  }
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "partibox/screens/screens.h"
+#include "platform/escaped.h"
 #include "platform/platform.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
@@ -50,23 +51,7 @@ void AppendFormatted(std::string& out, const char* format, double value) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// The text with every byte that is not printable ASCII as \xNN (and a
-// backslash doubled): a file's bytes must not reach the terminal as controls.
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+using platform::Escaped;
 
 // A parameter with savedDecimals decimals; a value that these would show as
 // 0 although it is not 0 gets the decimals it needs to read back unchanged.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/backend.h"
 #include "platform/core/state.h"
@@ -101,11 +102,19 @@ void PollOnce() {
 void SetMouse(int x, int y, bool left, bool right) {
   pc.leftLatched |= left && !pc.mouse.left;
   pc.rightLatched |= right && !pc.mouse.right;
+  pc.buttonChangeUnread |= left != pc.mouse.left || right != pc.mouse.right;
   pc.mouse.x = x < 0 ? 0 : (x > kMaxX ? kMaxX : x);
   pc.mouse.y = y < 0 ? 0 : (y > kMaxY ? kMaxY : y);
   pc.mouse.left = left;
   pc.mouse.right = right;
 }
+
+bool ButtonChangeWaits(bool left, bool right) {
+  return pc.mouseReadSincePump && pc.buttonChangeUnread &&
+         (left != pc.mouse.left || right != pc.mouse.right);
+}
+
+void EndMousePump() { pc.mouseReadSincePump = false; }
 
 bool PushExtendedKey(int scanCode) {
   if (scanCode < 0 || scanCode > 255) {
@@ -140,6 +149,7 @@ void ResetPlatform() {
   pc.mode = Mode::text;
   pc.mouse = MouseState{0, 0, false, false};
   pc.leftLatched = pc.rightLatched = false;
+  pc.buttonChangeUnread = pc.mouseReadSincePump = false;
   pc.cursorVisible = true;
   pc.programName[0] = '\0';
   ResetPace();
@@ -301,6 +311,9 @@ MouseState ReadMouse() {
   state.left |= pc.leftLatched;
   state.right |= pc.rightLatched;
   pc.leftLatched = pc.rightLatched = false;
+  pc.mouseReadSincePump = true;
+  // A change read: the next poll takes in the one that may wait behind it.
+  if (std::exchange(pc.buttonChangeUnread, false)) pc.nextPump = 0;
   return state;
 }
 

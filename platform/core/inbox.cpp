@@ -57,4 +57,8 @@ bool PopInput(Inbox& inbox, Input* input) {
   return true;
 }
 
+const Input* PeekInput(const Inbox& inbox) {
+  return inbox.count == 0 ? nullptr : &inbox.items[inbox.head];
+}
+
 }  // namespace platform::internal

@@ -35,5 +35,7 @@ void ClearInbox(Inbox& inbox);
 bool PushInput(Inbox& inbox, const Input& input);
 // Takes the oldest input; false when none waits.
 bool PopInput(Inbox& inbox, Input* input);
+// The oldest input, left in place; nullptr when none waits.
+const Input* PeekInput(const Inbox& inbox);
 
 }  // namespace platform::internal

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,8 @@ struct LogFile {
 #else
   int fd = -1;
   int metaFd = -1;
+  int lockFd = -1;           // holds the run's lock on the CSV from the check to the close
+  bool madeForLock = false;  // the CSV was missing and was made empty to be locked
   char ring[kRingBytes];
   std::atomic<uint64_t> produced{0};  // bytes put in the ring (program thread)
   std::atomic<uint64_t> claimed{0};   // bytes the writer has taken on (writing or written)
@@ -201,6 +204,64 @@ bool CheckFile(const std::string& file, bool metadata, std::string* why) {
     return false;
   }
   return true;
+}
+
+// Locks the CSV for this run, so that a second run given the same name is
+// refused before it empties anything; a missing file is made, empty, to hold
+// the lock (and removed again at the close when no row came).
+bool LockLog(const std::string& file, std::string* why) {
+  constexpr int kAttempts = 8;  // the name may be removed or replaced between open and lock
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    bool made = false;
+    int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                  0644);
+      if (fd < 0 && errno == EEXIST) continue;
+      made = fd >= 0;
+    }
+    if (fd < 0) {
+      *why = OpenReason(errno);
+      return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(fd);
+      *why = error == EWOULDBLOCK ? "another run is writing it" : std::strerror(error);
+      return false;
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      if (!S_ISREG(held.st_mode)) {
+        ::close(fd);
+        *why = "it is not a regular file";
+        return false;
+      }
+      logFile.lockFd = fd;
+      logFile.madeForLock = made;
+      return true;
+    }
+    ::close(fd);
+  }
+  *why = "it was replaced again and again while being locked";
+  return false;
+}
+
+// Lets the lock go; a file made only to hold it goes too when no row came.
+void UnlockLog() {
+  if (logFile.lockFd < 0) return;
+  struct stat held {};
+  struct stat named {};
+  if (logFile.madeForLock && !logFile.created && ::fstat(logFile.lockFd, &held) == 0 &&
+      held.st_size == 0 && ::lstat(logFile.path.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+    ::unlink(logFile.path.c_str());
+  }
+  ::close(logFile.lockFd);
+  logFile.lockFd = -1;
+  logFile.madeForLock = false;
 }
 
 // Opens file for the first row and empties it; -1 after telling why.
@@ -391,6 +452,7 @@ LogFile::~LogFile() {
   StopWriter();   // a program that ends without closing its log still has its rows written
   if (fd >= 0) ::close(fd);
   if (metaFd >= 0) ::close(metaFd);
+  UnlockLog();
 }
 
 // Program thread: copies one whole row (or line) into the ring, waiting for
@@ -550,6 +612,11 @@ bool OpenLog(const std::string& path, const char* program, const char* header, s
   logFile.header = header;
 #if !defined(__EMSCRIPTEN__)
   if (!CheckFile(path, false, why) || !CheckFile(MetaPath(path), true, why)) return false;
+  logFile.path = path;
+  if (!LockLog(path, why)) {
+    logFile.path.clear();
+    return false;
+  }
 #else
   (void)why;
   logFile.csv.clear();
@@ -652,6 +719,7 @@ void CloseLog() {
     TellMetadataFailure(std::strerror(errno));
   logFile.fd = -1;
   logFile.metaFd = -1;
+  UnlockLog();
   ResetLog();
 }
 #else

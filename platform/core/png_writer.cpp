@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -31,9 +32,15 @@ void OnPngError(png_structp png, png_const_charp message) {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void FlushPngBytes(png_structp) {}
+
 // Everything that needs the jump buffer lives here, with no C++ objects
 // whose destructors a longjmp could skip.
-bool Encode(std::FILE* file, const uint8_t* rgb, int width, int height, PngFailure* failure) {
+bool Encode(std::string* out, const uint8_t* rgb, int width, int height, PngFailure* failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, failure, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -50,7 +57,7 @@ bool Encode(std::FILE* file, const uint8_t* rgb, int width, int height, PngFailu
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, out, AppendPngBytes, FlushPngBytes);
   png_set_compression_level(png, 6);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
@@ -66,8 +73,8 @@ bool Encode(std::FILE* file, const uint8_t* rgb, int width, int height, PngFailu
 
 }  // namespace
 
-bool WritePng(const std::string& path, const uint8_t* indices, int width, int height,
-              std::string* error) {
+bool EncodePng(const uint8_t* indices, int width, int height, std::string* bytes,
+               std::string* error) {
   std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
   for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
     const uint32_t colour = PaletteRgb(indices[i]);
@@ -75,45 +82,46 @@ bool WritePng(const std::string& path, const uint8_t* indices, int width, int he
     rgb[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
     rgb[3 * i + 2] = static_cast<uint8_t>(colour);
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    if (error != nullptr) *error = path + ": " + std::strerror(errno);
+  bytes->clear();
+  PngFailure failure{};
+  if (!Encode(bytes, rgb.data(), width, height, &failure)) {
+    if (error != nullptr) *error = failure.message;
     return false;
   }
-  PngFailure failure{};
-  bool ok = Encode(file, rgb.data(), width, height, &failure);
-  if (std::fclose(file) != 0 && ok) {
-    std::snprintf(failure.message, sizeof failure.message, "%s", std::strerror(errno));
-    ok = false;
+  return true;
+}
+
+bool WritePngIn(const std::string& directory, const std::string& name, const uint8_t* indices,
+                int width, int height, bool replace, std::string* error) {
+  std::string bytes;
+  if (!EncodePng(indices, width, height, &bytes, error)) {
+    if (error != nullptr)
+      *error = (directory.empty() ? name : directory + "/" + name) + ": " + *error;
+    return false;
   }
-  if (!ok) {
-    std::remove(path.c_str());
-    if (error != nullptr) *error = path + ": " + failure.message;
-  }
-  return ok;
+  return WriteFileIn(directory, name, bytes, replace, error);
 }
 
 std::string SaveScreenPicture(const std::string& directory, const char* stamp) {
   constexpr int kMostInOneSecond = 1000;
   static uint8_t picture[kScreenWidth * kScreenHeight];
-  const std::string prefix =
-      (directory.empty() ? std::string() : directory + "/") + "screen-" + stamp;
+  const std::string prefix = (directory.empty() ? std::string() : directory + "/");
   std::string name;
   for (int n = 1; n <= kMostInOneSecond; ++n) {
     char suffix[16] = ".png";
     if (n > 1) std::snprintf(suffix, sizeof suffix, "-%d.png", n);
-    name = prefix + suffix;
+    name = std::string("screen-") + stamp + suffix;
     struct stat info;
-    if (stat(name.c_str(), &info) != 0) break;
+    if (lstat((prefix + name).c_str(), &info) != 0) break;  // a link counts as taken
   }
   internal::RenderVisible(picture);
   std::string error;
-  if (!WritePng(name, picture, kScreenWidth, kScreenHeight, &error)) {
+  if (!WritePngIn(directory, name, picture, kScreenWidth, kScreenHeight, false, &error)) {
     std::fprintf(stderr, "screen not saved: %s\n", error.c_str());
     return "";
   }
-  std::fprintf(stderr, "screen saved in %s\n", name.c_str());
-  return name;
+  std::fprintf(stderr, "screen saved in %s\n", (prefix + name).c_str());
+  return prefix + name;
 }
 
 }  // namespace platform

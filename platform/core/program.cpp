@@ -1,6 +1,11 @@
 // The run every program shares, from its command line to its exit code.
 #include "platform/program.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
 #include "platform/log.h"
 
 namespace platform {
@@ -9,6 +14,31 @@ namespace {
 
 const Program* running = nullptr;
 CommandLine commandLine;
+
+// True when path names the file name in the current directory, by whatever way
+// (./name, a path through another folder); it need not exist yet.
+bool NamesFileHere(const std::string& path, const char* name) {
+  const size_t slash = path.rfind('/');
+  if (path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name) != 0)
+    return false;
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : path.substr(0, slash);
+  struct stat there {};
+  struct stat here {};
+  return ::stat(folder.c_str(), &there) == 0 && ::stat(".", &here) == 0 &&
+         there.st_dev == here.st_dev && there.st_ino == here.st_ino;
+}
+
+// The program's own file as a log would be written over at its save.
+bool RefusesOwnFile(const Program& program, const CommandLine& options) {
+  if (program.ownFile == nullptr || options.logPath.empty() ||
+      !NamesFileHere(options.logPath, program.ownFile))
+    return false;
+  std::fprintf(stderr, "%s: cannot write the log %s: it is the name of %s's own file %s\n",
+               program.name, options.logPath.c_str(), program.name, program.ownFile);
+  return true;
+}
 
 }  // namespace
 
@@ -28,6 +58,7 @@ uint64_t TakeSeed() {
 
 int RunProgramOnce(const Program& program, const CommandLine& options) {
   // A log that cannot be written is refused before anything shows.
+  if (RefusesOwnFile(program, options)) return kUsageExitCode;
   if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
   running = &program;
   commandLine = options;

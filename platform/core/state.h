@@ -49,6 +49,8 @@ struct VirtualPc {
 
   MouseState mouse;
   bool leftLatched, rightLatched;  // pressed since the last ReadMouse
+  bool buttonChangeUnread;         // a button changed since the last ReadMouse
+  bool mouseReadSincePump;         // the program watches the mouse: later changes wait their turn
   bool cursorVisible;
 
   int clipX1, clipY1, clipX2, clipY2;

@@ -19,7 +19,7 @@ for doc in "$root/README.md" "$root"/docs/*.md; do
       rest=${rest#/}
       [[ ("$rest" == bench || "$rest" == bench/*) && ! -d "$build/bench" ]] && continue
       [[ -e "$build/$rest" ]] && { checked=$((checked + 1)); continue; }
-    elif [[ "$path" =~ ^build/(web|sanitize|fuzz|random_runs)(/|$) ]]; then
+    elif [[ "$path" =~ ^build/(web|sanitize|tsan|fuzz|random_runs)(/|$) ]]; then
       continue  # made by their own scripts
     elif [[ "$path" == build/* ]]; then
       : # no folder of ours

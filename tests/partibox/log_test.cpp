@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -92,6 +93,32 @@ TEST_F(PartiboxLog, RowsPerBlockAndKeysShowInThem) {
 
 // Hard walls of density 2: the metadata holds D (not pi D) and the wall kinds,
 // and a key that makes a wall attractive adds a line from the next row on.
+// The configuration file's name is never a log name, there or not: the save
+// at the end would write the configuration over the log.
+TEST_F(PartiboxLog, RefusesItsConfigurationFileAsALogName) {
+  const std::string configuration = "2 n\r\n20.00000 L\r\n";
+  for (const bool there : {false, true}) {
+    for (const std::string& name :
+         {std::string("partibox.dup"), std::string("./partibox.dup"), Path("partibox.dup")}) {
+      SCOPED_TRACE(name + (there ? ", there" : ", not there"));
+      std::remove("partibox.dup");
+      if (there) std::ofstream("partibox.dup", std::ios::binary) << configuration;
+      platform::CommandLine options;
+      options.logPath = name;
+      testing::internal::CaptureStderr();
+      const int code = test_common::RunScript("type N\n", partibox::Run, false, options);
+      const std::string said = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(code, platform::kUsageExitCode);
+      EXPECT_EQ(said.find("partibox: cannot write the log " + name + ": "), 0u) << said;
+      EXPECT_EQ(std::ifstream("partibox.dup").good(), there);
+      if (there) {
+        EXPECT_EQ(test_common::ReadLines("partibox.dup").size(), 2u);
+      }
+      EXPECT_FALSE(std::ifstream("partibox.dup.meta").good());
+    }
+  }
+}
+
 TEST_F(PartiboxLog, TheMetadataHoldsTheWallsAndTheirChanges) {
   platform::CommandLine options;
   options.seedGiven = true;

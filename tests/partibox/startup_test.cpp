@@ -149,6 +149,21 @@ TEST_F(Startup, WallDensityBeyondASingleOrNegativeIsAskedAgain) {
   }
 }
 
+// An interval that is no finite single would make blocks that never end.
+TEST_F(Startup, SamplingIntervalBeyondASingleIsAskedAgain) {
+  echo_ = true;
+  testing::internal::CaptureStdout();
+  const int code = Run("key n\nline 2\nline 16\nline\nline 1e39\nline 1e4000\nline 0.25\n");
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, usedUp);
+  EXPECT_EQ(state.samplingInterval, 0.25f);
+  size_t asked = 0;
+  for (size_t at = said.find("measure sampling rate"); at != std::string::npos;
+       at = said.find("measure sampling rate", at + 1))
+    ++asked;
+  EXPECT_EQ(asked, 3u);
+}
+
 TEST_F(Startup, FileStartSkipsTheCellQuestions) {
   std::ofstream("partibox.dup", std::ios::binary)
       << "2 n\r\n20.00000 L\r\n1.000 T\r\n0.010 h\r\n2.594 Tmax\r\n1.000 dadj\r\n"

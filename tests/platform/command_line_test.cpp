@@ -135,6 +135,15 @@ Outcome RunRunner(const std::string& arguments) {
     std::fputs("key n\nline 0\nline\nline\nline\nline 0\nwait 2\nkey Esc\nkey n\n", script);
     std::fclose(script);
   }
+  if (std::FILE* script = std::fopen((dir + "/big.txt").c_str(), "w")) {
+    const std::string comment = "# " + std::string(1022, '.') + "\n";
+    for (int i = 0; i <= 1024; ++i) std::fputs(comment.c_str(), script);
+    std::fclose(script);
+  }
+  if (std::FILE* script = std::fopen((dir + "/esc.txt").c_str(), "w")) {
+    std::fputs("\x1b[31mred\n", script);
+    std::fclose(script);
+  }
   const std::string command =
       "cd " + dir + " && " + RUNNER_BINARY + " " + arguments + " 2>err >out </dev/null";
   const int status = std::system(command.c_str());
@@ -179,6 +188,12 @@ TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
       {"s.txt partibox a b", 2, "runner: too many arguments: b; ", false},
       {"s.txt chess", 2, "runner: unknown program 'chess'; ", false},
       {". partibox", 2, "runner: . is a folder, not a script", false},
+      // Read no further than a script can be: at once, not out of memory.
+      {"/dev/zero spinlat", 2, "runner: cannot read /dev/zero: it is not a regular file", false},
+      {"big.txt spinlat", 2, "runner: cannot read big.txt: larger than 1 MB", false},
+      {"nothere.txt spinlat", 2, "runner: cannot read nothere.txt: No such file", false},
+      // Bytes of the script reach the terminal escaped.
+      {"esc.txt spinlat", 2, "runner: esc.txt: line 1: unknown step '\\x1b[31mred'", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -190,7 +205,9 @@ TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
     }
     EXPECT_EQ(o.err.find(c.err), 0u) << o.err;
     EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
-    if (c.code == 2 && std::string(c.arguments) != ". partibox") {
+    const bool scriptRefused = std::string(c.err).rfind("runner: cannot read", 0) == 0 ||
+                               std::string(c.err).find(".txt: line") != std::string::npos;
+    if (c.code == 2 && std::string(c.arguments) != ". partibox" && !scriptRefused) {
       EXPECT_NE(o.err.find(usage), std::string::npos) << o.err;
     }
     if (c.reported) {

@@ -41,6 +41,25 @@ TEST(Inbox, MotionMergesIntoTheMotionBeforeItButNotAcrossAButtonOrKey) {
   EXPECT_FALSE(taken[4].left);
 }
 
+// A click quicker than the program's polls: the move, the press and the
+// release stay three inputs, for either button.
+TEST(Inbox, AQuickClickAfterAMoveKeepsItsPressAndRelease) {
+  for (const bool left : {true, false}) {
+    SCOPED_TRACE(left ? "left" : "right");
+    static Inbox inbox;
+    ClearInbox(inbox);
+    PushInput(inbox, Input{InputKind::mouse, 1, 0, false, false});
+    PushInput(inbox, Input{InputKind::mouse, 2, 0, false, false});  // merges into the move
+    PushInput(inbox, Input{InputKind::mouse, 2, 0, left, !left});
+    PushInput(inbox, Input{InputKind::mouse, 2, 0, false, false});
+    const std::vector<Input> taken = Drain(inbox);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0].a, 2);
+    EXPECT_TRUE(taken[1].left == left && taken[1].right == !left);
+    EXPECT_FALSE(taken[2].left || taken[2].right);
+  }
+}
+
 TEST(Inbox, AFloodKeepsEveryKeyButtonChangeAndCloseInOrder) {
   static Inbox inbox;
   ClearInbox(inbox);

@@ -13,11 +13,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
@@ -119,6 +122,54 @@ TEST_F(LogFile, EmptiesItsOwnLogOnlyWhenTheFirstRowIsDue) {
   platform::CloseLog();
   EXPECT_FALSE(std::ifstream(Path("new.csv")).good());
   EXPECT_FALSE(std::ifstream(Path("new.csv.meta")).good());
+}
+
+// A second run (another process) given the same name while a run holds the
+// log: what it says and its exit code.
+std::pair<int, std::string> SecondRun(const std::string& dir, const std::string& name) {
+  std::ofstream(dir + "/spinlat.script")
+      << "line 2\nline 5\nline 1\nline 0\nline 1\nline\nline\nwait 2000\nkey Esc\n";
+  const std::string command = "cd " + dir + " && " + RUNNER_BINARY + " --log " + name +
+                              " spinlat.script spinlat >/dev/null 2>second.err </dev/null";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/second.err")};
+}
+
+// The log is locked from the check of its name to the close: a second run
+// given the name is refused before it empties anything, whether the first has
+// written rows yet or not; once the first has closed it, the name is free.
+TEST_F(LogFile, ASecondRunGivenTheSameNameIsRefused) {
+  std::string why;
+  ASSERT_TRUE(Open(Path("early.csv"), &why)) << why;
+  auto [code, said] = SecondRun(dir_, "early.csv");
+  EXPECT_EQ(code, platform::kUsageExitCode);
+  EXPECT_EQ(said, "spinlat: cannot write the log early.csv: another run is writing it\n");
+  EXPECT_EQ(ReadFile(Path("early.csv")), "");
+  EXPECT_FALSE(std::ifstream(Path("early.csv.meta")).good());
+  platform::CloseLog();
+  EXPECT_FALSE(std::ifstream(Path("early.csv")).good()) << "the file made for the lock goes";
+  std::tie(code, said) = SecondRun(dir_, "early.csv");
+  EXPECT_EQ(code, 0) << said;
+  EXPECT_EQ(ReadFile(Path("early.csv")).rfind("sweep,", 0), 0u);
+
+  // A log the second run takes for its own program's: only the lock stops it.
+  const char* header = "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction";
+  ASSERT_TRUE(platform::OpenLog(Path("rows.csv"), "spinlat", header, &why)) << why;
+  platform::AddLogMetadata("spinlat seed 4");
+  WriteRows(1, 3, "first");
+  platform::FlushLog();
+  const std::string rows = std::string(header) + "\n1,first\n2,first\n3,first\n";
+  ASSERT_EQ(ReadFile(Path("rows.csv")), rows);
+  const std::string meta = ReadFile(Path("rows.csv.meta"));
+  std::tie(code, said) = SecondRun(dir_, Path("rows.csv"));
+  EXPECT_EQ(code, platform::kUsageExitCode);
+  EXPECT_NE(said.find("cannot write the log " + Path("rows.csv") + ": another run"),
+            std::string::npos)
+      << said;
+  WriteRows(4, 1, "first");
+  platform::CloseLog();
+  EXPECT_EQ(ReadFile(Path("rows.csv")), rows + "4,first\n");
+  EXPECT_EQ(ReadFile(Path("rows.csv.meta")), meta);
 }
 
 TEST_F(LogFile, WritesTheHeaderTheRowsAndTheMetadata) {

@@ -75,6 +75,11 @@ TEST(Script, MalformedLinesAreNamed) {
       {"tick 0", "line 1: tick needs"},
       {"close now", "line 1: close takes nothing"},
       {"key a F12", "line 1: key: F12 is the screenshot key"},
+      // Files land only in OUTDIR.
+      {"wait 1\ntext ../precious.txt", "line 2: text: '../precious.txt' is no plain file name"},
+      {"text /tmp/x.txt", "line 1: text: '/tmp/x.txt' is no plain file name"},
+      {"screenshot sub/x.png", "line 1: screenshot: 'sub/x.png' is no plain file name"},
+      {"screenshot ..", "line 1: screenshot: '..' is no plain file name"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -241,10 +246,49 @@ TEST(Script, ScreenshotKeysWriteAPictureAndReachNoProgram) {
 }
 
 TEST(Script, UnwritableScreenshotEndsTheRun) {
+  platform::headless::SetOutputDir("/nonexistent-dir");
   testing::internal::CaptureStderr();
-  const int code = RunScripted("wait 1\nscreenshot /nonexistent-dir/x.png", [] {
+  const int code = RunScripted("wait 1\nscreenshot x.png", [] {
     for (;;) platform::KeyPressed();
   });
+  platform::headless::SetOutputDir("");
   EXPECT_EQ(code, platform::headless::kScriptErrorCode);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("script line 2"), std::string::npos);
+}
+
+// A link planted in OUTDIR under a script's name is replaced by the file, never
+// followed: what it points at stays as it was, and so does a folder under the name.
+TEST(Script, DumpsReplaceALinkInOutdirAndNeverFollowIt) {
+  const std::string dir = TempDir("links");
+  const std::string outside = TempDir("links_outside");
+  for (const char* name : {"shot.png", "dump.txt", "screen-20000101-120000.png"}) {
+    std::ofstream(outside + "/" + name) << "precious";
+    std::filesystem::create_symlink(outside + "/" + name, dir + "/" + name);
+  }
+  std::filesystem::create_directory(dir + "/folder.txt");
+  platform::headless::SetOutputDir(dir);
+  testing::internal::CaptureStderr();
+  const int code =
+      RunScripted("screenshot shot.png\ntext dump.txt\nkey F12\nwait 1\ntext folder.txt", [] {
+        for (;;) platform::KeyPressed();
+      });
+  const std::string told = testing::internal::GetCapturedStderr();
+  platform::headless::SetOutputDir("");
+  EXPECT_EQ(code, platform::headless::kScriptErrorCode) << "a folder is not replaced";
+  EXPECT_NE(told.find("script line 5: no text dump: " + dir + "/folder.txt"), std::string::npos)
+      << told;
+  for (const char* name : {"shot.png", "dump.txt", "screen-20000101-120000.png"}) {
+    EXPECT_EQ(ReadFile(outside + "/" + name), "precious") << name;
+  }
+  EXPECT_FALSE(std::filesystem::is_symlink(dir + "/shot.png"));
+  EXPECT_EQ(ReadFile(dir + "/shot.png").substr(1, 3), "PNG");
+  EXPECT_EQ(ReadFile(dir + "/dump.txt"), std::string(30, '\n'));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir + "/screen-20000101-120000.png"))
+      << "the screenshot key takes a free name";
+  EXPECT_EQ(ReadFile(dir + "/screen-20000101-120000-2.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.txt"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                          std::filesystem::directory_iterator()),
+            5)
+      << "no temporary file left behind";
 }

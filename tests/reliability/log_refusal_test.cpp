@@ -33,7 +33,7 @@ TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
       {"spinlat", spinlat::Run, Path("missing/spinlat.csv"), "No such file or directory"},
       {"ensembox", ensembox::Run, "/dev/null", "it is not a regular file"},
       {"partibox", partibox::Run, Path("partibox.dup"),
-       "it holds something other than a partibox log"},
+       "it is the name of partibox's own file partibox.dup"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
