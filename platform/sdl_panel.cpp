@@ -30,7 +30,10 @@ constexpr int kSmallestFont = 14;    // pixels
 constexpr int kMostSeries = 3;       // series in one chart
 constexpr int kMostQuantities = 16;  // numbers in one panel
 constexpr int kMostCharts = 3;
-constexpr double kChartTextScale = 1.0;  // PLplot's character height against its default
+constexpr double kCapitalShare = 0.72;  // a capital's height in a font's pixel size
+constexpr int kOneColumnNumbers = 7;    // more numbers than this stand in two columns
+// The series' colours, in ImGui's and PLplot's terms alike.
+constexpr uint8_t kSeriesColours[kMostSeries][3] = {{98, 160, 234}, {246, 97, 81}, {87, 227, 137}};
 
 // A number the panel shows: its name and its column; absolute for |m|;
 // hideZero leaves out a parameter that is off (ß*P outside NPT).
@@ -335,7 +338,8 @@ bool Prepare(int w, int h, int fontPixels) {
 
 // One chart by PLplot into rgb (w x h): axes with ticks and numbers, the
 // axis titles, each series in its colour, a dashed line at each mark.
-void DrawChart(const Chart& chart, int index, int w, int h, std::vector<uint8_t>& rgb) {
+void DrawChart(const Chart& chart, int index, int w, int h, int fontPixels,
+               std::vector<uint8_t>& rgb) {
   rgb.assign(static_cast<size_t>(w) * h * 3, 0);
   auto& seriesShown = shown.series[index];
   seriesShown.clear();
@@ -373,18 +377,27 @@ void DrawChart(const Chart& chart, int index, int w, int h, std::vector<uint8_t>
   plsmem(w, h, rgb.data());
   plscol0(0, 20, 22, 28);     // background
   plscol0(1, 210, 210, 210);  // axes and text
-  plscol0(2, 98, 160, 234);
-  plscol0(3, 246, 97, 81);
-  plscol0(4, 87, 227, 137);
+  for (int s = 0; s < kMostSeries; ++s)
+    plscol0(2 + s, kSeriesColours[s][0], kSeriesColours[s][1], kSeriesColours[s][2]);
   plscol0(5, 245, 194, 17);  // the marks
   plinit();
   pladv(0);
-  plschr(0.0, kChartTextScale * h / 190.0);
-  plvpor(0.16, 0.97, 0.2, 0.9);
+  // PLplot gives its text height in millimetres at the page's dots per inch.
+  PLFLT defaultMm = 0, currentMm = 0, xDpi = 0, yDpi = 0;
+  PLINT pageW = 0, pageH = 0, offX = 0, offY = 0;
+  plgchr(&defaultMm, &currentMm);
+  plgpage(&xDpi, &yDpi, &pageW, &pageH, &offX, &offY);
+  const double defaultPixels = defaultMm * yDpi / 25.4;
+  plschr(0.0, defaultPixels > 0 ? fontPixels * kCapitalShare / defaultPixels : 1.5);
+  // Room for the tick numbers and the axis titles, in text heights.
+  const double left = 5.5 * fontPixels / w, bottom = 3.4 * fontPixels / h;
+  plvpor(std::min(0.45, left), 1.0 - 1.6 * fontPixels / w, std::min(0.6, bottom),
+         1.0 - 0.6 * fontPixels / h);
   plwind(xMin, xMax, yMin, yMax);
   plcol0(1);
   plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-  pllab(data.layout->xLabel, chart.yLabel, "");
+  plmtex("b", 3.0, 0.5, 0.5, data.layout->xLabel);
+  plmtex("l", 4.2, 0.5, 0.5, chart.yLabel);
   plcol0(5);
   pllsty(2);
   for (const Mark& m : data.marks) {
@@ -446,6 +459,7 @@ void LayOut(int w, int h, double now) {
   }
   ImGui::Separator();
   if (data.layout != nullptr) {
+    std::vector<std::string> lines;
     for (const Quantity& q : data.layout->numbers) {
       if (q.label == nullptr) break;
       const int c = ColumnOf(q.column);
@@ -454,8 +468,16 @@ void LayOut(int w, int h, double now) {
       if (field.empty()) continue;  // not measured, or no such box
       if (q.hideZero && ValueOf(field) == 0) continue;
       if (q.absolute && !field.empty() && field[0] == '-') field.erase(0, 1);
-      TextLine(std::string(q.label) + " = " + ShortText(field));
+      lines.push_back(std::string(q.label) + " = " + ShortText(field));
     }
+    const int columns = lines.size() > static_cast<size_t>(kOneColumnNumbers) ? 2 : 1;
+    if (columns == 2) ImGui::Columns(2, nullptr, false);
+    const size_t perColumn = (lines.size() + 1) / 2;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (columns == 2 && i == perColumn) ImGui::NextColumn();
+      TextLine(lines[i]);
+    }
+    if (columns == 2) ImGui::Columns(1);
     ImGui::Separator();
     int count = 0;
     for (const Chart& chart : data.layout->charts) count += chart.title != nullptr;
@@ -465,15 +487,17 @@ void LayOut(int w, int h, double now) {
     const float chartH = count > 0 ? (left - count * (line + spacing)) / count : 0;
     for (int i = 0; i < count; ++i) {
       const Chart& chart = data.layout->charts[i];
-      std::string caption = std::string(chart.title) + " against " + data.layout->xLabel;
-      std::string key;
-      for (const Series& s : chart.series) {
+      const std::string caption = std::string(chart.title) + " against " + data.layout->xLabel;
+      ImGui::TextUnformatted(chart.series[1].column != nullptr ? chart.title : caption.c_str());
+      // Several series: their names in their colours stand for the key.
+      for (int k = 0; k < kMostSeries && chart.series[1].column != nullptr; ++k) {
+        const Series& s = chart.series[k];
         if (s.column == nullptr) break;
-        key += key.empty() ? ": " : ", ";
-        key += s.label;
+        ImGui::SameLine();
+        const uint8_t* rgb = kSeriesColours[k];
+        ImGui::TextColored(ImVec4(rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1.0f), "%s",
+                           s.label);
       }
-      if (chart.series[1].column != nullptr) caption += key;
-      ImGui::TextUnformatted(caption.c_str());
       shown.chartTitles.push_back(caption);
       const ImVec2 at = ImGui::GetCursorScreenPos();
       const float width = ImGui::GetContentRegionAvail().x;
@@ -545,7 +569,7 @@ void Render(SDL_Surface* target, int x, int y, int w, int h, int fontPixels, dou
       if (r.w < 16 || r.h < 16) continue;
       std::vector<uint8_t>& rgb = drawing.chartPixels[i];
       if (chartsDue || rgb.size() != static_cast<size_t>(r.w) * r.h * 3)
-        DrawChart(data.layout->charts[i], i, r.w, r.h, rgb);
+        DrawChart(data.layout->charts[i], i, r.w, r.h, drawing.fontPixels, rgb);
       SDL_Surface* chart = SDL_CreateRGBSurfaceWithFormatFrom(rgb.data(), r.w, r.h, 24, r.w * 3,
                                                               SDL_PIXELFORMAT_RGB24);
       if (chart == nullptr) continue;
