@@ -104,9 +104,9 @@ const Layout kLayouts[] = {
       {"N box 2", "N2", false, false},
       {"\u03C1 box 2", "rho2", false, false},
       {"u box 2", "u2", false, false},
-      {"accepted: moves", "ar_displacement", false, false},
-      {"accepted: area", "ar_volume", false, false},
-      {"accepted: transfers", "ar_transfer", false, false}},
+      {"moves accepted", "ar_displacement", false, false},
+      {"area accepted", "ar_volume", false, false},
+      {"transfers accepted", "ar_transfer", false, false}},
      {{"density", "#gr", {{"rho1", "box 1", false}, {"rho2", "box 2", false}}},
       {"energy per particle", "u", {{"u1", "box 1", false}, {"u2", "box 2", false}}},
       {"acceptance ratios",
@@ -224,8 +224,7 @@ void TakeRow(const std::string& text) {
         break;
       }
     }
-    if (data.marks.size() > static_cast<size_t>(kMostMarks))
-      data.marks.erase(data.marks.begin());
+    if (data.marks.size() > static_cast<size_t>(kMostMarks)) data.marks.erase(data.marks.begin());
   }
   data.xs.push_back(x);
   for (size_t c = 0; c < data.values.size(); ++c)
@@ -416,7 +415,7 @@ void DrawChart(const Chart& chart, int index, int w, int h, int fontPixels,
 }
 
 void TextLine(const std::string& text) {
-  ImGui::TextUnformatted(text.c_str());
+  ImGui::TextWrapped("%s", text.c_str());
   shown.texts.push_back(text);
 }
 
@@ -434,15 +433,19 @@ void LayOut(int w, int h, double now) {
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs);
   shown.texts.clear();
   shown.chartTitles.clear();
+  const bool noteFresh = !data.note.empty() && now - data.noteAt < kNoteSeconds;
   if (!data.title.empty()) {
+    // The title repeats a fresh note, which stands highlighted below it.
+    std::string title = data.title;
+    const size_t note = noteFresh ? title.find("; " + data.note) : std::string::npos;
+    if (note != std::string::npos) title.erase(note, data.note.size() + 2);
     ImGui::PushTextWrapPos(0.0f);
     ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.75f, 0.85f, 1.0f, 1.0f));
-    ImGui::TextWrapped("%s", data.title.c_str());
+    ImGui::TextWrapped("%s", title.c_str());
     ImGui::PopStyleColor();
     ImGui::PopTextWrapPos();
-    shown.texts.push_back(data.title);
+    shown.texts.push_back(title);
   }
-  const bool noteFresh = !data.note.empty() && now - data.noteAt < kNoteSeconds;
   drawing.noteShown = noteFresh;
   if (noteFresh) {
     ImDrawList* list = ImGui::GetWindowDrawList();
@@ -468,15 +471,25 @@ void LayOut(int w, int h, double now) {
       if (field.empty()) continue;  // not measured, or no such box
       if (q.hideZero && ValueOf(field) == 0) continue;
       if (q.absolute && !field.empty() && field[0] == '-') field.erase(0, 1);
-      lines.push_back(std::string(q.label) + " = " + ShortText(field));
+      std::string label = q.label;
+      // One name for partibox's second temperature: the demon's, or the kinetic one in dynamics.
+      const int method = ColumnOf("method");
+      if (std::strcmp(q.column, "Td_or_Tk") == 0 && method >= 0 &&
+          method < static_cast<int>(data.last.size())) {
+        const std::string& m = data.last[method];
+        label = m.size() >= 2 && m.compare(m.size() - 2, 2, "MD") == 0 ? "Tk" : "Td";
+      }
+      lines.push_back(label + " = " + ShortText(field));
     }
     const int columns = lines.size() > static_cast<size_t>(kOneColumnNumbers) ? 2 : 1;
     if (columns == 2) ImGui::Columns(2, nullptr, false);
     const size_t perColumn = (lines.size() + 1) / 2;
+    ImGui::PushTextWrapPos(0.0f);  // a long line wraps within its column
     for (size_t i = 0; i < lines.size(); ++i) {
       if (columns == 2 && i == perColumn) ImGui::NextColumn();
       TextLine(lines[i]);
     }
+    ImGui::PopTextWrapPos();
     if (columns == 2) ImGui::Columns(1);
     ImGui::Separator();
     int count = 0;

@@ -11,11 +11,11 @@ struct SDL_Surface;
 
 namespace platform::backend::panel {
 
-constexpr int kMostPoints = 1000;        // a chart beyond this drops every other point
-constexpr int kMostPendingRows = 4096;   // rows waiting for the window thread, at most
-constexpr int kMostMarks = 64;           // parameter changes a chart marks (the latest)
-constexpr double kNumbersSeconds = 0.25; // the numbers are drawn again at most this often
-constexpr double kChartsSeconds = 1.0;   // the charts likewise
+constexpr int kMostPoints = 1000;         // a chart beyond this drops every other point
+constexpr int kMostPendingRows = 4096;    // rows waiting for the window thread, at most
+constexpr int kMostMarks = 64;            // parameter changes a chart marks (the latest)
+constexpr double kNumbersSeconds = 0.25;  // the numbers are drawn again at most this often
+constexpr double kChartsSeconds = 1.0;    // the charts likewise
 
 // ---- the program's thread -------------------------------------------------------
 // A new log of program with this header row: the panel starts again.

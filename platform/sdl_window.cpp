@@ -51,11 +51,11 @@ struct Window {
   SDL_Rect bands[kMostBands];
   uint8_t shown[kFramePixels];  // the indices the surface shows
   bool fullscreen;
-  bool ownFullscreen;   // no window manager: the window itself covers the display
-  SDL_Rect restore;     // where it stood before
-  bool panelShown;      // the data panel is wanted (Ctrl+D)
-  Placement panel;      // where it stands; w == 0 for none
-  bool panelStale;      // the surface around the picture was cleared
+  bool ownFullscreen;  // no window manager: the window itself covers the display
+  SDL_Rect restore;    // where it stood before
+  bool panelShown;     // the data panel is wanted (Ctrl+D)
+  Placement panel;     // where it stands; w == 0 for none
+  bool panelStale;     // the surface around the picture was cleared
   bool left, right;
   int mouseX, mouseY;
   uint32_t argb[kFramePixels];

@@ -19,8 +19,8 @@ namespace {
 constexpr int kWidth = 480, kHeight = 1080;  // what a 16:9 full screen leaves at 1080p
 
 struct Canvas {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32,
-                                                        SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   ~Canvas() {
     Release();
     SDL_FreeSurface(surface);
@@ -54,8 +54,8 @@ TEST(WindowPanel, SpinlatNumbersChartsAndMarks) {
     magnetisation.emplace_back(sweep, std::fabs(m));
   }
   canvas.Draw(10.0);
-  for (const char* text : {"T = 2.269", "h = 0", "energy per spin = -1.4", "|m| per spin = 0.8",
-                           "accepted = 0.25"}) {
+  for (const char* text :
+       {"T = 2.269", "h = 0", "energy per spin = -1.4", "|m| per spin = 0.8", "accepted = 0.25"}) {
     EXPECT_TRUE(Shows(text)) << text << " in " << AllTexts();
   }
   const Shown& shown = LastShown();
@@ -85,22 +85,22 @@ TEST(WindowPanel, EnsemboxBoxesNotesAndTitle) {
             "N1,A1,rho1,u1,N2,A2,rho2,u2,ar_displacement,ar_volume,ar_transfer");
   FeedTitle("ensembox - left button: drag a box, then click to place disks; right button: start");
   canvas.Draw(1.0);
-  EXPECT_TRUE(Shows("ensembox - left button: drag a box, then click to place disks; right "
-                    "button: start"))
+  EXPECT_TRUE(
+      Shows("ensembox - left button: drag a box, then click to place disks; right "
+            "button: start"))
       << AllTexts();
   for (int i = 1; i <= 5; ++i) {
-    const std::string row = std::to_string(i * 100) +
-                            ",Gibbs,SW,1,1.5,0,,0.5,10,12,100,0.12," + std::to_string(-0.5 - i) +
-                            ",18,90,0.2,-0.25,0.5,0.125,0.0625";
+    const std::string row = std::to_string(i * 100) + ",Gibbs,SW,1,1.5,0,,0.5,10,12,100,0.12," +
+                            std::to_string(-0.5 - i) + ",18,90,0.2,-0.25,0.5,0.125,0.0625";
     FeedRow(row.c_str(), static_cast<int>(row.size()));
   }
   FeedNote("g needs a box half-side of at most 10 (this box: 12.5)");
   canvas.Draw(2.0);
-  for (const char* text : {"ensemble = Gibbs", "\u00DF*\u03B5 = 1", "\u03C3 = 1.5", "N box 1 = 12",
-                           "\u03C1 box 1 = 0.12", "u box 1 = -5.5", "N box 2 = 18",
-                           "\u03C1 box 2 = 0.2", "u box 2 = -0.25", "accepted: moves = 0.5",
-                           "accepted: transfers = 0.0625",
-                           "g needs a box half-side of at most 10 (this box: 12.5)"}) {
+  for (const char* text :
+       {"ensemble = Gibbs", "\u00DF*\u03B5 = 1", "\u03C3 = 1.5", "N box 1 = 12",
+        "\u03C1 box 1 = 0.12", "u box 1 = -5.5", "N box 2 = 18", "\u03C1 box 2 = 0.2",
+        "u box 2 = -0.25", "moves accepted = 0.5", "transfers accepted = 0.0625",
+        "g needs a box half-side of at most 10 (this box: 12.5)"}) {
     EXPECT_TRUE(Shows(text)) << text << " in " << AllTexts();
   }
   EXPECT_FALSE(Shows("\u00DF*P = 0")) << "no pressure outside NPT";
