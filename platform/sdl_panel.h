@@ -28,7 +28,7 @@ void FeedNote(const std::string& text);
 void FeedTitle(const std::string& title);
 
 // ---- the window thread -----------------------------------------------------------
-// True when something new is due to be drawn at now (seconds).
+// Takes in what the feed holds; true when something new is due to be drawn at now (seconds).
 bool Due(double now);
 // Draws the panel into the rectangle x, y, w, h of target; text fontPixels high.
 void Render(SDL_Surface* target, int x, int y, int w, int h, int fontPixels, double now);

@@ -556,9 +556,10 @@ void SetTitle(const char* title) {
 }
 
 void ShowPanel() {
-  if (win.window == nullptr || win.surface == nullptr || win.panel.w <= 0) return;
+  if (win.window == nullptr) return;
   const double now = static_cast<double>(SDL_GetTicks64()) * 1e-3;
-  if (!panel::Due(now) && !win.panelStale) return;
+  const bool due = panel::Due(now);  // takes the rows in even while the panel is hidden
+  if (win.surface == nullptr || win.panel.w <= 0 || (!due && !win.panelStale)) return;
   SDL_Surface* surface = SDL_GetWindowSurface(win.window);
   if (surface != win.surface || surface->w != win.surfaceW || surface->h != win.surfaceH) return;
   const Placement& p = win.panel;
