@@ -60,6 +60,7 @@ void MainProgram() {
   // The seed of the command line, or the clock's hundredths; told on stdout.
   const uint32_t seed = static_cast<uint32_t>(platform::TakeSeed());
   SeedRandom(seed);
+  ForgetNote();
   ShowMovesInParticleView();
   MouseSetUp();
   RestartRun();

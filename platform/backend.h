@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -33,6 +34,8 @@ void SetCursorVisible(bool visible);
 double PumpInterval();
 // False when nobody looks at frames (the headless device): presents are then only counted.
 bool WantsFrames();
+// Shows a note of the program (the window's panel, the page, or kept by the headless device).
+void ShowNote(const std::string& text);
 
 }  // namespace platform::backend
 

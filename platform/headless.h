@@ -24,6 +24,8 @@ long long PollCount();
 double VirtualSeconds();
 // The title a window would show now.
 const std::string& Title();
+// The program's latest note (platform::ShowNote) since LoadScript; empty for none.
+const std::string& LastNote();
 // Makes the device act as if someone looked at its frames (as a window does)
 // from the next OpenScreen on; LoadScript turns it off again.
 void ShowFrames(bool shown);

@@ -78,6 +78,8 @@ struct Device {
   bool framesShown;   // the device acts as if someone looked at its frames
 };
 
+std::string lastNote;  // the program's latest note, as a panel would show it
+
 Device device = {{}, 0, 0,  0,  kDefaultStart, kDefaultTick, 0, 0, 0, 0, false, false,
                  0,  0, "", "", false};
 
@@ -461,6 +463,7 @@ bool LoadScript(const std::string& text, std::string* error) {
   internal::ResetPlatform();
   device.steps = failure.empty() ? std::move(parsed.steps) : std::vector<Step>();
   device.next = 0;
+  lastNote.clear();
   device.keysPushed = 0;
   device.waitLeft = 0;
   device.startNanos = parsed.startNanos;
@@ -490,6 +493,7 @@ long long PollCount() { return device.polls; }
 double VirtualSeconds() { return static_cast<double>(device.clockNanos) / kNanosPerSecond; }
 
 const std::string& Title() { return device.title; }
+const std::string& LastNote() { return lastNote; }
 
 void ShowFrames(bool shown) { device.framesShown = shown; }
 
@@ -548,5 +552,6 @@ TimeOfDay LocalTime() {
 void SetCursorVisible(bool) {}
 double PumpInterval() { return 0; }
 bool WantsFrames() { return device.framesShown; }
+void ShowNote(const std::string& text) { headless::lastNote = text; }
 
 }  // namespace platform::backend

@@ -49,6 +49,15 @@ int64_t LogRowCount();
 // browser a reading that is no poll (the page's picture hold waits for a poll).
 double LogClockSeconds();
 
+// Another reader of every row beside the file (the window's data panel), so
+// rows are made even without a log. Its calls come on the program's thread.
+struct LogListener {
+  void (*start)(const char* program, const char* header);  // a new run's rows begin
+  void (*row)(const char* text, int length);               // one finished row, no newline
+};
+// Set before the run starts (nullptr: none).
+void SetLogListener(const LogListener* listener);
+
 // One row being composed; fields are separated by commas.
 struct LogRow {
   char text[kLogRowCapacity];

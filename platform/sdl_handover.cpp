@@ -19,8 +19,10 @@
 
 #include "platform/backend.h"
 #include "platform/core/inbox.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
+#include "platform/sdl_panel.h"
 #include "platform/sdl_window.h"
 
 namespace platform::backend {
@@ -33,6 +35,8 @@ using internal::InputKind;
 constexpr double kPumpSeconds = 0.005;  // events are taken in at most this often while polling
 constexpr int kLongestWaitMs = 100;
 constexpr int kFramePixels = kScreenWidth * kScreenHeight;
+// The log's rows reach the window's panel, with a log file or without.
+constexpr LogListener kPanelListener = {panel::StartFeed, panel::FeedRow};
 
 // A picture on its way from the program's thread to the window thread.
 struct Frame {
@@ -200,6 +204,7 @@ void ServeProgram() {
     window::TakeEvents(waiting ? 0 : kLongestWaitMs);
     if (window::TakeShowAgain() && videoHasFrame)
       window::Show(videoFrame->indices, videoFrame->palette);
+    window::ShowPanel();
   }
   if (window::IsOpen()) CloseWindowHosted();
 }
@@ -290,6 +295,7 @@ void WaitUntil(double time) {
 
 void SetTitle(const char* title) {
   if (!hosted) return;
+  panel::FeedTitle(title);
   std::lock_guard<std::mutex> held(shared.lock);
   shared.title = title;
   shared.titleWanted = true;
@@ -298,6 +304,7 @@ void SetTitle(const char* title) {
 
 int Host(const std::function<int()>& body) {
   ResetShared();
+  SetLogListener(&kPanelListener);
   hosted = true;
   int code = 0;
   std::exception_ptr failure;
@@ -314,6 +321,7 @@ int Host(const std::function<int()>& body) {
   ServeProgram();
   program.join();
   hosted = false;
+  SetLogListener(nullptr);
   if (failure) std::rethrow_exception(failure);
   return code;
 }
@@ -343,5 +351,6 @@ void SetCursorVisible(bool visible) {
 
 double PumpInterval() { return kPumpSeconds; }
 bool WantsFrames() { return true; }
+void ShowNote(const std::string& text) { panel::FeedNote(text); }
 
 }  // namespace platform::backend

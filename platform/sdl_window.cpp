@@ -12,6 +12,7 @@
 
 #include "platform/core/keys.h"
 #include "platform/platform.h"
+#include "platform/sdl_panel.h"
 
 namespace platform::backend::window {
 
@@ -25,6 +26,8 @@ constexpr int kMinimumWidth = kScreenWidth / 2, kMinimumHeight = kScreenHeight /
 constexpr int kLargestSide = 8192;  // pixels; a bigger window keeps its picture at most this wide
 constexpr int kMostBands = 32;      // changed row bands sent per present; more are merged
 constexpr int kFramePixels = kScreenWidth * kScreenHeight;
+constexpr int kSmallestPanel = 160;  // pixels; a narrower window shows no panel
+constexpr int kPanelTextShare = 40;  // the panel's text is at least 1/40 of the window's height
 
 // Where the picture stands in the window, in window pixels.
 struct Placement {
@@ -48,6 +51,11 @@ struct Window {
   SDL_Rect bands[kMostBands];
   uint8_t shown[kFramePixels];  // the indices the surface shows
   bool fullscreen;
+  bool ownFullscreen;  // no window manager: the window itself covers the display
+  SDL_Rect restore;    // where it stood before
+  bool panelShown;     // the data panel is wanted (Ctrl+D)
+  Placement panel;     // where it stands; w == 0 for none
+  bool panelStale;     // the surface around the picture was cleared
   bool left, right;
   int mouseX, mouseY;
   uint32_t argb[kFramePixels];
@@ -96,9 +104,35 @@ void RedrawAll() {
   win.showAgain = true;
 }
 
+// Without a window manager SDL would report a full screen that nobody made,
+// and the picture would be placed for a size the window does not have: the
+// window then covers the display itself, and goes back to where it was.
 void ToggleFullscreen() {
-  win.fullscreen = !win.fullscreen;
-  SDL_SetWindowFullscreen(win.window, win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (win.ownFullscreen) {
+    SDL_SetWindowSize(win.window, win.restore.w, win.restore.h);
+    SDL_SetWindowPosition(win.window, win.restore.x, win.restore.y);
+    win.ownFullscreen = false;
+  } else if (win.fullscreen || WindowManagerRuns(win.window)) {
+    win.fullscreen = !win.fullscreen;
+    SDL_SetWindowFullscreen(win.window, win.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else {
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(win.window);
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;  // nothing changes
+    SDL_GetWindowPosition(win.window, &win.restore.x, &win.restore.y);
+    SDL_GetWindowSize(win.window, &win.restore.w, &win.restore.h);
+    SDL_SetWindowPosition(win.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(win.window, bounds.w, bounds.h);
+    win.ownFullscreen = true;
+  }
+  RedrawAll();
+}
+
+// Ctrl+D: the picture takes the whole window again, or makes room for the panel.
+void TogglePanel() {
+  if (win.surface == nullptr) return;  // the renderer's fallback shows the picture alone
+  win.panelShown = !win.panelShown;
+  win.surfaceW = -1;  // placed again at the next present
   RedrawAll();
 }
 
@@ -140,6 +174,9 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
         return;
       case SDL_SCANCODE_HOME:
         EmitKey(InputKind::chord, static_cast<int>(PaceChord::programDefault));
+        return;
+      case SDL_SCANCODE_D:
+        if (!event.repeat) TogglePanel();
         return;
       default:
         break;
@@ -187,6 +224,23 @@ Placement PictureIn(int w, int h) {
   return p;
 }
 
+// The panel's width in a w x h window: what a 16:9 window leaves beside the
+// 4:3 picture, or all a wider one leaves; 0 when hidden or without room.
+int PanelWidth(int w, int h) {
+  if (!win.panelShown) return 0;
+  int width = h * 4 / 9;
+  if (w - h * 4 / 3 > width) width = w - h * 4 / 3;
+  if (width > w / 2) width = w / 2;
+  return width < kSmallestPanel ? 0 : width;
+}
+
+// The picture in what the panel leaves of a w x h window.
+Placement LayoutIn(int w, int h, Placement* panel) {
+  const int panelW = PanelWidth(w, h);
+  if (panel != nullptr) *panel = Placement{w - panelW, 0, panelW, h};
+  return PictureIn(w - panelW, h);
+}
+
 int Clamp(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
 
 // Window pixels to screen pixels; the renderer maps them itself.
@@ -194,7 +248,7 @@ void SetMouseFromWindow(int x, int y) {
   if (win.surface != nullptr || win.renderer == nullptr) {
     int w = 0, h = 0;
     SDL_GetWindowSize(win.window, &w, &h);
-    const Placement p = PictureIn(w, h);
+    const Placement p = LayoutIn(w, h, nullptr);
     x = Clamp(static_cast<int>((static_cast<long long>(x) - p.x) * kScreenWidth / p.w), 0,
               kScreenWidth - 1);
     y = Clamp(static_cast<int>((static_cast<long long>(y) - p.y) * kScreenHeight / p.h), 0,
@@ -296,13 +350,19 @@ bool OpenWindow(const char* title) {
   }
   const int scale = FittingScale();
   win = Window{};
+  // With the panel the window is 16:9 where the display has the room.
+  SDL_Rect usable{0, 0, 0, 0};
+  const int panelled = kScreenHeight * scale * 16 / 9;
+  win.panelShown = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= panelled;
   win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                kScreenWidth * scale, kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
+                                win.panelShown ? panelled : kScreenWidth * scale,
+                                kScreenHeight * scale, SDL_WINDOW_RESIZABLE);
   if (win.window != nullptr) {
     SDL_Surface* surface = SDL_GetWindowSurface(win.window);
     if (surface != nullptr && surface->format->BytesPerPixel == 4) win.surface = surface;
   }
   if (win.window != nullptr && win.surface == nullptr) {
+    win.panelShown = false;
     win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
     if (win.renderer == nullptr)
       win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
@@ -328,6 +388,7 @@ bool OpenWindow(const char* title) {
 void CloseWindow() {
   if (win.window == nullptr) return;
   SDL_StopTextInput();
+  panel::Release();
   Release();
 }
 
@@ -336,7 +397,7 @@ void PlacePicture(SDL_Surface* surface) {
   win.surface = surface;
   win.surfaceW = surface->w;
   win.surfaceH = surface->h;
-  win.picture = PictureIn(surface->w, surface->h);
+  win.picture = LayoutIn(surface->w, surface->h, &win.panel);
   const Placement& p = win.picture;
   for (int x = 0; x < p.w; ++x) win.columnOf[x] = static_cast<uint16_t>(x * kScreenWidth / p.w);
   for (int r = 0; r <= kScreenHeight; ++r)
@@ -386,6 +447,7 @@ void PresentToSurface(const uint8_t* indices, const uint32_t* palette) {
   if (win.redrawAll) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     ConvertRows(surface, indices, 0, kScreenHeight);
+    win.panelStale = true;
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (SDL_UpdateWindowSurface(win.window) == 0) win.redrawAll = false;
     return;
@@ -491,6 +553,20 @@ bool TakeShowAgain() {
 
 void SetTitle(const char* title) {
   if (win.window != nullptr) SDL_SetWindowTitle(win.window, title);
+}
+
+void ShowPanel() {
+  if (win.window == nullptr) return;
+  const double now = static_cast<double>(SDL_GetTicks64()) * 1e-3;
+  const bool due = panel::Due(now);  // takes the rows in even while the panel is hidden
+  if (win.surface == nullptr || win.panel.w <= 0 || (!due && !win.panelStale)) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(win.window);
+  if (surface != win.surface || surface->w != win.surfaceW || surface->h != win.surfaceH) return;
+  const Placement& p = win.panel;
+  const int fontPixels = (win.surfaceH + kPanelTextShare - 1) / kPanelTextShare;
+  panel::Render(surface, p.x, p.y, p.w, p.h, fontPixels, now);  // blits: the surface stays unlocked
+  SDL_Rect area{p.x, p.y, p.w, p.h};
+  if (SDL_UpdateWindowSurfaceRects(win.window, &area, 1) == 0) win.panelStale = false;
 }
 
 void SetCursor(bool visible) {

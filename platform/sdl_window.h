@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/inbox.h"
+
+struct SDL_Window;
 
 namespace platform::backend {
 
@@ -29,6 +32,10 @@ void Show(const uint8_t* indices, const uint32_t* palette);
 bool TakeShowAgain();
 void SetTitle(const char* title);
 void SetCursor(bool visible);
+// Draws the data panel beside the picture when it is shown and something new is due.
+void ShowPanel();
+// False on an X display without a window manager (sdl_x11.cpp).
+bool WindowManagerRuns(SDL_Window* window);
 
 }  // namespace window
 }  // namespace platform::backend

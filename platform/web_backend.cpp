@@ -20,6 +20,7 @@ void web_close();
 int web_next_event(int* fields);
 void web_present(const uint32_t* rgba);
 void web_set_title(const char* title);
+void web_show_note(const char* text);
 void web_local_time(int* fields);
 void web_set_cursor(int visible);
 void web_program_ended(int code);
@@ -263,6 +264,8 @@ void WaitUntil(double time) {
 }
 
 void SetTitle(const char* title) { web_set_title(title); }
+
+void ShowNote(const std::string& text) { web_show_note(text.c_str()); }
 
 // A main that returned after a yield would leave the page's runtime waiting;
 // the exit runs the exit handlers (the screen closed, files kept) and tells the page.

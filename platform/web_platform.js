@@ -220,6 +220,12 @@ mergeInto(LibraryManager.library, {
     if (Module.onTitle) Module.onTitle(title);
   },
 
+  // A note of the program (why a key was refused, the value a prompt took) for the page.
+  web_show_note: function(textPtr) {
+    var text = UTF8ToString(textPtr);
+    if (Module.onProgramNote) Module.onProgramNote(text);
+  },
+
   web_local_time: function(fields) {
     var now = new Date(), base = fields >> 2;
     HEAP32[base] = now.getHours();

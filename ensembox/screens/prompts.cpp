@@ -74,6 +74,7 @@ void RecordAnswer(const PromptRow& row, const char* answer) {
                     ? " (digits without a point are read as hundred-thousandths: type 1. for 1)"
                     : "");
   platform::Announce("ensembox", line);
+  ShowNote(line);
 }
 
 // Steps *pos over a run of digits; returns how many there were.

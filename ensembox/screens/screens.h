@@ -41,6 +41,10 @@ void HandleKey(int key);  // dispatch by the display mode (reads an extended key
 void ComposeTitleValues(char* out, int outSize);
 // Puts them in the title, at most twice a second unless now.
 void RefreshTitleValues(bool now);
+// Says something to the person at the screen (a refused key, a value taken):
+// in the title after the values for kNoteSeconds, and in the panel.
+void ShowNote(const char* text);
+void ForgetNote();  // a new run starts without one
 
 // ---- averages and plot ---------------------------------------------------------------
 // One sample, drawn in the plot view; true when the plot was full and has restarted.

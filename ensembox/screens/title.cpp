@@ -1,7 +1,9 @@
 // The values of the run in the window title: its picture shows no numbers.
 #include <cstdio>
+#include <string>
 
 #include "ensembox/screens/screens.h"
+#include "platform/note.h"
 #include "platform/platform.h"
 
 namespace ensembox {
@@ -9,6 +11,8 @@ namespace {
 
 constexpr double kTitleSeconds = 0.5;  // the title changes at most this often
 double nextTitleTime = 0;
+std::string note;       // the latest note, shown in the title until noteUntil
+double noteUntil = -1;  // seconds
 
 double Density(int box) {
   const double side = 2.0 * double(ensemble.halfSide[box]);
@@ -34,7 +38,25 @@ void RefreshTitleValues(bool now) {
   nextTitleTime = time + kTitleSeconds;
   char values[160];
   ComposeTitleValues(values, sizeof values);
-  platform::SetTitleValues(values);
+  if (time < noteUntil) {
+    platform::SetTitleValues((std::string(values) + "; " + note).c_str());
+  } else {
+    note.clear();
+    platform::SetTitleValues(values);
+  }
+}
+
+void ShowNote(const char* text) {
+  note = text;
+  noteUntil = platform::MonotonicSeconds() + platform::kNoteSeconds;
+  platform::ShowNote(text);
+  RefreshTitleValues(true);
+}
+
+void ForgetNote() {
+  note.clear();
+  noteUntil = -1;
+  nextTitleTime = 0;
 }
 
 }  // namespace ensembox

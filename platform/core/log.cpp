@@ -108,6 +108,8 @@ LogFile& logFile =
 LogFile logFile;
 #endif
 
+const LogListener* listener = nullptr;
+
 void TellFailure(const char* why) {
   if (logFile.failed.exchange(true)) return;
   std::fprintf(stderr, "log %s: %s; no more rows are written\n", logFile.path.c_str(), why);
@@ -624,6 +626,7 @@ bool OpenLog(const std::string& path, const char* program, const char* header, s
 #endif
   logFile.path = path;
   logFile.open = true;
+  if (listener != nullptr) listener->start(program, header);
   return true;
 }
 
@@ -638,6 +641,7 @@ bool OpenCommandLineLog(const char* program, const char* header, const CommandLi
     logFile.csv.clear();
     logFile.listening = true;
 #endif
+    if (listener != nullptr) listener->start(program, header);
   } else {
     std::string why;
     opened = OpenLog(options.logPath, program, header, &why);
@@ -652,7 +656,11 @@ bool OpenCommandLineLog(const char* program, const char* header, const CommandLi
 
 bool LogIsOpen() { return logFile.open; }
 
-bool LogRowsWanted() { return (logFile.open && !logFile.failed) || logFile.listening; }
+bool LogRowsWanted() {
+  return (logFile.open && !logFile.failed) || logFile.listening || listener != nullptr;
+}
+
+void SetLogListener(const LogListener* newListener) { listener = newListener; }
 
 void SetLogEvery(int64_t every) {
   Thinning& t = logFile.thinning;
@@ -796,8 +804,19 @@ void WriteLogRow(const LogRow& row) {
     TellFailure("a row was longer than a row may be");
     return;
   }
+#if defined(__EMSCRIPTEN__)
   if (!logFile.created && !CreateFiles()) return;
+#else
+  if (!logFile.created) {
+    if (!logFile.open) {
+      logFile.created = true;  // no file: only the listener takes the rows
+    } else if (!CreateFiles()) {
+      return;
+    }
+  }
+#endif
   ++logFile.rows;
+  if (listener != nullptr) listener->row(row.text, row.length);
 #if defined(__EMSCRIPTEN__)
   if (logFile.open) {
     logFile.csv.append(row.text, static_cast<size_t>(row.length));

@@ -239,6 +239,71 @@ TEST_F(EnsemboxKeys, GibbsStartsFromACopyAndEndsWithOneBox) {
   EXPECT_EQ(ensemble.boxCount, 1);
 }
 
+// A key that does nothing says why, in the panel's note and in the title,
+// and a value taken at a prompt is shown the same way.
+TEST_F(EnsemboxKeys, RefusedKeysSayWhy) {
+  struct Case {
+    const char* name;
+    int key;
+    int boxes;
+    int potential;
+    float halfSide, betaPressure;
+    double samples;
+    const char* why;
+  } cases[] = {
+      {"p with two boxes", 'p', 2, kSquareWell, 8, 0, 7, "p needs one box: b ends the Gibbs pair"},
+      {"m with two boxes", 'm', 2, kSquareWell, 8, 0, 7, "m needs one box: b ends the Gibbs pair"},
+      {"l in Lennard-Jones", 'l', 1, kLennardJones, 8, 0, 7,
+       "l: the potential is Lennard-Jones already (w for the square well)"},
+      {"w in the square well", 'w', 1, kSquareWell, 8, 0, 7,
+       "w: the potential is the square well already (l for Lennard-Jones)"},
+      {"g with a large box", 'g', 1, kSquareWell, 10.5f, 0, 7,
+       "g needs a box half-side of at most 10 (this box: 10.5)"},
+      {"g with two boxes", 'g', 2, kSquareWell, 8, 0, 7,
+       "g: the Gibbs pair runs already (b goes back to one box)"},
+      {"b with one box", 'b', 1, kSquareWell, 8, 0, 7,
+       "b ends a Gibbs pair: this run has one box (g starts a pair)"},
+      {"Enter in NVT", platform::kKeyEnter, 1, kSquareWell, 8, 0, 7,
+       "Enter plots the area or N, which NVT keeps fixed: p, m or g first"},
+      {"Enter before a sample", platform::kKeyEnter, 1, kSquareWell, 8, 1, 0,
+       "Enter plots once the run has taken a sample: wait a moment"},
+      {"an unknown key", 'P', 1, kSquareWell, 8, 0, 7,
+       "P is no key here: p m e s r v l w g b, Enter for the plot, Esc to end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ensemble.boxCount = c.boxes;
+    ensemble.potentialKind = c.potential;
+    ensemble.halfSide[0] = ensemble.halfSide[1] = c.halfSide;
+    ensemble.betaPressure = c.betaPressure;
+    ensemble.sampleCount = c.samples;
+    HandleKey(c.key);
+    EXPECT_EQ(ensemble.displayMode, kParticleView);
+    EXPECT_EQ(platform::headless::LastNote(), c.why);
+    EXPECT_NE(platform::headless::Title().find(c.why), std::string::npos)
+        << platform::headless::Title();
+  }
+
+  ensemble.boxCount = 1;
+  ensemble.betaPressure = 1.0f;
+  ensemble.sampleCount = 7;
+  HandleKey(platform::kKeyEnter);
+  ASSERT_EQ(ensemble.displayMode, kPlotView);
+  HandleKey('p');
+  EXPECT_EQ(platform::headless::LastNote(),
+            "in the plot only Enter (start it again) and Esc (back to the disks) work");
+
+  // The value a prompt took, with how its digits were read.
+  HandleKey(platform::kKeyEscape);
+  TypeAnswer("2");
+  HandleKey('e');
+  const std::string taken =
+      "\u00DF*\u03B5 = 2e-05 (digits without a point are read as hundred-thousandths: type 1. for "
+      "1)";
+  EXPECT_EQ(platform::headless::LastNote(), taken);
+  EXPECT_NE(platform::headless::Title().find(taken), std::string::npos);
+}
+
 TEST_F(EnsemboxKeys, PlotViewKeys) {
   ensemble.betaPressure = 1.0f;
   HandleKey(platform::kKeyEnter);

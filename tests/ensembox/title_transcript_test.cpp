@@ -95,7 +95,8 @@ TEST(EnsemboxTranscript, RecordsEveryTypedParameter) {
       TwelveDisks() +
       "key p\nline 1\nwait 10\nkey p\nline 2.5\nwait 10\nkey e\nline -1.5E1\nwait 10\n"
       "key s\nline 12\nwait 10\nkey r\nline\nwait 10\nkey v\nline x\nline 3.\nwait 10\n"
-      "key m\nline 125\nwait 10\nkey Esc\n";
+      "key m\nline 125\nwait 10\nkey p\nline 1234567.\nwait 10\nkey e\nline 1.234567\nwait 10\n"
+      "key Esc\n";
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(test_common::RunScript(script, ensembox::Run, true), 0);
   const std::string out = ::testing::internal::GetCapturedStdout();
@@ -109,6 +110,8 @@ TEST(EnsemboxTranscript, RecordsEveryTypedParameter) {
            std::string("ensembox: \u0394r = 0\n"),  // an empty answer reads as 0
            std::string("ensembox: \u0394V = 3\n"),  // after an answer that is no number
            "ensembox: \u00DF*\u00B5`+ln<N> = 0.00125" + note,
+           std::string("ensembox: \u00DF*P = 1234567\n"),  // all seven digits
+           std::string("ensembox: \u00DF*\u03B5 = 1.234567\n"),
        }) {
     EXPECT_NE(out.find(line), std::string::npos) << line << "\nin:\n" << out;
   }

@@ -369,3 +369,41 @@ TEST_F(LogFile, AnInterruptedRunKeepsEveryFinishedRow) {
 }
 
 }  // namespace
+
+namespace listened {
+std::vector<std::string> starts, rows;
+void Start(const char* program, const char* header) {
+  starts.push_back(std::string(program) + ":" + header);
+}
+void Row(const char* text, int length) { rows.emplace_back(text, static_cast<size_t>(length)); }
+constexpr platform::LogListener kListener = {Start, Row};
+}  // namespace listened
+
+// The window's panel listens: rows are made and reach it with no log file,
+// and with one they reach both.
+TEST_F(LogFile, AListenerTakesEveryRowWithOrWithoutAFile) {
+  listened::starts.clear();
+  listened::rows.clear();
+  platform::SetLogListener(&listened::kListener);
+  platform::CommandLine noLog;
+  noLog.logEvery = 1;
+  ASSERT_TRUE(platform::OpenCommandLineLog("demo", kHeader, noLog));
+  EXPECT_TRUE(platform::LogRowsWanted());
+  EXPECT_FALSE(platform::LogIsOpen());
+  WriteRows(1, 2, "alone");
+  platform::AddLogMetadata("after the first row: no file to hold it");
+  platform::CloseLog();
+
+  std::string why;
+  ASSERT_TRUE(Open(Path("log.csv"), &why)) << why;
+  platform::SetLogEvery(1);
+  WriteRows(3, 1, "with a file");
+  platform::FlushLog();
+  platform::CloseLog();
+  platform::SetLogListener(nullptr);
+  EXPECT_FALSE(platform::LogRowsWanted());
+
+  EXPECT_EQ(listened::starts, (std::vector<std::string>{"demo:n,text", "demo:n,text"}));
+  EXPECT_EQ(listened::rows, (std::vector<std::string>{"1,alone", "2,alone", "3,with a file"}));
+  EXPECT_EQ(ReadFile(Path("log.csv")), "n,text\n3,with a file\n");
+}

@@ -4,7 +4,8 @@
 # here are always stopped when the test ends.
 #
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
-#                                        (WINDOW_DISPLAYS=FIRST-LAST picks the range, 90-399)
+#                                        (WINDOW_DISPLAYS=FIRST-LAST picks the range, 90-399;
+#                                        WINDOW_SCREEN its size, 1280x1024x24)
 #   window_start_program DIR BIN [ARG]   starts BIN in DIR; sets WINDOW_PID
 #                                        (stdout in DIR/stdout.txt, stderr in DIR/stderr.txt)
 #   window_find NAME                     waits for the window of program NAME (title
@@ -62,7 +63,7 @@ window_start_display() {
   # A random start spreads tests that run at once over the range.
   for ((n = first + RANDOM % ((last - first + 1) / 3 + 1); n <= last; ++n)); do
     [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${WINDOW_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
     WINDOW_XVFB_PID=$!
     export DISPLAY=":$n"
     local tries
