@@ -182,14 +182,14 @@ void CursorLine(char* line) {
   line[length] = 0;
 }
 
-// The page hears the question when a wait starts at a new line; what is typed
-// after it only lengthens that line, and is not a new question.
-void TellQuestion() {
+// The page hears the question when a wait starts, and again at a new line;
+// what is typed after it only lengthens that line, and is not a new question.
+void TellQuestion(bool waitStarts) {
   char line[kTextColumns + 1];
   CursorLine(line);
   const size_t heard = std::strlen(page.question);
-  if (std::strcmp(line, page.question) == 0) return;
-  if (heard > 0 && std::strncmp(line, page.question, heard) == 0) return;
+  if (!waitStarts && std::strcmp(line, page.question) == 0) return;
+  if (!waitStarts && heard > 0 && std::strncmp(line, page.question, heard) == 0) return;
   std::memcpy(page.question, line, sizeof line);
   web_set_question(line);
 }
@@ -199,7 +199,7 @@ void TellQuestion() {
 void TellWaiting(bool waitsNow) {
   if (waitsNow) {
     page.lastWait = Clock();
-    if (internal::KeysWaiting() == 0) TellQuestion();
+    if (internal::KeysWaiting() == 0) TellQuestion(!page.waiting);
     if (page.waiting) return;
   } else if (!page.waiting || Clock() - page.lastWait < kAnswerLingerSeconds) {
     return;

@@ -148,6 +148,7 @@
   // ---- keys without a keyboard ----------------------------------------------
 
   function press(key, ctrl) {
+    if (!ctrl) lastKey = key;
     if (Module.webKey && !ended) Module.webKey(key, ctrl);
   }
 
@@ -194,10 +195,18 @@
     if (!shown && document.activeElement === answerText) canvas.focus();
   }
 
-  // The question line the program waits on, as page text above the field.
+  // The question line the program waits on, as page text above the field; a
+  // program that asks inside its picture is named by the key that asked.
+  var lastKey = null;
   function showQuestion(line) {
+    if (!line) {
+      var table = (window.kProgramKeys || {})[program] || [];
+      var entry = table.filter(function(k) { return !k.ctrl && k.key === lastKey; })[0];
+      line = entry ? entry.face + ': ' + entry.says : '';
+    }
     question.textContent = line;
   }
+  canvas.addEventListener('keydown', function(e) { lastKey = e.key; });
 
   // With an on-screen keyboard up, the question and the field stay in what is left of the screen.
   function keepAnswerInView() {
