@@ -122,7 +122,7 @@
       var box = document.createElement('figure');
       box.className = 'chart';
       var caption = document.createElement('figcaption');
-      caption.textContent = chartLayout.title + ' against ' + self.layout.xTitle;
+      caption.textContent = chartLayout.yTitle + ' against ' + self.layout.xTitle;
       box.appendChild(caption);
       charts.appendChild(box);
       self.charts.push({layout: chartLayout, first: first, count: chartLayout.series.length, el: box, plot: null});
@@ -142,10 +142,12 @@
     var self = this;
     if (!window.uPlot) return;
     this.charts.forEach(function(chart) {
-      var series = [{label: self.layout.x}];
+      // The readout shows numbers as the panel does.
+      var readout = function(u, value) { return value === null || value === undefined ? '\u2013' : shortText(value); };
+      var series = [{label: self.layout.x, value: readout}];
       for (var i = 0; i < chart.count; ++i) {
         series.push({label: self.series[chart.first + i].layout.label, stroke: kColours[i], width: 1.5,
-                     points: {show: false}});
+                     points: {show: false}, value: readout});
       }
       chart.plot = new uPlot({
         width: self.width(), height: kChartHeight, series: series,
