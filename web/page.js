@@ -438,6 +438,8 @@
     swap.setAttribute('aria-pressed', String(up));
     swap.textContent = up ? 'Charts back under the controls' : 'Charts by the picture';
     fit();
+    // The picture stays where the eye is, the charts come up under it.
+    window.scrollTo(0, area.getBoundingClientRect().top + window.scrollY);
   });
 
   // ensembox's set-up by keyboard: the arrows move the pointer (Shift: ten

@@ -16,7 +16,7 @@
 
   // Per program: the x column and its axis title, the parameters (shown as
   // numbers or text, a change of any marked on the charts), and the charts
-  // with their columns and axis titles. label is what the number and the
+  // with their columns, titles with units (yTitle) and the short one of the axis. label is what the number and the
   // chart's key say; a function of the row for a column whose meaning depends
   // on the method.
   var kPanels = {
@@ -24,16 +24,16 @@
       {column: 'T', label: 'T (reduced units, J/k)'},
       {column: 'h', label: 'h (reduced units, J)'},
     ], charts: [
-      {title: 'energy per spin', yTitle: 'E per spin (reduced units, J)',
+      {title: 'energy per spin', yTitle: 'E per spin (reduced units, J)', yAxis: 'E (J)',
        series: [{column: 'energy_per_spin', label: 'E per spin'}]},
-      {title: 'magnetisation per spin', yTitle: 'm per spin (no unit)',
+      {title: 'magnetisation per spin', yTitle: 'm per spin (no unit)', yAxis: 'm',
        series: [{column: 'magnetisation_per_spin', label: 'm per spin'}]},
     ]},
     partibox: {x: 'seconds', xTitle: 'time of the run (s)', parameters: [
       {column: 'method', label: 'method', text: true},
       {column: 'N', label: 'N (atoms)'},
     ], charts: [
-      {title: 'temperatures', yTitle: 'T (reduced units)', series: [
+      {title: 'temperatures', yTitle: 'T (reduced units)', yAxis: 'T', series: [
         {column: 'T', label: 'T'},
         // The demon's in NVE Monte Carlo, the kinetic one in dynamics, none in NVT Monte Carlo.
         {column: 'Td_or_Tk', label: 'Td or Tk', labelOf: function(row) {
@@ -41,7 +41,7 @@
           return /MD$/.test(row.method) ? 'Tk' : 'Td';
         }},
       ]},
-      {title: 'pressure', yTitle: 'P (reduced units)', series: [{column: 'P', label: 'P'}]},
+      {title: 'pressure', yTitle: 'P (reduced units)', yAxis: 'P', series: [{column: 'P', label: 'P'}]},
     ]},
     ensembox: {x: 'iteration', xTitle: 'iteration', parameters: [
       {column: 'ensemble', label: 'ensemble', text: true},
@@ -51,13 +51,13 @@
       {column: 'beta_P', label: '\u00df*P'},
       {column: 'beta_mu', label: '\u00df*\u00b5`+ln<N>'},
     ], charts: [
-      {title: 'number of disks', yTitle: 'N (disks)',
+      {title: 'number of disks', yTitle: 'N (disks)', yAxis: 'N',
        series: [{column: 'N1', label: 'N box 1'}, {column: 'N2', label: 'N box 2'}]},
-      {title: 'density', yTitle: '\u03c1 (disks per unit area, reduced units)',
+      {title: 'density', yTitle: '\u03c1 (disks per unit area, reduced units)', yAxis: '\u03c1',
        series: [{column: 'rho1', label: '\u03c1 box 1'}, {column: 'rho2', label: '\u03c1 box 2'}]},
-      {title: 'energy per particle', yTitle: 'u (reduced units, \u03b5)',
+      {title: 'energy per particle', yTitle: 'u (reduced units, \u03b5)', yAxis: 'u (\u03b5)',
        series: [{column: 'u1', label: 'u box 1'}, {column: 'u2', label: 'u box 2'}]},
-      {title: 'acceptance ratios', yTitle: 'fraction accepted', series: [
+      {title: 'acceptance ratios', yTitle: 'fraction accepted', yAxis: 'fraction', series: [
         {column: 'ar_displacement', label: 'displacement'},
         {column: 'ar_volume', label: 'area'},
         {column: 'ar_transfer', label: 'transfer'},
@@ -153,7 +153,7 @@
         width: self.width(), height: kChartHeight, series: series,
         scales: {x: {time: false}}, legend: {live: true}, cursor: {show: true, drag: {x: false, y: false}},
         axes: [{size: 30, label: self.layout.xTitle, labelSize: 18},
-               {size: 56, label: chart.layout.yTitle, labelSize: 18}],
+               {size: 56, label: chart.layout.yAxis, labelSize: 18}],
         hooks: {draw: [function(u) { self.drawMarks(u); }]},
       }, self.chartData(chart), chart.el);
       chart.el.dataset.yTitle = chart.layout.yTitle;

@@ -23,9 +23,9 @@ after(async () => {
 const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
 const activeId = page => page.evaluate(() => document.activeElement.id || document.activeElement.dataset.key);
 
-async function openTouch(program, query = '', {width = 1024, height = 768} = {}) {
+async function openTouch(program, query = '', {width = 1024, height = 768, touch = true} = {}) {
   const page = await browser.newPage();
-  await page.setViewport({width, height, hasTouch: true, isMobile: true});
+  await page.setViewport({width, height, hasTouch: touch, isMobile: touch});
   page.on('pageerror', error => console.log(`${program} page error: ${error.message}`));
   await page.goto(`${server.url}/${program}.html${query}`);
   await page.waitForFunction('window.Module && Module.webPresents > 0', {timeout: 15000});
@@ -143,6 +143,32 @@ describe('full screen on a tablet', () => {
     await page.tap('#answer-text');
     await page.type('#answer-text', 'n');
     assert.equal(await web.waitForEnd(page), 0);
+    await page.close();
+  });
+});
+
+describe('the picture and the charts on screen together', () => {
+  const run = async (width, height, touch) => {
+    const page = await openTouch('spinlat', '?seed=3&pace=max', {width, height, touch});
+    await web.keys(page, ...Array(7).fill(['Enter']));
+    await page.waitForFunction(() => document.querySelector('.live .chart canvas'), {timeout: 15000});
+    return page;
+  };
+  for (const [width, height, touch] of [[1024, 768, true], [1366, 768, false]]) {
+    test(`at ${width} x ${height}`, async () => {
+      const page = await run(width, height, touch);
+      assert.ok(inView(await placeOf(page, '#screen')), 'the picture');
+      assert.ok(inView(await placeOf(page, '.live .chart')), 'the first chart');
+      await page.close();
+    });
+  }
+  test('at 360 x 640 the Charts control brings them under the picture, which stays in view', async () => {
+    const page = await run(360, 640, true);
+    assert.ok(!inView(await placeOf(page, '.live .chart')), 'the chart starts below the screen');
+    await page.tap('#swap');
+    await pause(300);
+    assert.ok(inView(await placeOf(page, '#screen')), 'the picture');
+    assert.ok(inView(await placeOf(page, '.live .chart')), 'the first chart');
     await page.close();
   });
 });
