@@ -209,26 +209,7 @@ describe('keyboard and screen readers', () => {
       'screenshot setup.png', 'close', 'wait 10', ''].join('\n'), {seed});
     assert.equal(device.code, 0, device.stderr);
     const page = await web.openProgram(browser, server.url, 'ensembox', `?seed=${seed}`);
-    const shifted = async (key, times) => {
-      await page.keyboard.down('Shift');
-      for (let i = 0; i < times; ++i) await page.keyboard.press(key);
-      await page.keyboard.up('Shift');
-    };
-    const plain = async (key, times) => { for (let i = 0; i < times; ++i) await page.keyboard.press(key); };
-    // From the middle (320, 240): to (400, 250), the space bar held out to (430, 260).
-    await shifted('ArrowRight', 8);
-    await shifted('ArrowDown', 1);
-    await page.keyboard.down(' ');
-    await shifted('ArrowRight', 3);
-    await shifted('ArrowDown', 1);
-    await page.keyboard.up(' ');
-    // Disks at (320, 240) and (345, 240).
-    await shifted('ArrowLeft', 11);
-    await shifted('ArrowUp', 2);
-    await page.keyboard.press(' ');
-    await shifted('ArrowRight', 2);
-    await plain('ArrowRight', 5);
-    await page.keyboard.press(' ');
+    await web.setUpEnsemboxByKeys(page);
     assert.equal(await web.waitForCanvas(page, device.shots['setup.png']), 0, 'box and disks of the set-up');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => !/right button: start/.test(document.title));
