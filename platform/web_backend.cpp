@@ -24,7 +24,7 @@ void web_local_time(int* fields);
 void web_set_cursor(int visible);
 void web_program_ended(int code);
 void web_sync_files();
-void web_set_waiting(int waiting);  // the page shows its answer field while 1
+void web_set_waiting(int waiting);        // the page shows its answer field while 1
 void web_set_question(const char* line);  // the text screen's line the wait is for
 // These return to the browser and come back later (Asyncify).
 void web_yield();
@@ -67,8 +67,8 @@ struct Page {
   // The coarse clock: the last reading, and how many calls of Now it serves.
   double reading;
   int stride, callsLeft;
-  bool waiting;     // what the page last heard: a question waits for keys
-  double lastWait;  // when the program last waited for a key
+  bool waiting;                     // what the page last heard: a question waits for keys
+  double lastWait;                  // when the program last waited for a key
   char question[kTextColumns + 1];  // the line the page last heard as the question
 };
 
