@@ -265,6 +265,7 @@
   function showStep(step) {
     if (!hint || step <= mouseStep) return;
     mouseStep = step;
+    if (step >= 2 && pointer) pointer.hidden = true;  // the run has no pointer of the keys
     hint.querySelectorAll('[data-step]').forEach(function(line) {
       line.classList.toggle('now', Number(line.dataset.step) === step);
       line.classList.toggle('done', Number(line.dataset.step) < step);

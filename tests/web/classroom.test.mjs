@@ -197,6 +197,14 @@ describe('keyboard and screen readers', () => {
     assert.equal(named.transcript, 'polite');
     assert.deepEqual(named.unnamed, []);
     await page.close();
+    for (const program of ['partibox', 'ensembox']) {
+      const other = await web.openProgram(browser, server.url, program);
+      const unnamed = await other.evaluate(() => Array.from(document.querySelectorAll('button, input, a, canvas'))
+          .filter(e => !(e.getAttribute('aria-label') || e.textContent.trim() || e.labels?.length))
+          .map(e => e.outerHTML));
+      assert.deepEqual(unnamed, [], program);
+      await other.close();
+    }
   });
 
   test('ensembox is set up by keyboard alone, pixel for pixel as the mouse sets it up on the scripted device',
