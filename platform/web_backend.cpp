@@ -25,7 +25,8 @@ void web_local_time(int* fields);
 void web_set_cursor(int visible);
 void web_program_ended(int code);
 void web_sync_files();
-void web_set_waiting(int waiting);  // the page shows its answer field while 1
+void web_set_waiting(int waiting);        // the page shows its answer field while 1
+void web_set_question(const char* line);  // the text screen's line the wait is for
 // These return to the browser and come back later (Asyncify).
 void web_yield();
 void web_sleep(double milliseconds);  // woken early by an event
@@ -67,8 +68,9 @@ struct Page {
   // The coarse clock: the last reading, and how many calls of Now it serves.
   double reading;
   int stride, callsLeft;
-  bool waiting;     // what the page last heard: a question waits for keys
-  double lastWait;  // when the program last waited for a key
+  bool waiting;                     // what the page last heard: a question waits for keys
+  double lastWait;                  // when the program last waited for a key
+  char question[kTextColumns + 1];  // the line the page last heard as the question
 };
 
 Page page;
@@ -167,16 +169,44 @@ bool Take(const int* e) {
   }
 }
 
+// The text screen's line at the cursor, trailing blanks dropped; empty in graphics mode.
+void CursorLine(char* line) {
+  int length = 0;
+  if (CurrentMode() == Mode::text) {
+    const int row = TextCursorRow();
+    for (int column = 0; column < kTextColumns; ++column) {
+      const unsigned char c = static_cast<unsigned char>(TextCharAt(column, row));
+      line[column] = c >= ' ' && c < 0x7F ? static_cast<char>(c) : ' ';
+      if (line[column] != ' ') length = column + 1;
+    }
+  }
+  line[length] = 0;
+}
+
+// The page hears the question when a wait starts, and again at a new line;
+// what is typed after it only lengthens that line, and is not a new question.
+void TellQuestion(bool waitStarts) {
+  char line[kTextColumns + 1];
+  CursorLine(line);
+  const size_t heard = std::strlen(page.question);
+  if (!waitStarts && std::strcmp(line, page.question) == 0) return;
+  if (!waitStarts && heard > 0 && std::strncmp(line, page.question, heard) == 0) return;
+  std::memcpy(page.question, line, sizeof line);
+  web_set_question(line);
+}
+
 // A pump with a wait is the program waiting for a key (a question, a pause);
 // the page then offers its answer field.
 void TellWaiting(bool waitsNow) {
   if (waitsNow) {
     page.lastWait = Clock();
+    if (internal::KeysWaiting() == 0) TellQuestion(!page.waiting);
     if (page.waiting) return;
   } else if (!page.waiting || Clock() - page.lastWait < kAnswerLingerSeconds) {
     return;
   }
   page.waiting = waitsNow;
+  if (!waitsNow) page.question[0] = 0;
   web_set_waiting(waitsNow ? 1 : 0);
 }
 

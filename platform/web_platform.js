@@ -35,7 +35,7 @@ mergeInto(LibraryManager.library, {
 
     push: function(kind, a, b, c, d) {
       WebScreen.queue.push([kind, a | 0, b | 0, c | 0, d | 0]);
-      if (kind === WebEvent.mouse && Module.onMouseEvent) Module.onMouseEvent(c !== 0, d !== 0);
+      if (kind === WebEvent.mouse && Module.onMouseEvent) Module.onMouseEvent(c !== 0, d !== 0, a | 0, b | 0);
       WebScreen.wake();
     },
     // A sleeping program comes back at once when an event arrives.
@@ -103,6 +103,8 @@ mergeInto(LibraryManager.library, {
         S.mouse(t.x, t.y, false, false);
         t.timer = setTimeout(function() {
           if (S.touch !== t || t.state !== 'down') return;
+          // The page may keep a still finger a tap (nothing yet for a right click to start).
+          if (Module.longPressClicksRight && !Module.longPressClicksRight()) return;
           t.state = 'long';
           S.rightClick();
         }, S.kLongPressMs);
@@ -240,6 +242,10 @@ mergeInto(LibraryManager.library, {
 
   web_set_waiting: function(waiting) {
     if (Module.onWaiting) Module.onWaiting(waiting !== 0);
+  },
+
+  web_set_question: function(line) {
+    if (Module.onQuestion) Module.onQuestion(UTF8ToString(line));
   },
 
   // Called before the runtime ends: what the page still wants of the program

@@ -1,7 +1,8 @@
 // Runs one program on its page: the canvas, the transcript of its text lines,
-// ?pace=, ?seed=, ?log=1 and ?log-every= as its command line, the answer
-// field and the key buttons for a page without a keyboard, the files it keeps
-// in the browser's storage, and the notice when it ends.
+// ?pace=, ?seed= and ?log-every= as its command line (the log is always kept
+// in memory), the answer field with the question above it and the key buttons
+// for a page without a keyboard, the files it keeps in the browser's storage,
+// and the notice when it ends.
 (function() {
   'use strict';
   var body = document.body;
@@ -9,16 +10,24 @@
   var persist = body.dataset.files ? body.dataset.files.split(' ') : [];
   var canvas = document.getElementById('screen');
   var stage = document.getElementById('stage');
+  var area = document.getElementById('program');  // what full screen shows
   var transcript = document.getElementById('transcript');
   var status = document.getElementById('status');
   var notice = document.getElementById('notice');
   var hint = document.getElementById('hint');
   var answer = document.getElementById('answer'), answerText = document.getElementById('answer-text');
+  var question = document.getElementById('question');
+  // Characters an answer can hold: the program's line, within the key queue's room.
+  var kAnswerRoom = Number(body.dataset.answerRoom) || 79;
+  answerText.maxLength = kAnswerRoom;
   var kMostLines = 2000;  // transcript lines kept on the page
   var kServeCommand = 'scripts/web';
   var kServeAddress = 'http://127.0.0.1:8480/';
   var kWideLayout = '(min-width: 980px)';  // style.css: the controls beside the picture
+  var kPhoneSideways = '(max-width: 979px) and (orientation: landscape)';  // style.css: likewise
   var kSideWidth = 304;                     // CSS pixels the controls take beside it, gap included
+  var kPhoneSideWidth = 224;                // likewise on a phone on its side
+  var kSharpFrom = 2;  // whole-number scales from here up; below, the picture fills smoothly
 
   function storageKey(name) { return 'statmech-demos/' + name; }
 
@@ -76,37 +85,38 @@
     notice.hidden = false;
   }
 
-  // The picture fits the page's width whole: whole-number scales from 1x up
-  // (as far as the height allows), smooth ones below.
+  // The picture fills the room it has: the page's width, and beside the
+  // controls the height below what is above it (in full screen, the screen's).
+  // Whole-number scales keep sharp pixels from 2x up; below they would leave
+  // it at 1x, so it is scaled smoothly.
   function fit() {
-    var full = document.fullscreenElement === stage, scale;
-    if (full) {
-      scale = Math.min(window.innerWidth / 640, window.innerHeight / 480);
-    } else {
-      var style = getComputedStyle(body);
-      var margins = parseFloat(style.marginLeft) + parseFloat(style.marginRight);
-      var width = document.documentElement.clientWidth - margins;
-      if (window.matchMedia(kWideLayout).matches) {
-        var top = stage.getBoundingClientRect().top + window.scrollY;
-        var height = window.innerHeight - top - parseFloat(style.marginBottom);
-        scale = Math.max(1, Math.min((width - kSideWidth) / 640, height / 480));
-      } else {
-        // A phone on its side: the whole picture in the screen's height, down to half size.
-        var tall = window.innerHeight - parseFloat(style.marginTop) - parseFloat(style.marginBottom);
-        scale = Math.min(1, width / 640, Math.max(0.5, tall / 480));
-      }
+    var full = document.fullscreenElement === area, scale;
+    var wide = window.matchMedia(kWideLayout).matches, sideways = window.matchMedia(kPhoneSideways).matches;
+    var beside = wide || sideways;
+    var style = getComputedStyle(full ? area : body);
+    var margins = parseFloat(style.marginLeft) + parseFloat(style.marginRight) +
+                  (full ? parseFloat(style.paddingLeft) + parseFloat(style.paddingRight) : 0);
+    var width = (full ? window.innerWidth : document.documentElement.clientWidth) - margins;
+    if (beside) width -= wide ? kSideWidth : kPhoneSideWidth;
+    var height = Infinity;
+    if (beside || full) {
+      var top = full ? stage.getBoundingClientRect().top : stage.getBoundingClientRect().top + window.scrollY;
+      height = window.innerHeight - top - parseFloat(style.marginBottom) - (full ? parseFloat(style.paddingBottom) : 0);
     }
-    if (scale >= 1) scale = Math.floor(scale);
-    canvas.classList.toggle('smooth', scale < 1);
-    canvas.style.width = 640 * scale + 'px';
-    canvas.style.height = 480 * scale + 'px';
+    scale = Math.max(0.25, Math.min(width / 640, height / 480));
+    if (!full && !beside) scale = Math.min(scale, Math.max(1, Math.floor(scale)));
+    if (scale >= kSharpFrom) scale = Math.floor(scale);
+    canvas.classList.toggle('smooth', scale !== Math.floor(scale));
+    canvas.style.width = Math.floor(640 * scale) + 'px';
+    canvas.style.height = Math.floor(480 * scale) + 'px';
   }
 
+  // Full screen holds the whole program: picture, question, field, keys and panel.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().then(function() { canvas.focus(); }, function() {});
+    } else if (area.requestFullscreen) {
+      area.requestFullscreen().then(function() { canvas.focus(); }, function() {});
     }
   }
 
@@ -114,11 +124,13 @@
     var query = new URLSearchParams(location.search), args = [];
     if (query.has('pace')) args.push('--pace', query.get('pace'));
     if (query.has('seed')) args.push('--seed', query.get('seed'));
-    if (query.get('log') === '1') args.push('--log', program + '.csv');  // kept in memory (Module.logText)
+    args.push('--log', program + '.csv');  // kept in memory (Module.logText), thinned as it grows
     if (query.has('log-every')) args.push('--log-every', query.get('log-every'));
     return args;
   }
 
+  var kNoteMs = 5000;  // a program's note stays highlighted this long
+  var noteTimer = 0;
   var ended = false;
   function end(code, why) {
     if (ended) return;
@@ -136,6 +148,7 @@
   // ---- keys without a keyboard ----------------------------------------------
 
   function press(key, ctrl) {
+    if (!ctrl) lastKey = key;
     if (Module.webKey && !ended) Module.webKey(key, ctrl);
   }
 
@@ -171,16 +184,46 @@
   }
 
   // The answer field: what is typed there reaches the program as keys, an
-  // edit as Backspaces and the new characters.
+  // edit as Backspaces and the new characters; no more than the program can
+  // take, so a huge paste costs nothing.
   var typed = '';
   function showAnswer(shown) {
     if (answer.hidden === !shown) return;
     answer.hidden = !shown;
     typed = answerText.value = '';
+    if (!shown) question.textContent = '';
     if (!shown && document.activeElement === answerText) canvas.focus();
   }
 
+  // The question line the program waits on, as page text above the field; a
+  // program that asks inside its picture is named by the key that asked.
+  var lastKey = null;
+  function showQuestion(line) {
+    if (!line) {
+      var table = (window.kProgramKeys || {})[program] || [];
+      var entry = table.filter(function(k) { return !k.ctrl && k.key === lastKey; })[0];
+      line = entry ? entry.face + ': ' + entry.says : '';
+    }
+    question.textContent = line;
+  }
+  canvas.addEventListener('keydown', function(e) { lastKey = e.key; });
+
+  // With an on-screen keyboard up, the question and the field stay in what is left of the screen.
+  function keepAnswerInView() {
+    if (document.activeElement !== answerText || answer.hidden) return;
+    var view = window.visualViewport, r = answer.getBoundingClientRect();
+    var top = view ? view.offsetTop : 0, bottom = top + (view ? view.height : window.innerHeight);
+    if (r.bottom > bottom) window.scrollBy(0, r.bottom - bottom);
+    else if (r.top < top) window.scrollBy(0, r.top - top);
+  }
+  if (window.visualViewport) {
+    window.visualViewport.addEventListener('resize', keepAnswerInView);
+    window.visualViewport.addEventListener('scroll', keepAnswerInView);
+  }
+  answerText.addEventListener('focus', function() { setTimeout(keepAnswerInView, 0); });
+
   answerText.addEventListener('input', function() {
+    if (answerText.value.length > kAnswerRoom) answerText.value = answerText.value.slice(0, kAnswerRoom);
     var now = Array.from(answerText.value), before = Array.from(typed), same = 0;
     while (same < now.length && same < before.length && now[same] === before[same]) ++same;
     for (var i = same; i < before.length; ++i) press('Backspace');
@@ -207,9 +250,22 @@
   // ---- the three mouse steps of a set-up on the page ------------------------
 
   var mouseStep = 0;  // 0 before the first press, 1 placing, 2 running
+  // What the page sees of the set-up: the box's half-size in screen pixels
+  // once dragged out, and whether a press came inside it (which places a disk).
+  var kCentreX = 320, kCentreY = 240;
+  var setUp = {left: false, boxHalf: 0, diskInside: false, x: kCentreX, y: kCentreY};
+  function watchSetUp(left, right, x, y) {
+    var half = Math.max(Math.abs(x - kCentreX), Math.abs(y - kCentreY));
+    if (left && !setUp.left && setUp.boxHalf > 0 && half < setUp.boxHalf) setUp.diskInside = true;
+    if (!left && setUp.left && setUp.boxHalf === 0 && half >= 2) setUp.boxHalf = half;
+    setUp.left = left;
+    setUp.x = x;
+    setUp.y = y;
+  }
   function showStep(step) {
     if (!hint || step <= mouseStep) return;
     mouseStep = step;
+    if (step >= 2 && pointer) pointer.hidden = true;  // the run has no pointer of the keys
     hint.querySelectorAll('[data-step]').forEach(function(line) {
       line.classList.toggle('now', Number(line.dataset.step) === step);
       line.classList.toggle('done', Number(line.dataset.step) < step);
@@ -284,6 +340,7 @@
   var logName = program + '.csv';  // as the command line names it (the rows stay in memory)
   var kept = null;    // the log's texts and the picture, taken as the program ends
   var rowsSeen = 0;
+  var rowsSaved = 0;  // rows in the last downloaded log: a page with more asks before it goes
 
   function saveAs(blob, name) {
     var link = document.createElement('a');
@@ -308,32 +365,26 @@
            two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) + '.png';
   }
 
-  var record = document.getElementById('record');
-  record.checked = query.get('log') === '1';
-  // The log is chosen on the command line: a change before the first row starts the program again with it.
-  record.addEventListener('change', function() {
-    if (rowsSeen > 0 || ended) {
-      record.checked = !record.checked;
-      status.textContent = 'The log is chosen before the run starts: Start again to change it.';
-      return;
-    }
-    if (record.checked) query.set('log', '1'); else query.delete('log');
-    location.search = query.toString();
-  });
-
   function downloadLogPart(part) {
     var texts = logTexts();
     canvas.focus();
     if (!texts.recording) {
-      status.textContent = 'No log is recorded: tick Record log before the run starts.';
+      status.textContent = 'No log is recorded.';
     } else if (part === 'csv' && texts.csv === '') {
       status.textContent = 'No rows yet: the log begins with the run\'s first row.';
     } else {
       var text = part === 'csv' ? texts.csv : texts.meta;
+      if (part === 'csv') rowsSaved = rowsSeen;
       saveAs(new Blob([text], {type: part === 'csv' ? 'text/csv' : 'text/plain'}),
              part === 'csv' ? logName : logName + '.meta');
     }
   }
+  // A recorded run not yet downloaded is not dropped without a question.
+  window.addEventListener('beforeunload', function(e) {
+    if (rowsSeen <= rowsSaved) return;
+    e.preventDefault();
+    e.returnValue = '';
+  });
   document.getElementById('download-log').addEventListener('click', function() { downloadLogPart('csv'); });
   document.getElementById('download-meta').addEventListener('click', function() { downloadLogPart('meta'); });
 
@@ -353,8 +404,13 @@
   window.addEventListener('error', function(e) {
     if (e.error && e.error.name === 'ExitStatus') e.preventDefault();
   });
-  window.addEventListener('resize', fit);
+  window.addEventListener('resize', function() {
+    fit();
+    keepAnswerInView();
+  });
   document.addEventListener('fullscreenchange', function() {
+    body.classList.toggle('full', document.fullscreenElement === area);
+    document.getElementById('fullscreen').textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
     fit();
     if (Module.webPush) Module.webPush(Module.webEvent.redraw);
   });
@@ -366,11 +422,71 @@
   });
   var right = document.getElementById('right');
   if (right) {
+    // A finger has no right button to name; a mouse has.
+    var touchScreen = window.matchMedia('(pointer: coarse)').matches;
+    right.textContent = touchScreen ? 'Start the run' : 'Start the run (right button)';
     right.addEventListener('click', function() {
       if (Module.webRightClick && !ended) Module.webRightClick();
       canvas.focus();
     });
   }
+
+  // On a phone the charts come up under (or beside) the picture, the rest after them.
+  var swap = document.getElementById('swap');
+  swap.addEventListener('click', function() {
+    var up = !body.classList.contains('charts-up');
+    body.classList.toggle('charts-up', up);
+    swap.setAttribute('aria-pressed', String(up));
+    swap.textContent = up ? 'Charts back under the controls' : 'Charts by the picture';
+    fit();
+    // The picture stays where the eye is, the charts come up under it.
+    window.scrollTo(0, area.getBoundingClientRect().top + window.scrollY);
+  });
+
+  // ensembox's set-up by keyboard: the arrows move the pointer (Shift: ten
+  // pixels), the space bar held is the left button, Enter the right one.
+  var pointer = document.getElementById('pointer');
+  var kPointerStep = 1, kPointerBigStep = 10;  // screen pixels
+  var pointerKeys = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]};
+  var spaceDown = false;
+  function pushPointer(left, rightButton) {
+    Module.webPush(Module.webEvent.mouse, setUp.x, setUp.y, left ? 1 : 0, rightButton ? 1 : 0);
+    if (pointer) {
+      pointer.hidden = false;
+      pointer.style.left = (setUp.x + 0.5) / 640 * 100 + '%';
+      pointer.style.top = (setUp.y + 0.5) / 480 * 100 + '%';
+    }
+  }
+  function settingUpByKeys(e) {
+    return pointer && mouseStep < 2 && !ended && Module.webPush && !e.ctrlKey && !e.altKey && !e.metaKey;
+  }
+  canvas.addEventListener('keydown', function(e) {
+    if (!settingUpByKeys(e)) return;
+    var step = pointerKeys[e.key];
+    if (step) {
+      var size = e.shiftKey ? kPointerBigStep : kPointerStep;
+      setUp.x = Math.max(0, Math.min(639, setUp.x + step[0] * size));
+      setUp.y = Math.max(0, Math.min(479, setUp.y + step[1] * size));
+      pushPointer(spaceDown, false);
+    } else if (e.key === ' ') {
+      if (!spaceDown) pushPointer(spaceDown = true, false);
+    } else if (e.key === 'Enter') {
+      if (!e.repeat) {
+        pushPointer(false, true);
+        pushPointer(false, false);
+      }
+    } else {
+      return;
+    }
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  });
+  canvas.addEventListener('keyup', function(e) {
+    if (e.key === ' ' && spaceDown) {
+      spaceDown = false;
+      pushPointer(false, false);
+    }
+  });
 
   var Module = window.Module = {
     canvas: canvas,
@@ -388,7 +504,20 @@
     toggleFullscreen: toggleFullscreen,
     print: function(text) { say(text, false); },
     printErr: function(text) { say(text, true); },
-    onTitle: function(title) { document.getElementById('title').textContent = title; },
+    onTitle: function(title) {
+      document.getElementById('title').textContent = title;
+      canvas.setAttribute('aria-label', program + ' picture: ' + title);
+    },
+    onQuestion: showQuestion,
+    // A note of the program (a refused key, the value just taken): in the panel for a while.
+    onProgramNote: function(text) {
+      var note = document.getElementById('note');
+      note.textContent = text;
+      note.hidden = false;
+      note.classList.add('fresh');
+      clearTimeout(noteTimer);
+      noteTimer = setTimeout(function() { note.classList.remove('fresh'); }, kNoteMs);
+    },
     onWaiting: function(waiting) {
       showAnswer(waiting && !ended);
       if (!waiting && pending && pending.read) acceptPending();
@@ -397,10 +526,13 @@
     onTap: function() {
       if (!answer.hidden) answerText.focus();
     },
-    onMouseEvent: function(left, right) {
+    onMouseEvent: function(left, right, x, y) {
+      watchSetUp(left, right, x, y);
       if (right) showStep(2);
       else if (left) showStep(1);
     },
+    // A still finger starts the run only once a disk is placed; before, it is a tap.
+    longPressClicksRight: function() { return !right || mouseStep >= 2 || setUp.diskInside; },
     preRun: [function() {
       watchReads(Module.FS);
       persist.forEach(function(name) {
@@ -411,7 +543,6 @@
     // Every finished row of the log, recorded or not.
     onLogRow: function(row) {
       ++rowsSeen;
-      if (rowsSeen === 1) record.disabled = true;
       if (panel) panel.take(row, Module.logHeader);
     },
     // What the page offers after the end is taken before the runtime goes:

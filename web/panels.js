@@ -1,6 +1,6 @@
-// The live panel under the transcript: the running program's observables from
-// the log's own rows (which reach the page whether or not the log is
-// recorded), as numbers and as charts against the row's first column. A row
+// The live panel: the running program's parameters and observables from the
+// log's own rows, as numbers and as charts against the row's first column,
+// with a mark where a parameter changed and a readout under the pointer. A row
 // costs a split and a few pushes; the numbers are redrawn at most every
 // kNumbersMs, the charts every kChartsMs, and a chart keeps at most
 // kMostPoints points: at full speed the page's drawing takes time from the program.
@@ -11,17 +11,29 @@
   var kChartsMs = 1000;
   var kChartHeight = 150;  // CSS pixels
   var kColours = ['#1a5fb4', '#c01c28', '#26a269'];
+  var kMostMarks = 200;  // parameter changes marked on the charts, the latest kept
+  var kMarkColour = '#b58900';
 
-  // Per program: the x column, and the charts with their columns. label is
-  // what the number and the chart's key say; a function of the row for a
-  // column whose meaning depends on the method.
+  // Per program: the x column and its axis title, the parameters (shown as
+  // numbers or text, a change of any marked on the charts), and the charts
+  // with their columns, titles with units (yTitle) and the short one of the axis. label is what the number and the
+  // chart's key say; a function of the row for a column whose meaning depends
+  // on the method.
   var kPanels = {
-    spinlat: {x: 'sweep', charts: [
-      {title: 'energy per spin', series: [{column: 'energy_per_spin', label: 'E per spin'}]},
-      {title: 'magnetisation per spin', series: [{column: 'magnetisation_per_spin', label: 'm per spin'}]},
+    spinlat: {x: 'sweep', xTitle: 'sweep', parameters: [
+      {column: 'T', label: 'T (reduced units, J/k)'},
+      {column: 'h', label: 'h (reduced units, J)'},
+    ], charts: [
+      {title: 'energy per spin', yTitle: 'E per spin (reduced units, J)', yAxis: 'E (J)',
+       series: [{column: 'energy_per_spin', label: 'E per spin'}]},
+      {title: 'magnetisation per spin', yTitle: 'm per spin (no unit)', yAxis: 'm',
+       series: [{column: 'magnetisation_per_spin', label: 'm per spin'}]},
     ]},
-    partibox: {x: 'seconds', charts: [
-      {title: 'temperatures', series: [
+    partibox: {x: 'seconds', xTitle: 'time of the run (s)', parameters: [
+      {column: 'method', label: 'method', text: true},
+      {column: 'N', label: 'N (atoms)'},
+    ], charts: [
+      {title: 'temperatures', yTitle: 'T (reduced units)', yAxis: 'T', series: [
         {column: 'T', label: 'T'},
         // The demon's in NVE Monte Carlo, the kinetic one in dynamics, none in NVT Monte Carlo.
         {column: 'Td_or_Tk', label: 'Td or Tk', labelOf: function(row) {
@@ -29,13 +41,23 @@
           return /MD$/.test(row.method) ? 'Tk' : 'Td';
         }},
       ]},
-      {title: 'pressure', series: [{column: 'P', label: 'P'}]},
+      {title: 'pressure', yTitle: 'P (reduced units)', yAxis: 'P', series: [{column: 'P', label: 'P'}]},
     ]},
-    ensembox: {x: 'iteration', charts: [
-      {title: 'number of disks', series: [{column: 'N1', label: 'N box 1'}, {column: 'N2', label: 'N box 2'}]},
-      {title: 'density', series: [{column: 'rho1', label: '\u03c1 box 1'}, {column: 'rho2', label: '\u03c1 box 2'}]},
-      {title: 'energy per particle', series: [{column: 'u1', label: 'u box 1'}, {column: 'u2', label: 'u box 2'}]},
-      {title: 'acceptance ratios', series: [
+    ensembox: {x: 'iteration', xTitle: 'iteration', parameters: [
+      {column: 'ensemble', label: 'ensemble', text: true},
+      {column: 'potential', label: 'potential', text: true},
+      {column: 'beta_eps', label: '\u00df*\u03b5'},
+      {column: 'sigma', label: '\u03c3 (disk diameters)'},
+      {column: 'beta_P', label: '\u00df*P'},
+      {column: 'beta_mu', label: '\u00df*\u00b5`+ln<N>'},
+    ], charts: [
+      {title: 'number of disks', yTitle: 'N (disks)', yAxis: 'N',
+       series: [{column: 'N1', label: 'N box 1'}, {column: 'N2', label: 'N box 2'}]},
+      {title: 'density', yTitle: '\u03c1 (disks per unit area, reduced units)', yAxis: '\u03c1',
+       series: [{column: 'rho1', label: '\u03c1 box 1'}, {column: 'rho2', label: '\u03c1 box 2'}]},
+      {title: 'energy per particle', yTitle: 'u (reduced units, \u03b5)', yAxis: 'u (\u03b5)',
+       series: [{column: 'u1', label: 'u box 1'}, {column: 'u2', label: 'u box 2'}]},
+      {title: 'acceptance ratios', yTitle: 'fraction accepted', yAxis: 'fraction', series: [
         {column: 'ar_displacement', label: 'displacement'},
         {column: 'ar_volume', label: 'area'},
         {column: 'ar_transfer', label: 'transfer'},
@@ -43,11 +65,12 @@
     ]},
   };
 
-  // A short text of a field: integers whole, reals to 5 significant digits.
+  // A short text of a field: integers whole, reals to 5 significant digits
+  // and no trailing zeros (0.008, not 0.0080000).
   function shortText(value) {
     if (value === null) return '\u2013';
     if (Number.isInteger(value) && Math.abs(value) < 1e9) return String(value);
-    return value.toPrecision(5);
+    return String(Number(value.toPrecision(5)));
   }
 
   function fieldValue(text) {
@@ -65,6 +88,8 @@
     this.series = [];     // {layout, ys, value, numberEl, labelEl}
     this.charts = [];
     this.lastRow = null;
+    this.parameters = [];  // {layout, text, el}
+    this.marks = [];       // x of each row whose parameters differ from the row before
     this.timers = {numbers: 0, charts: 0};
     this.drawn = {numbers: -Infinity, charts: -Infinity};  // when they were last drawn
     this.build();
@@ -74,6 +99,14 @@
     var self = this, numbers = document.createElement('dl');
     numbers.className = 'numbers';
     numbers.setAttribute('aria-live', 'off');
+    (this.layout.parameters || []).forEach(function(layout) {
+      var term = document.createElement('dt'), value = document.createElement('dd');
+      term.textContent = layout.label;
+      value.textContent = '\u2013';
+      value.dataset.column = layout.column;
+      numbers.append(term, value);
+      self.parameters.push({layout: layout, text: null, el: value});
+    });
     var charts = document.createElement('div');
     charts.className = 'charts';
     this.layout.charts.forEach(function(chartLayout) {
@@ -89,7 +122,7 @@
       var box = document.createElement('figure');
       box.className = 'chart';
       var caption = document.createElement('figcaption');
-      caption.textContent = chartLayout.title + ' against ' + self.layout.x;
+      caption.textContent = chartLayout.yTitle + ' against ' + self.layout.xTitle;
       box.appendChild(caption);
       charts.appendChild(box);
       self.charts.push({layout: chartLayout, first: first, count: chartLayout.series.length, el: box, plot: null});
@@ -109,17 +142,49 @@
     var self = this;
     if (!window.uPlot) return;
     this.charts.forEach(function(chart) {
-      var series = [{label: self.layout.x}];
+      // The readout shows numbers as the panel does.
+      var readout = function(u, value) { return value === null || value === undefined ? '\u2013' : shortText(value); };
+      var series = [{label: self.layout.x, value: readout}];
       for (var i = 0; i < chart.count; ++i) {
         series.push({label: self.series[chart.first + i].layout.label, stroke: kColours[i], width: 1.5,
-                     points: {show: false}});
+                     points: {show: false}, value: readout});
       }
       chart.plot = new uPlot({
         width: self.width(), height: kChartHeight, series: series,
-        scales: {x: {time: false}}, legend: {live: false}, cursor: {show: false},
-        axes: [{size: 30}, {size: 56}],
+        scales: {x: {time: false}}, legend: {live: true}, cursor: {show: true, drag: {x: false, y: false}},
+        axes: [{size: 30, label: self.layout.xTitle, labelSize: 18},
+               {size: 56, label: chart.layout.yAxis, labelSize: 18}],
+        hooks: {draw: [function(u) { self.drawMarks(u); }]},
       }, self.chartData(chart), chart.el);
+      chart.el.dataset.yTitle = chart.layout.yTitle;
+      // A finger gets the readout where it touches, as a mouse does where it hovers.
+      var over = chart.plot.over;
+      ['pointerdown', 'pointermove'].forEach(function(type) {
+        over.addEventListener(type, function(e) {
+          if (e.pointerType !== 'touch') return;
+          var r = over.getBoundingClientRect();
+          chart.plot.setCursor({left: e.clientX - r.left, top: e.clientY - r.top});
+        });
+      });
     });
+  };
+
+  // A line down each chart where a parameter changed.
+  LivePanel.prototype.drawMarks = function(u) {
+    var ctx = u.ctx, box = u.bbox;
+    ctx.save();
+    ctx.strokeStyle = kMarkColour;
+    ctx.lineWidth = 1;
+    ctx.setLineDash([4, 3]);
+    this.marks.forEach(function(x) {
+      var at = Math.round(u.valToPos(x, 'x', true)) + 0.5;
+      if (at < box.left || at > box.left + box.width) return;
+      ctx.beginPath();
+      ctx.moveTo(at, box.top);
+      ctx.lineTo(at, box.top + box.height);
+      ctx.stroke();
+    });
+    ctx.restore();
   };
 
   // Copies: the rows that come later must not change what a chart holds.
@@ -145,6 +210,7 @@
 
   LivePanel.prototype.clear = function() {
     this.xs = [];
+    this.marks = [];
     this.series.forEach(function(s) { s.ys = []; });
   };
 
@@ -160,6 +226,17 @@
     if (x === null) return;
     // A new run starts its count again.
     if (this.xs.length && x < this.xs[this.xs.length - 1]) this.clear();
+    var changed = false;
+    for (var p = 0; p < this.parameters.length; ++p) {
+      var parameter = this.parameters[p], text = fields[columns[parameter.layout.column]];
+      if (text === undefined) text = '';
+      if (parameter.text !== null && parameter.text !== text) changed = true;
+      parameter.text = text;
+    }
+    if (changed && this.xs.length) {
+      this.marks.push(x);
+      if (this.marks.length > kMostMarks) this.marks.shift();
+    }
     this.xs.push(x);
     for (var i = 0; i < this.series.length; ++i) {
       var s = this.series[i], value = fieldValue(fields[columns[s.layout.column]]);
@@ -194,9 +271,22 @@
     if (this.lastRow) {
       for (var name in this.columns) row[name] = this.lastRow[this.columns[name]];
     }
-    this.series.forEach(function(s) {
+    this.parameters.forEach(function(p) {
+      var text = p.text === null || p.text === '' ? null : p.text;
+      p.el.textContent = p.layout.text ? text || '\u2013' : shortText(fieldValue(text === null ? undefined : text));
+    });
+    var self = this;
+    this.series.forEach(function(s, i) {
       s.numberEl.textContent = shortText(s.value);
-      if (s.layout.labelOf) s.labelEl.textContent = s.layout.labelOf(row);
+      if (!s.layout.labelOf) return;
+      // The number and the chart's key name the quantity alike.
+      var label = s.layout.labelOf(row);
+      s.labelEl.textContent = label;
+      self.charts.forEach(function(chart) {
+        if (!chart.plot || i < chart.first || i >= chart.first + chart.count) return;
+        var keys = chart.el.querySelectorAll('.u-legend .u-series .u-label');
+        if (keys[i - chart.first + 1]) keys[i - chart.first + 1].textContent = label;
+      });
     });
   };
 

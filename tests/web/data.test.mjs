@@ -1,7 +1,9 @@
 // What leaves the page and what it shows of a run: Download log gives the
 // native runner's CSV and metadata for the same keys and seed, during the run
-// and after it; Save picture gives the scripted device's screenshot; the live
-// panel shows each program's numbers from the log's rows, recorded or not.
+// and after it, with nothing ticked before; a page with rows not downloaded
+// asks before it goes; Save picture gives the scripted device's screenshot,
+// Download partibox.dup the kept file; the live panel shows each program's
+// parameters and numbers from the log's rows, with axis titles and marks.
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -79,8 +81,7 @@ test('spinlat: the log as the runner writes it, during the run and after; the pi
   // Nine by nine spins, the other answers at their defaults.
   const native = runWithLog('spinlat', ['line', 'line 9', ...Array(5).fill('line'), 'screenshot run.png',
                                         'wait 2000', 'key Esc', ''].join('\n'), {seed, every});
-  const page = await web.openProgram(browser, server.url, 'spinlat', `?seed=${seed}&pace=max&log=1&log-every=${every}`);
-  assert.equal(await page.$eval('#record', e => e.checked), true);
+  const page = await web.openProgram(browser, server.url, 'spinlat', `?seed=${seed}&pace=max&log-every=${every}`);
   await watchRows(page);
   await web.keys(page, ['Enter'], '9', ['Enter'], ...Array(4).fill(['Enter']));
   await web.holdAfter(page, ['Enter']);
@@ -92,7 +93,6 @@ test('spinlat: the log as the runner writes it, during the run and after; the pi
   await page.waitForFunction(() => window.rowsForTest.length >= 5);
   const early = (await download(page, '#download-log')).bytes.toString('utf8');
   await page.waitForFunction(() => window.rowsForTest.length >= 40, {timeout: 15000});
-  assert.equal(await page.$eval('#record', e => e.disabled), true, 'the switch stays as the run started');
   await web.keys(page, ['Escape']);
   assert.equal(await web.waitForEnd(page), 0);
   const csv = await download(page, '#download-log'), meta = await download(page, '#download-meta');
@@ -107,9 +107,9 @@ test('spinlat: the log as the runner writes it, during the run and after; the pi
   assert.equal(meta.bytes.toString('utf8'), native.meta);
 
   // The panel's last numbers are the last row's, and a picture is still there after the end.
-  for (const column of ['energy_per_spin', 'magnetisation_per_spin']) {
+  for (const column of ['energy_per_spin', 'magnetisation_per_spin', 'T', 'h']) {
     const {shown, last} = await shownAndLast(page, column);
-    assert.equal(Number(shown), Number(Number(last).toPrecision(5)), column);
+    assert.equal(shown, String(Number(Number(last).toPrecision(5))), column);
   }
   assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 2);
   const ended = await download(page, '#save-picture');
@@ -117,10 +117,9 @@ test('spinlat: the log as the runner writes it, during the run and after; the pi
   await page.close();
 });
 
-test('without a recorded log the panel still shows the numbers; Download log says why there is none', async () => {
+test('partibox: Download log with nothing ticked, the method and N, one label per quantity', async () => {
   const page = await web.openProgram(browser, server.url, 'partibox', '?seed=7');
   await watchRows(page);
-  assert.equal(await page.$eval('#record', e => e.checked), false);
   // No special start, the rest at the defaults.
   await web.keys(page, 'n', ...Array(5).fill(['Enter']));
   await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
@@ -138,15 +137,27 @@ test('without a recorded log the panel still shows the numbers; Download log say
     assert.equal(Number(shown), Number(Number(last).toPrecision(5)), column);
   }
   assert.equal(await label(), 'Tk');
+  assert.equal(await page.$eval('.live dd[data-column="method"]', e => e.textContent), 'NVT MD');
+  const {shown, last} = await shownAndLast(page, 'N');
+  assert.equal(shown, last);
   assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 2);
-  await page.click('#download-log');
-  assert.match(await page.$eval('#status', e => e.textContent), /No log is recorded/);
+  const keys = await page.$$eval('.live .chart', charts => charts.map(c => Array.from(
+      c.querySelectorAll('.u-legend .u-series .u-label'), l => l.textContent)));
+  assert.deepEqual(keys[0], ['seconds', 'T', 'Tk'], 'the chart names Tk as the number does');
+  assert.equal(await page.$$eval('.live .chart figcaption', c => c[1].textContent),
+               'P (reduced units) against time of the run (s)');
+  const csv = (await download(page, '#download-log'));
+  assert.equal(csv.name, 'partibox.csv');
+  const rows = csv.bytes.toString('utf8').trimEnd().split('\n');
+  const seen = await page.evaluate(() => window.rowsForTest);
+  assert.deepEqual(rows.slice(1), seen.slice(0, rows.length - 1), 'the rows the page saw');
   await web.keys(page, ['Escape'], 'n');
   assert.equal(await web.waitForEnd(page), 0);
   await page.close();
 });
 
-test('ensembox: the number of disks placed, their density in the box, and the acceptance', async () => {
+test('ensembox: disks, density and acceptance of one box, then of both boxes of a Gibbs run, marked on the charts',
+     async () => {
   const page = await web.openProgram(browser, server.url, 'ensembox', '?seed=5');
   await watchRows(page);
   await web.setUpEnsembox(page);
@@ -154,31 +165,87 @@ test('ensembox: the number of disks placed, their density in the box, and the ac
   await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
   await page.waitForFunction(() => document.querySelector('.live dd[data-column="rho1"]').textContent !== '\u2013');
   const text = column => page.$eval(`.live dd[data-column="${column}"]`, e => e.textContent);
+  // A number by the label it shows under, as a reader finds it.
+  const byLabel = label => page.$$eval('.live .numbers dt', (terms, l) =>
+    terms.find(t => t.textContent === l).nextElementSibling.textContent, label);
   assert.equal(await text('N1'), '2');
   assert.equal(await text('N2'), '\u2013', 'one box');
+  assert.equal(await text('ensemble'), 'NVT');
   const header = (await page.evaluate(() => Module.logHeader())).split(',');
-  const area = Number((await page.evaluate(() => window.rowsForTest.at(-1))).split(',')[header.indexOf('A1')]);
+  const field = (row, column) => row.split(',')[header.indexOf(column)];
+  const area = Number(field(await page.evaluate(() => window.rowsForTest.at(-1)), 'A1'));
   assert.ok(Math.abs(Number(await text('rho1')) - 2 / area) < 1e-4 * (2 / area), `${await text('rho1')} ${area}`);
   const accepted = Number(await text('ar_displacement'));
   assert.ok(accepted >= 0 && accepted <= 1, String(accepted));
   assert.ok(Number.isFinite(Number(await text('u1'))));
   assert.equal(await page.$$eval('.live .chart canvas', c => c.length), 4);
+
+  // Two boxes: once their densities differ, the end keeps the last row on the panel.
+  await page.focus('#screen');
+  await web.keys(page, 'g');
+  await page.waitForFunction(i => window.rowsForTest.some(row => {
+    const f = row.split(',');
+    return f[i.ensemble] === 'Gibbs' && f[i.rho1] !== f[i.rho2];
+  }), {timeout: 15000}, {ensemble: header.indexOf('ensemble'), rho1: header.indexOf('rho1'), rho2: header.indexOf('rho2')});
+  await new Promise(resolve => setTimeout(resolve, 1200));  // the charts drawn since the change
   await web.keys(page, ['Escape']);
   assert.equal(await web.waitForEnd(page), 0);
+  await new Promise(resolve => setTimeout(resolve, 400));
+  const last = await page.evaluate(() => window.rowsForTest.at(-1));
+  const shortText = value => String(Number(Number(value).toPrecision(5)));
+  for (const [label, column] of [['\u03c1 box 1', 'rho1'], ['\u03c1 box 2', 'rho2'], ['N box 2', 'N2'],
+                                 ['u box 2', 'u2']]) {
+    assert.equal(await byLabel(label), shortText(field(last, column)), label);
+  }
+  assert.equal(await byLabel('ensemble'), 'Gibbs');
+  // The change of ensemble is a dashed line on each chart.
+  const marked = await page.$$eval('.live .chart canvas', canvases => canvases.map(c => {
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let count = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] === 0xb5 && data[i + 1] === 0x89 && data[i + 2] === 0) ++count;
+    return count;
+  }));
+  assert.ok(marked.every(count => count > 20), JSON.stringify(marked));
+  assert.equal(await page.$$eval('.live .chart figcaption', c => c[1].textContent),
+               '\u03c1 (disks per unit area, reduced units) against iteration');
+  // The readout under the pointer: box 2's density at the right end of its chart.
+  await new Promise(resolve => setTimeout(resolve, 1200));  // the charts drawn with the last row
+  await page.$$eval('.live .chart', c => c[1].scrollIntoView());
+  const over = await (await page.$$('.live .chart .u-over'))[1].boundingBox();
+  await page.mouse.move(over.x + over.width - 1, over.y + over.height / 2);
+  const readout = await page.$$eval('.live .chart', c => Array.from(
+      c[1].querySelectorAll('.u-legend .u-series'), s => s.querySelector('.u-value')?.textContent));
+  assert.deepEqual(readout, [field(last, 'iteration'), shortText(field(last, 'rho1')), shortText(field(last, 'rho2'))]);
   await page.close();
 });
 
-test('Record log, ticked before the run, starts the program again with the log; in the run it is fixed', async () => {
-  const page = await web.openProgram(browser, server.url, 'spinlat', '?seed=9');
-  assert.equal(await page.evaluate(() => Module.logRecording()), false);
-  await Promise.all([page.waitForNavigation(), page.click('#record')]);
-  assert.equal(new URL(page.url()).search, '?seed=9&log=1');
-  await page.waitForFunction('window.Module && Module.webPresents > 0');
-  assert.equal(await page.$eval('#record', e => e.checked), true);
-  assert.equal(await page.evaluate(() => Module.logRecording()), true);
-  await page.focus('#screen');
+test('a page with rows not downloaded asks before it goes; after Download log it goes', async () => {
+  const page = await web.openProgram(browser, server.url, 'spinlat', '?seed=9&pace=max');
+  await watchRows(page);
   await web.keys(page, ...Array(7).fill(['Enter']));
-  await page.waitForFunction(() => document.getElementById('record').disabled, {timeout: 15000});
-  assert.equal(await page.$eval('#record', e => e.checked), true);
+  await page.waitForFunction(() => window.rowsForTest.length >= 3, {timeout: 15000});
+  const asked = new Promise(resolve => page.once('dialog', resolve));
+  page.reload().catch(() => {});
+  const dialog = await asked;
+  assert.equal(dialog.type(), 'beforeunload');
+  await dialog.dismiss();
+  assert.ok(await page.evaluate(() => Module.webPresents > 0), 'the page stays');
+  await web.keys(page, ' ');  // frozen: no row comes after the download
+  await new Promise(resolve => setTimeout(resolve, 300));
+  await download(page, '#download-log');
+  let dialogs = 0;
+  page.on('dialog', d => { ++dialogs; d.accept(); });
+  await page.reload();
+  assert.equal(dialogs, 0);
+  await page.close();
+});
+
+test('Download partibox.dup gives the kept configuration under its name', async () => {
+  const page = await web.openProgram(browser, server.url, 'partibox');
+  await page.evaluate(() => localStorage.setItem('statmech-demos/partibox.dup', btoa('kept\n')));
+  const file = await download(page, '#download');
+  assert.equal(file.name, 'partibox.dup');
+  assert.equal(file.bytes.toString('latin1'), 'kept\n');
+  await page.evaluate(() => localStorage.clear());
   await page.close();
 });

@@ -17,7 +17,7 @@ import {Executor, HttpClient} from 'selenium-webdriver/http/index.js';
 import * as web from './lib.mjs';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
-const kViewport = {width: 1400, height: 1200};  // CSS pixels: the canvas at 2x
+const kViewport = {width: 1400, height: 1200};  // CSS pixels: the canvas larger than 1x
 
 function onPath(names) {
   for (const name of names) {
@@ -255,8 +255,9 @@ export async function moveTo(page, x, y) {
     const r = document.getElementById('screen').getBoundingClientRect();
     return {x: r.left, y: r.top, width: r.width, height: r.height};
   });
-  // The pixel's middle, or at 1x its top left corner, so that the whole CSS pixel
-  // a WebKit pointer rounds up to lies inside it.
+  // A whole CSS pixel near the pixel's middle, or at about 1x its top left
+  // corner, so that the whole CSS pixel a WebKit pointer rounds up to lies inside it.
   const sx = box.width / web.kWidth, sy = box.height / web.kHeight;
-  await page.mouse.move(box.x + x * sx + (sx >= 2 ? sx / 2 : 0), box.y + y * sy + (sy >= 2 ? sy / 2 : 0));
+  const at = (start, scale, i) => scale >= 1.5 ? Math.round(start + (i + 0.5) * scale) : start + i * scale;
+  await page.mouse.move(at(box.x, sx, x), at(box.y, sy, y));
 }

@@ -1,7 +1,8 @@
 // Each program in the other engines (Firefox and WebKit; programs.test.mjs
 // covers Chromium): the dialog answered by keys, or ensembox set up with the
-// mouse, gives the scripted device's screens pixel for pixel, so does the first
-// picture of a seeded run, the run goes on, and the program ends in order.
+// mouse or by keys alone, gives the scripted device's screens pixel for pixel,
+// so does the first picture of a seeded run, the run goes on, and the program
+// ends in order; the question is page text before it is answered.
 // ENGINES=chromium,firefox,webkit picks others.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -73,6 +74,7 @@ for (const name of chosen) {
       const page = await engines.openProgram(engine, server.url, 'spinlat', `?seed=${spinlatSeed}`);
       await web.waitForText(page, `spinlat: seed ${spinlatSeed}`);
       await sameAsDevice(page, spinlat.shots['question1.png'], 'first question');
+      await page.waitForFunction(() => /interface = 2 ===>$/.test(document.getElementById('question').textContent));
       await web.keys(page, ...Array(6).fill(['Enter']));
       await sameAsDevice(page, spinlat.shots['question7.png'], 'last question');
       await heldAfter(page, spinlat.shots['run.png'], 'first picture of the run', ['Enter']);
@@ -107,6 +109,16 @@ for (const name of chosen) {
       const saved = await page.evaluate(() => localStorage.getItem('statmech-demos/partibox.dup'));
       assert.match(Buffer.from(saved || '', 'base64').toString('latin1'), /^64 n\r?\n/);
       await page.evaluate(() => localStorage.clear());
+      await page.close();
+    });
+
+    test('ensembox: the set-up by keys alone, Enter starts the run', async () => {
+      const page = await engines.openProgram(engine, server.url, 'ensembox', `?seed=${ensemboxSeed}`);
+      await web.setUpEnsemboxByKeys(page);
+      await sameAsDevice(page, ensembox.shots['setup.png'], 'box and disks of the set-up');
+      await page.keyboard.press('Enter');
+      await changedFrom(page, ensembox.shots['setup.png']);
+      await page.waitForFunction(() => /N = 2,/.test(document.title));
       await page.close();
     });
 

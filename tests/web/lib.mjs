@@ -196,6 +196,28 @@ export async function setUpEnsembox(page, disks = kEnsemboxDisks) {
   }
 }
 
+// The same set-up by keys alone: the arrows move the pointer from the middle
+// (320, 240), a pixel or with Shift ten; the space bar held is the left button.
+export async function setUpEnsemboxByKeys(page) {
+  const shifted = async (key, times) => {
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < times; ++i) await page.keyboard.press(key);
+    await page.keyboard.up('Shift');
+  };
+  await shifted('ArrowRight', 8);  // (400, 250)
+  await shifted('ArrowDown', 1);
+  await page.keyboard.down(' ');
+  await shifted('ArrowRight', 3);  // (430, 260)
+  await shifted('ArrowDown', 1);
+  await page.keyboard.up(' ');
+  await shifted('ArrowLeft', 11);  // (320, 240)
+  await shifted('ArrowUp', 2);
+  await page.keyboard.press(' ');
+  await shifted('ArrowRight', 2);  // (345, 240)
+  for (let i = 0; i < 5; ++i) await page.keyboard.press('ArrowRight');
+  await page.keyboard.press(' ');
+}
+
 // Runs the native runner on a script in dir; the RGB pixels of each screenshot it names.
 export function runScript(program, script, {seed, dir} = {}) {
   dir = dir || fs.mkdtempSync(path.join(os.tmpdir(), 'web-test-'));

@@ -1,6 +1,6 @@
 // The observables log in the browser: written without a thread into memory,
-// the rows handed to the page whether or not the log is recorded, and ?log=1
-// with ?log-every= giving the CSV and the metadata a native run writes.
+// always recorded, every row handed to the page, ?log-every= giving the CSV
+// and the metadata a native run writes.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -40,8 +40,8 @@ async function run(query) {
   return result;
 }
 
-test('the page sees every row; ?log=1 keeps the CSV and its metadata, after the end too', async () => {
-  const recorded = await run('?seed=5&pace=max&log=1&log-every=2');
+test('the page sees every row and keeps the CSV and its metadata, after the end too', async () => {
+  const recorded = await run('?seed=5&pace=max&log-every=2');
   assert.equal(recorded.recording, true);
   assert.equal(recorded.header, kHeader);
   const lines = recorded.csv.trimEnd().split('\n');
@@ -58,9 +58,10 @@ test('the page sees every row; ?log=1 keeps the CSV and its metadata, after the 
   assert.match(meta[0], /^# spinlat seed 5, boundary periodic, L 9, T 1.666803, h 0/);
   assert.ok(meta.includes('# one row per 2 measurements (set by --log-every)'), recorded.meta);
 
-  const unrecorded = await run('?seed=5&pace=max');
-  assert.equal(unrecorded.recording, false);
-  assert.equal(unrecorded.csv, '');
-  assert.ok(unrecorded.rows.length >= 20);
-  assert.equal(unrecorded.rows[0].split(',').length, 6);
+  // Thinned as it grows, with nothing asked for.
+  const thinned = await run('?seed=5&pace=max');
+  assert.equal(thinned.recording, true);
+  assert.ok(thinned.rows.length >= 20);
+  assert.deepEqual(thinned.csv.trimEnd().split('\n').slice(1), thinned.rows);
+  assert.ok(thinned.meta.trimEnd().split('\n').some(line => /thinned to under/.test(line)), thinned.meta);
 });

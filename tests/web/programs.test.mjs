@@ -143,6 +143,7 @@ describe('partibox', () => {
     fs.writeFileSync(path.join(dir, 'partibox.dup'), saved, 'latin1');
     const again = web.runScript('partibox', fromFile.join('\n'), {seed, dir});
     assert.equal(again.code, 0, again.stderr);
+    page.on('dialog', dialog => dialog.accept());  // the run's log was not downloaded
     await page.reload();
     await page.waitForFunction('Module.webPresents > 0');
     await web.keys(page, 'y', '6', ['Enter']);

@@ -69,7 +69,7 @@ describe('ensembox by finger', () => {
     await page.touchscreen.touchEnd();
   }
 
-  test('a drag and taps set it up as the mouse does; the Right button control starts the run', async () => {
+  test('a drag and taps set it up as the mouse does; the Start the run control starts it', async () => {
     assert.equal(device.code, 0, device.stderr);
     const page = await openTouch('ensembox', `?seed=${seed}`);
     assert.equal(await step(page), 0, 'the page says first what to do');
@@ -94,20 +94,6 @@ describe('ensembox by finger', () => {
     assert.ok(moved > 0, 'the disks stand still');
     await tapKeys(page, 'Escape');
     assert.equal(await web.waitForEnd(page), 0);
-    await page.close();
-  });
-
-  test('a finger held still for half a second is a right click, and places no disk', async () => {
-    const page = await openTouch('ensembox', `?seed=${seed}`);
-    await dragBox(page);
-    const point = await touchPoint(page, 320, 240);
-    await page.touchscreen.touchStart(point.x, point.y);
-    await pause(800);
-    await page.touchscreen.touchEnd();
-    await page.waitForFunction(() => !/right button: start/.test(document.title));
-    // Only the box outline: no disk was placed under the finger.
-    const counts = web.colourCounts(await web.canvasRgb(page));
-    assert.equal(counts['ffffff'], 4 * 220, JSON.stringify(counts));
     await page.close();
   });
 });
