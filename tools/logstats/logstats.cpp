@@ -632,13 +632,12 @@ void Summary::Print(SegmentData& s) {
     std::vector<double>& v = s.values[i];
     SeriesStats st = AnalyseRange(v.data(), counts[i], slowTau, base);
     const bool analysed = enough && st.count >= minSegmentRows;
-    const bool trend =
-        analysed && st.plateau && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
+    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
     const std::string status = st.count == 0 ? "not-measured"
                                : !analysed   ? "too-few"
                                : st.constant ? "constant"
-                               : !st.plateau ? "no-plateau"
                                : trend       ? "trend"
+                               : !st.plateau ? "no-plateau"
                                              : "ok";
     const bool bar = status == "ok" || status == "constant";
     const double mean = st.count == 0 ? NAN : st.mean;
