@@ -194,9 +194,8 @@ TEST(LogstatsAnalyse, Ar1BarsAreHonestWhereGiven) {
     double phi;
     std::size_t n;
     bool bars;  // most seeds get one
-  } cases[] = {{0.5, 2000, true},  {0.9, 2000, false}, {0.9, 5000, true},
-               {0.9, 20000, true}, {0.99, 5000, false}, {0.99, 10000, false},
-               {0.99, 20000, false}};
+  } cases[] = {{0.5, 2000, true},   {0.9, 2000, false},   {0.9, 5000, true},   {0.9, 20000, true},
+               {0.99, 5000, false}, {0.99, 10000, false}, {0.99, 20000, false}};
   const int seeds = 120;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "phi " << c.phi << ", n " << c.n);
@@ -225,8 +224,8 @@ TEST(LogstatsAnalyse, ChiSquareTestCountsItsLevels) {
   EXPECT_NEAR(ChiSquare99(40), 63.691, 0.1);
   EXPECT_NEAR(ChiSquare99(100), 135.807, 0.2);
   // Three levels whose sum lies between the 99 % points of 2, 3 and 4 dof.
-  EXPECT_EQ(FirstUncorrelatedLevel({10.0, 0, 0}), 0u);   // 9.21 < 10 < 11.34
-  EXPECT_EQ(FirstUncorrelatedLevel({12.5, 0, 0}), 1u);   // 11.34 < 12.5 < 13.28
+  EXPECT_EQ(FirstUncorrelatedLevel({10.0, 0, 0}), 0u);     // 9.21 < 10 < 11.34
+  EXPECT_EQ(FirstUncorrelatedLevel({12.5, 0, 0}), 1u);     // 11.34 < 12.5 < 13.28
   EXPECT_EQ(FirstUncorrelatedLevel({15.0, 10.0, 0}), 2u);  // 10 > 9.21 at two levels
   EXPECT_EQ(FirstUncorrelatedLevel({50, 50, 50}), 2u);
 }
@@ -246,8 +245,8 @@ TEST(LogstatsSummary, KeepsAtMostTwiceTheLargestSegment) {
   const std::vector<double> x = Ar1(0.5, n, 8), y = Ar1(0.9, n, 9);
   std::string csv = "sweep,T,x,y\n";
   for (std::size_t i = 0; i < n; ++i)
-    csv += std::to_string(i + 1) + (i < n / 3 ? ",2," : ",3,") + Cell(x[i]) + "," + Cell(y[i]) +
-           "\n";
+    csv +=
+        std::to_string(i + 1) + (i < n / 3 ? ",2," : ",3,") + Cell(x[i]) + "," + Cell(y[i]) + "\n";
   ASSERT_EQ(Tsv(csv).size(), 4u);
   EXPECT_LE(PeakKeptNumbers(), 2 * 3 * (n - n / 3));
   EXPECT_GE(PeakKeptNumbers(), 3 * (n - n / 3));
@@ -291,12 +290,18 @@ TEST(LogstatsSummary, AHugeRowCostsNoMemory) {
 
 TEST(LogstatsSummary, ControlBytesAreEscaped) {
   std::string csv = "sweep,T,\x1b[31mred\n";
-  for (int i = 0; i < 50; ++i) csv += std::to_string(i + 1) + ",\x07" "2," + std::to_string(i % 5) + "\n";
+  for (int i = 0; i < 50; ++i)
+    csv += std::to_string(i + 1) +
+           ",\x07"
+           "2," +
+           std::to_string(i % 5) + "\n";
   for (bool tsv : {false, true}) {
     std::istringstream in(csv);
     std::ostringstream out, err;
     Options o;
-    o.file = "a\x1b" "b.csv";
+    o.file =
+        "a\x1b"
+        "b.csv";
     o.tsv = tsv;
     ASSERT_EQ(Summarise(o, in, nullptr, out, err), 0);
     const std::string text = out.str();

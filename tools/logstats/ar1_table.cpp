@@ -25,7 +25,8 @@ struct Normal {
 
 // Standard error of the mean of n rows of a unit-variance AR(1) series.
 double ExactError(double phi, double n) {
-  const double sum = (1 + phi) / (1 - phi) - 2 * phi * (1 - std::pow(phi, n)) / (n * (1 - phi) * (1 - phi));
+  const double sum =
+      (1 + phi) / (1 - phi) - 2 * phi * (1 - std::pow(phi, n)) / (n * (1 - phi) * (1 - phi));
   return std::sqrt(sum / n);
 }
 

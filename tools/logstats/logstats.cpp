@@ -163,7 +163,6 @@ double MeanOf(const double* x, std::size_t n, int exponent) {
   return s.Value() / double(n);
 }
 
-
 void Keep(std::size_t kept) { peakKept = std::max(peakKept, kept); }
 
 // The analysis of n finite values, all in units of 2^exponent; working
@@ -281,17 +280,31 @@ SeriesStats AnalyseRange(const double* x, std::size_t n, double slowTau, std::si
 
 // The halves' means against the error of the rows about them; x is left as
 // those deviations.
-bool TrendsInPlace(double* x, std::size_t n, double slowTau, std::size_t base) {
-  if (n < 2 * minSegmentRows) return false;
+bool TrendsInPlace(double* x, std::size_t n) {
+  if (n < 4 * minSegmentRows) return false;
   const std::size_t half = n / 2;
   const int exponent = ExponentOf(x, n);
   const double first = MeanOf(x, half, exponent), second = MeanOf(x + half, n - half, exponent);
-  for (std::size_t i = 0; i < n; ++i) x[i] = std::ldexp(x[i], -exponent) - (i < half ? first : second);
-  const SeriesStats rest = AnalyseRange(x, n, slowTau, base);
-  if (rest.constant) return first != second;
-  double error = rest.error;  // of the mean of all rows
-  if (!rest.plateau && rest.tauInt > 0)
-    error *= std::sqrt(std::max(1.0, std::max(rest.tauAtLeast, slowTau) / rest.tauInt));
+  for (std::size_t i = 0; i < n; ++i)
+    x[i] = std::ldexp(x[i], -exponent) - (i < half ? first : second);
+  // The error of the mean of all rows from 64 blocks of the deviations:
+  // long against the correlation of a run that could have a bar, short
+  // against the halves.
+  constexpr std::size_t blocks = 64;
+  const std::size_t size = n / blocks;
+  Sum total;
+  std::vector<double> means(blocks);
+  for (std::size_t b = 0; b < blocks; ++b) {
+    Sum s;
+    for (std::size_t r = 0; r < size; ++r) s.Add(x[b * size + r]);
+    means[b] = s.Value() / double(size);
+    total.Add(means[b]);
+  }
+  const double mu = total.Value() / double(blocks);
+  double spread = 0;
+  for (double m : means) spread += (m - mu) * (m - mu);
+  if (spread == 0) return first != second;
+  const double error = std::sqrt(spread / double(blocks - 1) / double(blocks));
   // Each half's mean has twice the variance of the whole's.
   return std::fabs(second - first) > trendStandardErrors * 2 * error;
 }
@@ -357,9 +370,7 @@ std::string Format(const char* format, ...) {
 
 std::string Fixed(double v, int digits) { return Format("%.*g", digits, v); }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.rfind(prefix, 0) == 0;
-}
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
@@ -423,8 +434,7 @@ bool ReadLog(std::istream& in, Log& log, std::string& error) {
   std::vector<std::string> cells;
   while (source.Next(line, &tooLong)) {
     if (tooLong) {
-      log.notes.push_back("a line longer than " + std::to_string(maxLineBytes) +
-                          " bytes left out");
+      log.notes.push_back("a line longer than " + std::to_string(maxLineBytes) + " bytes left out");
       continue;
     }
     if (Skipped(line)) continue;
@@ -490,9 +500,10 @@ SeriesStats Analyse(const std::vector<double>& x, double slowTau) {
   return AnalyseRange(x.data(), x.size(), slowTau, x.size());
 }
 
-bool Trends(const std::vector<double>& x, double slowTau) {
+bool Trends(const std::vector<double>& x) {
   std::vector<double> copy = x;
-  return TrendsInPlace(copy.data(), copy.size(), slowTau, 2 * x.size());
+  Keep(2 * x.size());
+  return TrendsInPlace(copy.data(), copy.size());
 }
 
 std::vector<ThinningChange> ReadThinning(std::istream& metadata) {
@@ -598,13 +609,13 @@ void Summary::Print(SegmentData& s) {
       break;
     }
   }
-  const std::string every = s.every == 0   ? std::string()
-                            : s.every == 1 ? std::string(" (one row per measurement)")
-                                           : " (one row per " + std::to_string(s.every) +
-                                                 " measurements)";
+  const std::string every = s.every == 0 ? std::string()
+                            : s.every == 1
+                                ? std::string(" (one row per measurement)")
+                                : " (one row per " + std::to_string(s.every) + " measurements)";
   if (!o.tsv) {
-    out << "\nsegment " << index << ": rows " << s.firstRow << "-" << s.lastRow << ";"
-        << parameters << every << "\n";
+    out << "\nsegment " << index << ": rows " << s.firstRow << "-" << s.lastRow << ";" << parameters
+        << every << "\n";
     if (!enough) {
       out << "  " << s.rows << " rows: too few to analyse (at least " << minSegmentRows << ")\n";
     } else {
@@ -632,7 +643,7 @@ void Summary::Print(SegmentData& s) {
     std::vector<double>& v = s.values[i];
     SeriesStats st = AnalyseRange(v.data(), counts[i], slowTau, base);
     const bool analysed = enough && st.count >= minSegmentRows;
-    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
+    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i]);
     const std::string status = st.count == 0 ? "not-measured"
                                : !analysed   ? "too-few"
                                : st.constant ? "constant"
@@ -655,7 +666,8 @@ void Summary::Print(SegmentData& s) {
       continue;
     }
     if (status == "not-measured") {
-      if (s.notFinite[i] == 0) out << Format("  %-24s %8s %14s\n", name.c_str(), "0", "not measured");
+      if (s.notFinite[i] == 0)
+        out << Format("  %-24s %8s %14s\n", name.c_str(), "0", "not measured");
     } else if (status == "too-few") {
       out << Format("  %-24s %8zu %14.7g %12s\n", name.c_str(), st.count, st.mean, "too few rows");
     } else if (status == "constant") {

@@ -117,8 +117,9 @@ std::size_t FirstUncorrelatedLevel(const std::vector<double>& statistics);
 double ChiSquare99(std::size_t dof);
 
 // Whether the two halves of a series differ in mean by more than noise can:
-// their means against the error of the series about the halves' own means.
-bool Trends(const std::vector<double>& x, double slowTau = 0);
+// their means against the error of the series about the halves' own means,
+// from 64 blocks of it.
+bool Trends(const std::vector<double>& x);
 
 // Parses a whole cell as a number: nan, inf and values out of range included
 // (as nan, +-inf, or 0 and subnormals); nothing for an empty or text cell.
