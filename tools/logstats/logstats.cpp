@@ -280,7 +280,7 @@ SeriesStats AnalyseRange(const double* x, std::size_t n, double slowTau, std::si
 
 // The halves' means against the error of the rows about them; x is left as
 // those deviations.
-bool TrendsInPlace(double* x, std::size_t n) {
+bool TrendsInPlace(double* x, std::size_t n, double slowTau, std::size_t base) {
   if (n < 4 * minSegmentRows) return false;
   const std::size_t half = n / 2;
   const int exponent = ExponentOf(x, n);
@@ -304,7 +304,12 @@ bool TrendsInPlace(double* x, std::size_t n) {
   double spread = 0;
   for (double m : means) spread += (m - mu) * (m - mu);
   if (spread == 0) return first != second;
-  const double error = std::sqrt(spread / double(blocks - 1) / double(blocks));
+  double error = std::sqrt(spread / double(blocks - 1) / double(blocks));
+  // Where the deviations have a bar of their own, the larger one: short
+  // blocks underrate a slow mode's share.
+  means = {};
+  const SeriesStats rest = AnalyseRange(x, n, slowTau, base);
+  if (rest.plateau) error = std::max(error, rest.error);
   // Each half's mean has twice the variance of the whole's.
   return std::fabs(second - first) > trendStandardErrors * 2 * error;
 }
@@ -502,8 +507,7 @@ SeriesStats Analyse(const std::vector<double>& x, double slowTau) {
 
 bool Trends(const std::vector<double>& x) {
   std::vector<double> copy = x;
-  Keep(2 * x.size());
-  return TrendsInPlace(copy.data(), copy.size());
+  return TrendsInPlace(copy.data(), copy.size(), 0, 2 * x.size());
 }
 
 std::vector<ThinningChange> ReadThinning(std::istream& metadata) {
@@ -643,7 +647,7 @@ void Summary::Print(SegmentData& s) {
     std::vector<double>& v = s.values[i];
     SeriesStats st = AnalyseRange(v.data(), counts[i], slowTau, base);
     const bool analysed = enough && st.count >= minSegmentRows;
-    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i]);
+    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
     const std::string status = st.count == 0 ? "not-measured"
                                : !analysed   ? "too-few"
                                : st.constant ? "constant"
