@@ -1,4 +1,4 @@
-// logstats_ar1_table [SEEDS]: the error bars of logstats' analysis on AR(1)
+// logstats_ar1_table [SEEDS [FIRST]]: the error bars of logstats' analysis on AR(1)
 // series against their exact standard error, per correlation and length.
 #include <algorithm>
 #include <cmath>
@@ -41,6 +41,7 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   const int seeds = argc > 1 ? std::atoi(argv[1]) : 500;
+  const int first = argc > 2 ? std::atoi(argv[2]) : 0;  // seeds first, first + 1, ...
   const double phis[] = {0.5, 0.9, 0.99};
   const std::size_t lengths[] = {2000, 5000, 10000, 20000, 50000, 100000};
   std::printf("%6s %7s %6s %12s %9s\n", "phi", "n", "bars", "bar/exact", "coverage");
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
       std::vector<double> ratios;
       int inside = 0;
       std::vector<double> x(n);
-      for (int seed = 0; seed < seeds; ++seed) {
+      for (int seed = first; seed < first + seeds; ++seed) {
         Normal g{uint64_t(seed) * 7919 + 17 + uint64_t(phi * 1000) * 104729 + n};
         const double noise = std::sqrt(1 - phi * phi);
         double v = g.Next();

@@ -187,6 +187,7 @@ SeriesStats AnalyseRange(const double* x, std::size_t n, double slowTau, std::si
     double variance, m;  // population variance, Jonsson's statistic
   };
   std::vector<Level> levels;
+  double lagOne = 0;             // the rows' lag-one autocorrelation
   std::vector<double> y(n / 2);  // the level's means, pairs averaged in place
   Keep(base + y.size());
   for (std::size_t j = 0, m = n; m >= 2; ++j, m /= 2) {
@@ -204,6 +205,7 @@ SeriesStats AnalyseRange(const double* x, std::size_t n, double slowTau, std::si
     s /= double(m);
     gamma /= double(m);
     levels.push_back({m, s, s > 0 ? double(m) * (gamma / s) * (gamma / s) : 0.0});
+    if (j == 0 && s > 0) lagOne = gamma / s;
     for (std::size_t i = 0; i < m / 2; ++i) y[i] = (at(2 * i) + at(2 * i + 1)) / 2;
   }
   y = {};
@@ -273,7 +275,12 @@ SeriesStats AnalyseRange(const double* x, std::size_t n, double slowTau, std::si
   }
   out.error = std::ldexp(std::sqrt(errorSquare), exponent);
   out.tauInt = errorSquare * double(n) / (2 * variance);
-  if (double(n) < minRowsPerTau * std::max(out.tauInt, out.tauAtLeast)) out.plateau = false;
+  // Long enough by every estimate of tau_int: the window's, the blocking
+  // levels', and that of an exponential decay with the lag-one correlation
+  // (each of them low by chance now and then, seldom all at once).
+  const double tauLagOne = lagOne > 0 && lagOne < 1 ? (1 + lagOne) / (2 * (1 - lagOne)) : 0;
+  if (double(n) < minRowsPerTau * std::max({out.tauInt, out.tauAtLeast, tauLagOne}))
+    out.plateau = false;
   out.independent = errorSquare > 0 ? variance / errorSquare : double(n);
   return out;
 }
@@ -647,7 +654,8 @@ void Summary::Print(SegmentData& s) {
     std::vector<double>& v = s.values[i];
     SeriesStats st = AnalyseRange(v.data(), counts[i], slowTau, base);
     const bool analysed = enough && st.count >= minSegmentRows;
-    const bool trend = analysed && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
+    const bool trend =
+        analysed && !st.constant && TrendsInPlace(v.data(), counts[i], slowTau, base);
     const std::string status = st.count == 0 ? "not-measured"
                                : !analysed   ? "too-few"
                                : st.constant ? "constant"
