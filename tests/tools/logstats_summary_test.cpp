@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
+#include "tests/common/run_script.h"
 #include "tools/logstats/logstats.h"
 
 namespace {
@@ -310,6 +312,53 @@ TEST(LogstatsSummary, ControlBytesAreEscaped) {
     EXPECT_NE(text.find("\\x1b[31mred"), std::string::npos);
     EXPECT_NE(text.find("\\x072"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+class LogstatsWrittenLog : public test_common::LogScratchDir {};
+
+// The thinning as the log's own writer records it: a segment per spacing.
+TEST_F(LogstatsWrittenLog, ThinningAsTheWriterRecordsIt) {
+  std::string why;
+  ASSERT_TRUE(platform::OpenLog("t.csv", "spinlat", "sweep,T,x", &why)) << why;
+  platform::SetLogEvery(1);
+  const int64_t spacings[] = {1, 4, 1};
+  int64_t measurement = 0;
+  Normal g{4};
+  for (int64_t every : spacings) {
+    platform::SetLogEvery(every);
+    for (int64_t i = 0; i < 40 * every; ++i) {
+      ++measurement;
+      if (!platform::LogMeasurementDue()) continue;
+      platform::LogRow row;
+      platform::AddInteger(row, measurement);
+      platform::AddText(row, "2");
+      platform::AddReal(row, g.Next(), 17);
+      platform::WriteLogRow(row);
+    }
+  }
+  platform::CloseLog();
+  std::ifstream metadata("t.csv.meta");
+  const std::vector<ThinningChange> changes = ReadThinning(metadata);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[1].fromRow, 41);
+  EXPECT_EQ(changes[1].every, 4);
+  EXPECT_EQ(changes[2].fromRow, 81);
+  EXPECT_EQ(changes[2].every, 1);
+  std::ifstream in("t.csv", std::ios::binary);
+  metadata.clear();
+  metadata.seekg(0);
+  std::ostringstream out, err;
+  Options o;
+  o.file = "t.csv";
+  o.tsv = true;
+  ASSERT_EQ(Summarise(o, in, &metadata, out, err), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 4) << text;  // header, 3 segments
+  EXPECT_NE(text.find("\tsweep\t0\t4\n"), std::string::npos) << text;
 }
 
 }  // namespace

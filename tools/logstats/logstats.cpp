@@ -624,6 +624,8 @@ void Summary::Print(SegmentData& s) {
                             : s.every == 1
                                 ? std::string(" (one row per measurement)")
                                 : " (one row per " + std::to_string(s.every) + " measurements)";
+  const std::string tauLabel = "tau_int/" + Escaped(unit);
+  const int tauWidth = int(std::max<std::size_t>(10, tauLabel.size()));
   if (!o.tsv) {
     out << "\nsegment " << index << ": rows " << s.firstRow << "-" << s.lastRow << ";" << parameters
         << every << "\n";
@@ -632,8 +634,8 @@ void Summary::Print(SegmentData& s) {
     } else {
       out << "  equilibration: " << dropped << " rows left out ("
           << (o.equilibration < 0 ? "chosen" : "set") << ")\n";
-      out << Format("  %-24s %8s %14s %12s %10s %11s\n", "observable", "rows", "mean", "error",
-                    ("tau_int/" + Escaped(unit)).c_str(), "independent");
+      out << Format("  %-24s %8s %14s %12s %*s %11s\n", "observable", "rows", "mean", "error",
+                    tauWidth, tauLabel.c_str(), "independent");
     }
   }
   // The slowest observable sets the shortest block for all: its slow mode
@@ -683,14 +685,14 @@ void Summary::Print(SegmentData& s) {
     } else if (status == "too-few") {
       out << Format("  %-24s %8zu %14.7g %12s\n", name.c_str(), st.count, st.mean, "too few rows");
     } else if (status == "constant") {
-      out << Format("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean, "0",
-                    "constant", "-");
+      out << Format("  %-24s %8zu %14.7g %12s %*s %11s\n", name.c_str(), st.count, st.mean, "0",
+                    tauWidth, "constant", "-");
     } else if (status == "no-plateau" || status == "trend") {
-      out << Format("  %-24s %8zu %14.7g %12s %10s %11s\n", name.c_str(), st.count, st.mean,
-                    trend ? "trend" : "no plateau", "-", "-");
+      out << Format("  %-24s %8zu %14.7g %12s %*s %11s\n", name.c_str(), st.count, st.mean,
+                    trend ? "trend" : "no plateau", tauWidth, "-", "-");
     } else {
-      out << Format("  %-24s %8zu %14.7g %12.3g %10.3g %11.1f\n", name.c_str(), st.count, st.mean,
-                    st.error, st.tauInt * apart, st.independent);
+      out << Format("  %-24s %8zu %14.7g %12.3g %*.3g %11.1f\n", name.c_str(), st.count, st.mean,
+                    st.error, tauWidth, st.tauInt * apart, st.independent);
     }
     if (s.notFinite[i] > 0)
       out << Format("  %-24s %zu values nan or inf, left out\n", name.c_str(), s.notFinite[i]);
