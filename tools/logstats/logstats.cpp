@@ -299,6 +299,16 @@ bool TrendsInPlace(double* x, std::size_t n, double slowTau, std::size_t base) {
   // against the halves.
   constexpr std::size_t blocks = 64;
   const std::size_t size = n / blocks;
+  // Blocks short against the rows' own correlation (an exponential decay's,
+  // from the lag-one correlation) would underrate the error: no verdict.
+  double square = 0, lag = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    square += x[i] * x[i];
+    if (i + 1 < n) lag += x[i] * x[i + 1];
+  }
+  const double lagOne = square > 0 ? lag / square : 0;
+  if (lagOne >= 1 || double(size) < minBlocksPerTau * (1 + lagOne) / (2 * (1 - lagOne)))
+    return false;
   Sum total;
   std::vector<double> means(blocks);
   for (std::size_t b = 0; b < blocks; ++b) {
