@@ -12,7 +12,7 @@ source "$(dirname "$0")/common.sh"
 start_experiment "$@"
 
 if ((quick)); then
-  pressures="2.0"; iterations=4000000
+  pressures="2.0"; iterations=8000000
 else
   pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=8000000
 fi
