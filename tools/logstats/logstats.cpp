@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/escaped.h"
+
 namespace logstats {
 
 namespace {
@@ -396,21 +398,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 }  // namespace
 
-std::string Escaped(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c < 0x7f) {
-      out += char(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
-}
+std::string Escaped(const std::string& text) { return platform::Escaped(text); }
 
 double ChiSquare99(std::size_t dof) {
   // A table, then the Wilson-Hilferty approximation (within 0.1 % there).
