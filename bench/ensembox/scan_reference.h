@@ -71,7 +71,8 @@ inline bool SameScaledLists() {
       for (int begin = 0; begin < kScanParticles; begin += kScanBlock) {
         const int count = kScanParticles - begin < kScanBlock ? kScanParticles - begin : kScanBlock;
         const float(*run)[2] = ensemble.position[0] + begin;
-        const int found = FindScaledWithin(run, count, p[0], p[1], halfSide, scale, within);
+        const int found =
+            FindScaledWithin(run, count, p[0], p[1], halfSide, scale, kCutOff, within);
         int expected = 0;
         for (int k = 0; k < count; ++k) {
           const double dx = MinimumImage(p[0], run[k][0], halfSide);

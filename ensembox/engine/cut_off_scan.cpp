@@ -1,12 +1,13 @@
-// The cut-off tests of a block: scalar, AVX2 or AVX-512 (chosen at run time)
-// or the browser's SIMD, every lane giving the scalar test's bits.
+// The cut-off tests of a block: plain, AVX2 or AVX-512 (the copy the platform
+// chose, taken once) or the browser's SIMD, every lane giving the plain test's bits.
 #include "ensembox/engine/cut_off_scan.h"
 
 #include "ensembox/engine/pairs.h"
+#include "platform/kernel_copy.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define ENSEMBOX_X86_CLONES 1
+#define ENSEMBOX_X86_COPIES 1
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define ENSEMBOX_WASM_SIMD 1
@@ -22,23 +23,18 @@ inline bool Within(const float* p, double x, double y, double halfSide) {
   return !((dx > dy ? dx : dy) > kCutOff);
 }
 
-inline bool ScaledWithin(const float* p, double x, double y, double halfSide, double scale) {
+inline bool ScaledWithin(const float* p, double x, double y, double halfSide, double scale,
+                         double scaledCutOff) {
   const double dx = MinimumImage(x, p[0], halfSide);
   const double dy = MinimumImage(y, p[1], halfSide);
   const double far = dx > dy ? dx : dy;
-  return far <= kCutOff || far * scale <= kCutOff;
+  return far <= kCutOff || far * scale <= scaledCutOff;
 }
-
-#if ENSEMBOX_X86_CLONES
-#define ENSEMBOX_DEFAULT __attribute__((target("default")))
-#else
-#define ENSEMBOX_DEFAULT
-#endif
 
 #if !ENSEMBOX_WASM_SIMD
 // Each index is written, and kept only when its test holds: no branch on the test.
-ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                            int32_t* within) {
+int PlainFindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                int32_t* within) {
   int found = 0;
   for (int k = 0; k < count; ++k) {
     within[found] = k;
@@ -47,12 +43,12 @@ ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y
   return found;
 }
 
-ENSEMBOX_DEFAULT int FindScaledOf(const float (*run)[2], int count, double x, double y,
-                                  double halfSide, double scale, int32_t* within) {
+int PlainFindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                      double scale, double scaledCutOff, int32_t* within) {
   int found = 0;
   for (int k = 0; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += ScaledWithin(run[k], x, y, halfSide, scale, scaledCutOff);
   }
   return found;
 }
@@ -113,38 +109,43 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
 }
 
 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                 double scale, int32_t* within) {
+                 double scale, double scaledCutOff, int32_t* within) {
   const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
                edge = wasm_f64x2_splat(2.0 * halfSide);
   const v128_t cutOff = wasm_f64x2_splat(kCutOff), scales = wasm_f64x2_splat(scale);
+  const v128_t scaledCut = wasm_f64x2_splat(scaledCutOff);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
     v128_t low, high;
     Far4(run + k, xs, ys, edge, &low, &high);
     const v128_t lowHolds = wasm_v128_or(wasm_f64x2_le(low, cutOff),
-                                         wasm_f64x2_le(wasm_f64x2_mul(low, scales), cutOff));
+                                         wasm_f64x2_le(wasm_f64x2_mul(low, scales), scaledCut));
     const v128_t highHolds = wasm_v128_or(wasm_f64x2_le(high, cutOff),
-                                          wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
+                                          wasm_f64x2_le(wasm_f64x2_mul(high, scales), scaledCut));
     const int holds = wasm_i64x2_bitmask(lowHolds) | (wasm_i64x2_bitmask(highHolds) << 2);
     found = Keep4(holds, k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += ScaledWithin(run[k], x, y, halfSide, scale, scaledCutOff);
   }
   return found;
 }
 #endif
 
-#if ENSEMBOX_X86_CLONES
+#if ENSEMBOX_X86_COPIES
 // Lane by lane the scalar arithmetic: min and max take their first operand
 // exactly when the scalar comparison does, and nothing fuses a multiply.
-#define ENSEMBOX_V4 __attribute__((target("arch=x86-64-v4")))
+// The AVX-512 copies take the x86-64-v4 features by name (clang has no arch= target).
+#define ENSEMBOX_V4 \
+  __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512dq,avx512vl,avx512cd")))
 #define ENSEMBOX_AVX2 __attribute__((target("avx2")))
 // GCC 12 warns falsely about the undefined source lanes inside its AVX-512 headers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Minimum-image |a - b| of eight points, x (or y) lanes.
 ENSEMBOX_V4 inline __m512d Images8(__m512d a, __m256 b, __m512d edge) {
@@ -190,8 +191,8 @@ ENSEMBOX_V4 inline int Keep8(__mmask8 holds, __m256i indices, int32_t* within, i
   return found + __builtin_popcount(holds);
 }
 
-ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                       int32_t* within) {
+ENSEMBOX_V4 int Avx512FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                             int32_t* within) {
   const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
                 edge = _mm512_set1_pd(2.0 * halfSide);
   const __m512d cutOff = _mm512_set1_pd(kCutOff);
@@ -211,17 +212,19 @@ ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, dou
   return found;
 }
 
-ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                             double scale, int32_t* within) {
+ENSEMBOX_V4 int Avx512FindScaledOf(const float (*run)[2], int count, double x, double y,
+                                   double halfSide, double scale, double scaledCutOff,
+                                   int32_t* within) {
   const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
                 edge = _mm512_set1_pd(2.0 * halfSide);
   const __m512d cutOff = _mm512_set1_pd(kCutOff), scales = _mm512_set1_pd(scale);
+  const __m512d scaledCut = _mm512_set1_pd(scaledCutOff);
   __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   int found = 0, k = 0;
   for (; k + 8 <= count; k += 8) {
     const __m512d far = Far8(run + k, xs, ys, edge);
     const __mmask8 holds = _mm512_cmp_pd_mask(far, cutOff, _CMP_LE_OQ) |
-                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), cutOff, _CMP_LE_OQ);
+                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), scaledCut, _CMP_LE_OQ);
     found = Keep8(holds, indices, within, found);
     indices = _mm256_add_epi32(indices, _mm256_set1_epi32(8));
   }
@@ -229,7 +232,7 @@ ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double 
     const __mmask8 present = static_cast<__mmask8>((1u << (count - k)) - 1);
     const __m512d far = Far8(run + k, xs, ys, edge, count - k);
     const __mmask8 holds = _mm512_cmp_pd_mask(far, cutOff, _CMP_LE_OQ) |
-                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), cutOff, _CMP_LE_OQ);
+                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), scaledCut, _CMP_LE_OQ);
     found = Keep8(holds & present, indices, within, found);
   }
   return found;
@@ -244,8 +247,8 @@ inline int Keep4(int holds, int k, int32_t* within, int found) {
   return found;
 }
 
-ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                         int32_t* within) {
+ENSEMBOX_AVX2 int Avx2FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                             int32_t* within) {
   const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
                 edge = _mm256_set1_pd(2.0 * halfSide);
   const __m256d cutOff = _mm256_set1_pd(kCutOff);
@@ -262,39 +265,96 @@ ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, d
   return found;
 }
 
-ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, double y,
-                               double halfSide, double scale, int32_t* within) {
+ENSEMBOX_AVX2 int Avx2FindScaledOf(const float (*run)[2], int count, double x, double y,
+                                   double halfSide, double scale, double scaledCutOff,
+                                   int32_t* within) {
   const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
                 edge = _mm256_set1_pd(2.0 * halfSide);
   const __m256d cutOff = _mm256_set1_pd(kCutOff), scales = _mm256_set1_pd(scale);
+  const __m256d scaledCut = _mm256_set1_pd(scaledCutOff);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
     const __m256d far = Far4(run + k, xs, ys, edge);
     const __m256d holds =
         _mm256_or_pd(_mm256_cmp_pd(far, cutOff, _CMP_LE_OQ),
-                     _mm256_cmp_pd(_mm256_mul_pd(far, scales), cutOff, _CMP_LE_OQ));
+                     _mm256_cmp_pd(_mm256_mul_pd(far, scales), scaledCut, _CMP_LE_OQ));
     found = Keep4(_mm256_movemask_pd(holds), k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += ScaledWithin(run[k], x, y, halfSide, scale, scaledCutOff);
   }
   return found;
 }
 #pragma GCC diagnostic pop
 #endif
 
+#if !ENSEMBOX_WASM_SIMD
+using FindCopy = int (*)(const float (*)[2], int, double, double, double, int32_t*);
+using FindScaledCopy = int (*)(const float (*)[2], int, double, double, double, double, double,
+                               int32_t*);
+
+// The copies of the platform's choice, taken on first use (no resolver runs at load).
+struct Copies {
+  FindCopy find = PlainFindOf;
+  FindScaledCopy findScaled = PlainFindScaledOf;
+};
+
+Copies ChooseCopies() {
+  Copies copies;
+#if ENSEMBOX_X86_COPIES
+  switch (platform::ChosenKernelCopy()) {
+    case platform::KernelCopy::kAvx512:
+      copies.find = Avx512FindOf;
+      copies.findScaled = Avx512FindScaledOf;
+      break;
+    case platform::KernelCopy::kAvx2:
+      copies.find = Avx2FindOf;
+      copies.findScaled = Avx2FindScaledOf;
+      break;
+    default:
+      break;
+  }
+#endif
+  return copies;
+}
+
+const Copies& CopiesInUse() {
+  static const Copies copies = ChooseCopies();
+  return copies;
+}
+#endif
+
 }  // namespace
 
-// The copy for this machine is chosen where the versions are seen together.
 int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
                int32_t* within) {
+#if ENSEMBOX_WASM_SIMD
   return FindOf(run, count, x, y, halfSide, within);
+#else
+  return CopiesInUse().find(run, count, x, y, halfSide, within);
+#endif
 }
 
 int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
-                     double scale, int32_t* within) {
-  return FindScaledOf(run, count, x, y, halfSide, scale, within);
+                     double scale, double scaledCutOff, int32_t* within) {
+#if ENSEMBOX_WASM_SIMD
+  return FindScaledOf(run, count, x, y, halfSide, scale, scaledCutOff, within);
+#else
+  return CopiesInUse().findScaled(run, count, x, y, halfSide, scale, scaledCutOff, within);
+#endif
+}
+
+const char* CutOffCopyInUse() {
+#if ENSEMBOX_WASM_SIMD
+  return "wasm simd";
+#else
+  if (CopiesInUse().find == PlainFindOf) return "plain";
+#if ENSEMBOX_X86_COPIES
+  if (CopiesInUse().find == Avx2FindOf) return "avx2";
+#endif
+  return "avx512";
+#endif
 }
 
 }  // namespace ensembox

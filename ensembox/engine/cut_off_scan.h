@@ -18,8 +18,11 @@ constexpr int kWithinCapacity = kScanBlock + 8;  // room for a whole vector of i
 int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
                int32_t* within);
 // The same for a box about to be scaled by scale: the pairs within the
-// cut-off before or after the scaling.
+// cut-off before the scaling, or whose larger |dx|, |dy| times scale is at
+// most scaledCutOff (the cut-off and a margin for the rounding of the scaled box).
 int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
-                     double scale, int32_t* within);
+                     double scale, double scaledCutOff, int32_t* within);
+// The copy of the two tests in use: "plain", "avx2", "avx512" or "wasm simd".
+const char* CutOffCopyInUse();
 
 }  // namespace ensembox

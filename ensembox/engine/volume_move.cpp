@@ -13,43 +13,72 @@ namespace {
 
 constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
 
-// Adds the energy change of scaling box b by s to deltaU; false at a forbidden pair.
-// A pair counts in the old box when it lies within the cut-off there, and in the
-// scaled box when it does there, as in every other move: a pair that crosses the
-// cut-off gains or loses its whole energy.
-bool ScaledEnergyChange(int box, double scale, float* deltaU) {
+// Each box's disks as an accepted area move stores them: scaled, then rounded to single.
+float scaledPosition[kBoxCount][kMaxParticles][2];
+
+// Room the screen of the scaled box leaves for its rounding: a scaled
+// coordinate x' = single(x s) is x s (1 + a), |a| <= 2^-24 (1 + 2^-29), so for
+// coordinates within the box (|x| <= L, and L' = L s) each minimum-image
+// |dx'| differs from s |dx| by at most 2^-23 L' and a few ulps; twice that
+// (with the cut-off's own ulps) keeps every pair that is within the cut-off
+// of the stored scaled box.
+double ScaledCutOff(double newHalf) { return kCutOff + std::ldexp(newHalf + kCutOff, -22); }
+
+// Adds the energy change of scaling box b by s to deltaU (single, pair by
+// pair, as the acceptance takes it) and to change (double, for the kept
+// energy); false at a forbidden pair. The old pairs are counted from the
+// stored coordinates, the new ones from the scaled coordinates as they will
+// be stored, each by the recount's rules: a pair that crosses the cut-off
+// gains or loses its whole energy, and no rounding moves a pair across the
+// cut-off (or the well's edge) between the move's count and a recount.
+bool ScaledEnergyChange(int box, double scale, double newHalf, float* deltaU, double* change) {
   const int n = ensemble.particleCount[box];
   const double halfSide = ensemble.halfSide[box];
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
   const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
   const double betaEpsilon = ensemble.betaEpsilon;
-  const double scale2 = scale * scale;
+  const double scaledCutOff = ScaledCutOff(newHalf);
+  float(*scaled)[2] = scaledPosition[box];
+  for (int i = 0; i < n; ++i) {
+    scaled[i][0] = static_cast<float>(ensemble.position[box][i][0] * scale);
+    scaled[i][1] = static_cast<float>(ensemble.position[box][i][1] * scale);
+  }
   int32_t within[kWithinCapacity];
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
+    const float* qi = scaled[i];
     for (int begin = i + 1; begin < n; begin += kScanBlock) {
       const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
       const float(*run)[2] = ensemble.position[box] + begin;
-      const int found = FindScaledWithin(run, count, pi[0], pi[1], halfSide, scale, within);
+      const float(*scaledRun)[2] = scaled + begin;
+      const int found =
+          FindScaledWithin(run, count, pi[0], pi[1], halfSide, scale, scaledCutOff, within);
       for (int f = 0; f < found; ++f) {
         const int k = within[f];
-        const double dx = MinimumImage(pi[0], run[k][0], halfSide);
-        const double dy = MinimumImage(pi[1], run[k][1], halfSide);
-        const double far = dx > dy ? dx : dy;
-        const bool before = far <= kCutOff, after = far * scale <= kCutOff;
-        const double r2 = dx * dx + dy * dy;
-        const double scaled2 = r2 * scale2;
+        double r2, scaled2;
+        const bool before = PairSquare(pi[0], pi[1], run[k][0], run[k][1], halfSide, &r2);
+        const bool after =
+            PairSquare(qi[0], qi[1], scaledRun[k][0], scaledRun[k][1], newHalf, &scaled2);
+        double pairChange = 0.0;
         if (lennardJones) {
           if (after && scaled2 < kLennardJonesFloor) return false;
-          double change = 0.0;
-          if (before) change -= LennardJonesEnergy(r2, betaEpsilon);
-          if (after) change += LennardJonesEnergy(scaled2, betaEpsilon);
-          *deltaU = static_cast<float>(*deltaU + change);
+          // As the recount, a present pair at r^2 <= 0.01 counts nothing.
+          if (before && r2 > kLennardJonesFloor) pairChange -= LennardJonesEnergy(r2, betaEpsilon);
+          if (after && scaled2 > kLennardJonesFloor)
+            pairChange += LennardJonesEnergy(scaled2, betaEpsilon);
+          *deltaU = static_cast<float>(*deltaU + pairChange);
         } else {
-          if (scaled2 < kHardCoreSquare) return false;
-          if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
-          if (scaled2 <= sigma2) *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+          if (after && scaled2 < kHardCoreSquare) return false;
+          if (before && r2 <= sigma2) {
+            *deltaU = static_cast<float>(*deltaU + betaEpsilon);
+            pairChange += betaEpsilon;
+          }
+          if (after && scaled2 <= sigma2) {
+            *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+            pairChange -= betaEpsilon;
+          }
         }
+        *change += pairChange;
       }
     }
   }
@@ -77,9 +106,7 @@ bool VolumeMove() {
       if (ensemble.particleCount[b] > 0) return false;
       scale[b] = 1.0;
     }
-    const float before = deltaU;
-    if (!ScaledEnergyChange(b, scale[b], &deltaU)) return false;
-    boxChange[b] = static_cast<double>(deltaU) - before;
+    if (!ScaledEnergyChange(b, scale[b], newHalf[b], &deltaU, &boxChange[b])) return false;
     deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
   }
   double logTerm = 0.0;
@@ -97,8 +124,8 @@ bool VolumeMove() {
     for (int i = 0; i < ensemble.particleCount[b]; ++i) {
       float* p = ensemble.position[b][i];
       const float from[2] = {p[0], p[1]};
-      p[0] = static_cast<float>(p[0] * s);
-      p[1] = static_cast<float>(p[1] * s);
+      p[0] = scaledPosition[b][i][0];
+      p[1] = scaledPosition[b][i][1];
       if (eachDisk) hooks->diskMoved(b, oldHalf, from, newHalf[b], p);
     }
     if (hooks) hooks->boxScaled(b, oldHalf, newHalf[b], s);

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <numbers>
 #include <cstdio>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,7 +54,7 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
     ensemble.displayMode = kPlotView;  // the moves draw nothing
     RestartRun();
     ensemble.displayMode = kPlotView;
-    for (int i = 0; i < 60000; ++i) RunMoves(Random01());
+    for (int i = 0; i < 1000000; ++i) RunMoves(Random01());
     EXPECT_GT(tally.accepted[kDisplacementMove] + tally.accepted[kVolumeMove] +
                   tally.accepted[kTransferMove],
               0u);
@@ -63,7 +63,7 @@ TEST(EnsemboxLog, KeptEnergyMatchesARecountInEveryEnsemble) {
     for (int b = 0; b < c.boxes; ++b) {
       SCOPED_TRACE(b);
       EXPECT_NE(ensemble.energy[b], 0.0);  // the particles do interact
-      EXPECT_NEAR(kept[b], ensemble.energy[b], 1e-3 + 1e-5 * std::fabs(ensemble.energy[b]));
+      EXPECT_NEAR(kept[b], ensemble.energy[b], 1e-3);
     }
   }
 }
@@ -158,7 +158,8 @@ TEST_F(EnsemboxLogRun, RowsWeighEveryStateAsTheChainVisitsIt) {
     for (int b = 0; b < c.boxes; ++b) {
       SCOPED_TRACE(b);
       const LoggedMean n = MeanOfColumn(lines, 9 + 4 * b), area = MeanOfColumn(lines, 10 + 4 * b);
-      EXPECT_NEAR(area.mean, ensemble.areaTotal[b] / samples, 3 * area.error) << "+- " << area.error;
+      EXPECT_NEAR(area.mean, ensemble.areaTotal[b] / samples, 3 * area.error)
+          << "+- " << area.error;
       if (c.boxes == 2) {
         EXPECT_NEAR(n.mean, ensemble.countTotal[b] / samples, 3 * n.error) << "+- " << n.error;
       }
@@ -226,7 +227,7 @@ TEST_F(EnsemboxLogRun, RowsAtAFixedSpacingAndAKeyShowsInThem) {
     EXPECT_NEAR(std::stod(f[11]), 9.0 / area, 1e-7);
     EXPECT_EQ(f[12], "0");                               // hard disks
     for (int k = 13; k <= 16; ++k) EXPECT_EQ(f[k], "");  // one box
-    EXPECT_NE(f[17], "");  // 100 iterations always hold displacements
+    EXPECT_NE(f[17], "");                                // 100 iterations always hold displacements
     nptRows += npt;
     volumeRows += npt && !f[18].empty();
     EXPECT_EQ(f[19], "");  // no transfers
@@ -234,8 +235,9 @@ TEST_F(EnsemboxLogRun, RowsAtAFixedSpacingAndAKeyShowsInThem) {
   EXPECT_GT(nptRows, 50);
   EXPECT_GT(volumeRows, nptRows / 2);
   EXPECT_NEAR(40000.0 / (lines.size() - 1), double(kIterationsPerRow), 2.0);
-  EXPECT_EQ(meta[11], "# a measurement: every 100 main-loop iterations (random draws), in every "
-                      "ensemble");
+  EXPECT_EQ(meta[11],
+            "# a measurement: every 100 main-loop iterations (random draws), in every "
+            "ensemble");
 }
 
 // Boxes of disks at known places, square well of range 2 and depth 0.8: four
