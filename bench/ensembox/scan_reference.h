@@ -59,36 +59,34 @@ inline bool SameEnergies() {
   return true;
 }
 
-// Every particle's list of scaled-box partners against the scalar test, at
-// scales that move pairs across the cut-off both ways.
-inline bool SameScaledLists() {
+// Every particle's screen for a scaled box keeps each partner within reach
+// (reaches that move pairs across the cut-off both ways).
+inline bool ScreensKeepTheirPairs() {
   SetUpScanBox(kSquareWell);
   const double halfSide = ensemble.halfSide[0];
   int32_t within[kWithinCapacity];
-  for (double scale : {0.9, 0.999, 1.0, 1.001, 1.2}) {
+  for (double reach : {2.7, 3.0, 3.003, 3.3}) {
     for (int i = 0; i < kScanParticles; ++i) {
       const float* p = ensemble.position[0][i];
       for (int begin = 0; begin < kScanParticles; begin += kScanBlock) {
         const int count = kScanParticles - begin < kScanBlock ? kScanParticles - begin : kScanBlock;
         const float(*run)[2] = ensemble.position[0] + begin;
-        const int found =
-            FindScaledWithin(run, count, p[0], p[1], halfSide, scale, kCutOff, within);
-        int expected = 0;
+        const int found = FindNear(run, count, p[0], p[1], MakeNearScreen(halfSide, reach), within);
+        int f = 0;
         for (int k = 0; k < count; ++k) {
+          const bool listed = f < found && within[f] == k;
+          f += listed;
           const double dx = MinimumImage(p[0], run[k][0], halfSide);
           const double dy = MinimumImage(p[1], run[k][1], halfSide);
-          const double far = dx > dy ? dx : dy;
-          if (!(far <= kCutOff || far * scale <= kCutOff)) continue;
-          if (expected >= found || within[expected] != k) return false;
-          ++expected;
+          if ((dx > dy ? dx : dy) <= reach && !listed) return false;
         }
-        if (expected != found) return false;
+        if (f != found) return false;
       }
     }
   }
   return true;
 }
 
-inline bool ScansAgree() { return SameEnergies() && SameScaledLists(); }
+inline bool ScansAgree() { return SameEnergies() && ScreensKeepTheirPairs(); }
 
 }  // namespace ensembox_bench

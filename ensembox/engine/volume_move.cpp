@@ -16,13 +16,55 @@ constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
 // Each box's disks as an accepted area move stores them: scaled, then rounded to single.
 float scaledPosition[kBoxCount][kMaxParticles][2];
 
-// Room the screen of the scaled box leaves for its rounding: a scaled
+// Room a reach r in the stored scaled box needs for its rounding: a scaled
 // coordinate x' = single(x s) is x s (1 + a), |a| <= 2^-24 (1 + 2^-29), so for
 // coordinates within the box (|x| <= L, and L' = L s) each minimum-image
-// |dx'| differs from s |dx| by at most 2^-23 L' and a few ulps; twice that
-// (with the cut-off's own ulps) keeps every pair that is within the cut-off
-// of the stored scaled box.
-double ScaledCutOff(double newHalf) { return kCutOff + std::ldexp(newHalf + kCutOff, -22); }
+// |dx'| differs from s |dx| by at most 2^-23 L' and a few ulps: a pair within
+// r after the scaling lies within (r + twice that) / s before it.
+double ScaledReach(double r, double newHalf) { return r + std::ldexp(newHalf + kCutOff, -22); }
+
+// What the energy change of one box's scaling is counted with.
+struct ScaledPairs {
+  int box;
+  double halfSide, newHalf, sigma2, betaEpsilon;
+  bool lennardJones;
+  const float (*scaled)[2];
+  float* deltaU;
+  double* change;
+
+  // Counts the pair i, j of the box; false when it is forbidden after the
+  // scaling. A pair without energy before and after adds +0 (or nothing): it
+  // changes no sum (never -0), so a screen may hand over more pairs than it must.
+  bool Count(int i, int j) const {
+    const float* pi = ensemble.position[box][i];
+    const float* pj = ensemble.position[box][j];
+    double r2, scaled2;
+    const bool before = PairSquare(pi[0], pi[1], pj[0], pj[1], halfSide, &r2);
+    const bool after =
+        PairSquare(scaled[i][0], scaled[i][1], scaled[j][0], scaled[j][1], newHalf, &scaled2);
+    double pairChange = 0.0;
+    if (lennardJones) {
+      if (after && scaled2 < kLennardJonesFloor) return false;
+      // As the recount, a present pair at r^2 <= 0.01 counts nothing.
+      if (before && r2 > kLennardJonesFloor) pairChange -= LennardJonesEnergy(r2, betaEpsilon);
+      if (after && scaled2 > kLennardJonesFloor)
+        pairChange += LennardJonesEnergy(scaled2, betaEpsilon);
+      *deltaU = static_cast<float>(*deltaU + pairChange);
+    } else {
+      if (after && scaled2 < kHardCoreSquare) return false;
+      if (before && r2 <= sigma2) {
+        *deltaU = static_cast<float>(*deltaU + betaEpsilon);
+        pairChange += betaEpsilon;
+      }
+      if (after && scaled2 <= sigma2) {
+        *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+        pairChange -= betaEpsilon;
+      }
+    }
+    *change += pairChange;
+    return true;
+  }
+};
 
 // Adds the energy change of scaling box b by s to deltaU (single, pair by
 // pair, as the acceptance takes it) and to change (double, for the kept
@@ -33,53 +75,40 @@ double ScaledCutOff(double newHalf) { return kCutOff + std::ldexp(newHalf + kCut
 // cut-off (or the well's edge) between the move's count and a recount.
 bool ScaledEnergyChange(int box, double scale, double newHalf, float* deltaU, double* change) {
   const int n = ensemble.particleCount[box];
-  const double halfSide = ensemble.halfSide[box];
-  const bool lennardJones = ensemble.potentialKind == kLennardJones;
-  const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
-  const double betaEpsilon = ensemble.betaEpsilon;
-  const double scaledCutOff = ScaledCutOff(newHalf);
+  ScaledPairs pairs;
+  pairs.box = box;
+  pairs.halfSide = ensemble.halfSide[box];
+  pairs.newHalf = newHalf;
+  pairs.sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
+  pairs.betaEpsilon = ensemble.betaEpsilon;
+  pairs.lennardJones = ensemble.potentialKind == kLennardJones;
+  pairs.scaled = scaledPosition[box];
+  pairs.deltaU = deltaU;
+  pairs.change = change;
   float(*scaled)[2] = scaledPosition[box];
   for (int i = 0; i < n; ++i) {
     scaled[i][0] = static_cast<float>(ensemble.position[box][i][0] * scale);
     scaled[i][1] = static_cast<float>(ensemble.position[box][i][1] * scale);
   }
+  // The pairs whose count can change the sums, before or after the scaling: within
+  // the cut-off (Lennard-Jones), within the well (a square well: the hard core lies
+  // inside it), or at ß*ε = 0, whose energies all add 0, within the forbidden range alone.
+  const double range = pairs.betaEpsilon == 0.0
+                           ? std::sqrt(pairs.lennardJones ? kLennardJonesFloor : kHardCoreSquare)
+                       : pairs.lennardJones ? kCutOff
+                                            : ensemble.wellRange;
+  const double scaledRange = ScaledReach(range, newHalf) / scale;
+  const NearScreen screen =
+      MakeNearScreen(pairs.halfSide, scaledRange > range ? scaledRange : range);
   int32_t within[kWithinCapacity];
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
-    const float* qi = scaled[i];
     for (int begin = i + 1; begin < n; begin += kScanBlock) {
       const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
-      const float(*run)[2] = ensemble.position[box] + begin;
-      const float(*scaledRun)[2] = scaled + begin;
       const int found =
-          FindScaledWithin(run, count, pi[0], pi[1], halfSide, scale, scaledCutOff, within);
-      for (int f = 0; f < found; ++f) {
-        const int k = within[f];
-        double r2, scaled2;
-        const bool before = PairSquare(pi[0], pi[1], run[k][0], run[k][1], halfSide, &r2);
-        const bool after =
-            PairSquare(qi[0], qi[1], scaledRun[k][0], scaledRun[k][1], newHalf, &scaled2);
-        double pairChange = 0.0;
-        if (lennardJones) {
-          if (after && scaled2 < kLennardJonesFloor) return false;
-          // As the recount, a present pair at r^2 <= 0.01 counts nothing.
-          if (before && r2 > kLennardJonesFloor) pairChange -= LennardJonesEnergy(r2, betaEpsilon);
-          if (after && scaled2 > kLennardJonesFloor)
-            pairChange += LennardJonesEnergy(scaled2, betaEpsilon);
-          *deltaU = static_cast<float>(*deltaU + pairChange);
-        } else {
-          if (after && scaled2 < kHardCoreSquare) return false;
-          if (before && r2 <= sigma2) {
-            *deltaU = static_cast<float>(*deltaU + betaEpsilon);
-            pairChange += betaEpsilon;
-          }
-          if (after && scaled2 <= sigma2) {
-            *deltaU = static_cast<float>(*deltaU - betaEpsilon);
-            pairChange -= betaEpsilon;
-          }
-        }
-        *change += pairChange;
-      }
+          FindNear(ensemble.position[box] + begin, count, pi[0], pi[1], screen, within);
+      for (int f = 0; f < found; ++f)
+        if (!pairs.Count(i, begin + within[f])) return false;
     }
   }
   return true;
