@@ -8,7 +8,8 @@
 
 namespace ensembox {
 
-constexpr int kScanBlock = 256;  // particles tested at once, before their pairs are summed
+constexpr int kScanBlock =
+    1024;  // particles tested at once (a whole box), before their pairs are summed
 constexpr int kWithinCapacity =
     kScanBlock + 16;  // room for a whole vector of indices past the last
 
