@@ -1,7 +1,7 @@
 // Main-loop iterations at full speed with and without the observables log
-// (a row per sweep), side by side: 49 hard disks under pressure, as in the
-// worked experiment (a row every ~200 iterations), and 300 square-well
-// particles in the canonical ensemble.
+// (a row every 100 iterations), side by side: 49 hard disks under pressure,
+// as in the worked experiment, and 300 square-well particles in the canonical
+// ensemble.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -82,7 +82,7 @@ BENCHMARK(BM_MainLoopLog)
     ->ArgsProduct({{49, 300}, {0, 1}})
     ->MinTime(1.0);
 
-// One row alone (49 disks under pressure), the price a sweep pays for the log.
+// One row alone (49 disks under pressure), the price 100 iterations pay for the log.
 void BM_LogRow(benchmark::State& bench) {
   std::string error;
   if (!platform::headless::LoadScript("tick 0.000001\nwait 2000000000\n", &error) ||

@@ -1,6 +1,6 @@
-// The pair scan as it was, one cut-off test after the other, and the check
-// that the program's scans give its bits: shared by the native benchmarks and
-// the browser's rate page (each runs its own machine's vector code).
+// The pair scan as it was, one cut-off test after the other, the quickest
+// scan of the same bits known, and the check that the program's scans give its bits: shared by the
+// native benchmarks and the browser's rate page (each runs its own machine's vector code).
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,36 @@ inline float BeforeParticleEnergy(int box, double x, double y, int skip, ScanKin
   return sum;
 }
 
+// The quickest scan of the same bits known here: the single-precision screen of
+// the whole box in one pass (no blocks), then the exact test and the sum in
+// index order. The benchmarks set the program's scan against it.
+inline float LimitParticleEnergy(int box, double x, double y, int skip, ScanKind kind,
+                                 bool* refused) {
+  const double halfSide = ensemble.halfSide[box];
+  const int n = ensemble.particleCount[box];
+  const bool lennardJones = ensemble.potentialKind == kLennardJones;
+  float sum = 0.0f;
+  *refused = false;
+  static int32_t within[kMaxParticles + kWithinCapacity];
+  const int found = FindNear(ensemble.position[box], n, static_cast<float>(x),
+                             static_cast<float>(y), MakeNearScreen(halfSide, kCutOff), within);
+  for (int f = 0; f < found; ++f) {
+    const int k = within[f];
+    if (k == skip) continue;
+    double r2;
+    if (!PairSquare(x, y, ensemble.position[box][k][0], ensemble.position[box][k][1], halfSide,
+                    &r2))
+      continue;
+    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
+      *refused = true;
+      return sum;
+    }
+    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
+    sum = static_cast<float>(sum + PairEnergy(r2));
+  }
+  return sum;
+}
+
 using Scan = float (*)(int, double, double, int, ScanKind, bool*);
 
 // Every particle's old, trial (shifted by a third) and removal energies, both
@@ -53,41 +83,44 @@ inline bool SameEnergies() {
         const float before = BeforeParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedBefore);
         if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore)
           return false;
+        bool refusedLimit;
+        const float limit = LimitParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedLimit);
+        if (std::memcmp(&limit, &before, sizeof limit) != 0 || refusedLimit != refusedBefore)
+          return false;
       }
     }
   }
   return true;
 }
 
-// Every particle's list of scaled-box partners against the scalar test, at
-// scales that move pairs across the cut-off both ways.
-inline bool SameScaledLists() {
+// Every particle's screen for a scaled box keeps each partner within reach
+// (reaches that move pairs across the cut-off both ways).
+inline bool ScreensKeepTheirPairs() {
   SetUpScanBox(kSquareWell);
   const double halfSide = ensemble.halfSide[0];
   int32_t within[kWithinCapacity];
-  for (double scale : {0.9, 0.999, 1.0, 1.001, 1.2}) {
+  for (double reach : {2.7, 3.0, 3.003, 3.3}) {
     for (int i = 0; i < kScanParticles; ++i) {
       const float* p = ensemble.position[0][i];
       for (int begin = 0; begin < kScanParticles; begin += kScanBlock) {
         const int count = kScanParticles - begin < kScanBlock ? kScanParticles - begin : kScanBlock;
         const float(*run)[2] = ensemble.position[0] + begin;
-        const int found = FindScaledWithin(run, count, p[0], p[1], halfSide, scale, within);
-        int expected = 0;
+        const int found = FindNear(run, count, p[0], p[1], MakeNearScreen(halfSide, reach), within);
+        int f = 0;
         for (int k = 0; k < count; ++k) {
+          const bool listed = f < found && within[f] == k;
+          f += listed;
           const double dx = MinimumImage(p[0], run[k][0], halfSide);
           const double dy = MinimumImage(p[1], run[k][1], halfSide);
-          const double far = dx > dy ? dx : dy;
-          if (!(far <= kCutOff || far * scale <= kCutOff)) continue;
-          if (expected >= found || within[expected] != k) return false;
-          ++expected;
+          if ((dx > dy ? dx : dy) <= reach && !listed) return false;
         }
-        if (expected != found) return false;
+        if (f != found) return false;
       }
     }
   }
   return true;
 }
 
-inline bool ScansAgree() { return SameEnergies() && SameScaledLists(); }
+inline bool ScansAgree() { return SameEnergies() && ScreensKeepTheirPairs(); }
 
 }  // namespace ensembox_bench

@@ -1,12 +1,15 @@
-// The cut-off tests of a block: scalar, AVX2 or AVX-512 (chosen at run time)
-// or the browser's SIMD, every lane giving the scalar test's bits.
+// The cut-off tests of a block: plain, AVX2 or AVX-512 (the copy the platform
+// chose, taken once) or the browser's SIMD, every lane giving the plain test's bits.
 #include "ensembox/engine/cut_off_scan.h"
 
+#include <cmath>
+
 #include "ensembox/engine/pairs.h"
+#include "platform/kernel_copy.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define ENSEMBOX_X86_CLONES 1
+#define ENSEMBOX_X86_COPIES 1
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
 #define ENSEMBOX_WASM_SIMD 1
@@ -22,23 +25,19 @@ inline bool Within(const float* p, double x, double y, double halfSide) {
   return !((dx > dy ? dx : dy) > kCutOff);
 }
 
-inline bool ScaledWithin(const float* p, double x, double y, double halfSide, double scale) {
-  const double dx = MinimumImage(x, p[0], halfSide);
-  const double dy = MinimumImage(y, p[1], halfSide);
-  const double far = dx > dy ? dx : dy;
-  return far <= kCutOff || far * scale <= kCutOff;
+// The screen of one particle in single precision, as every vector lane makes it.
+inline bool Near(const float* p, float x, float y, float edge, float reach) {
+  float dx = std::fabs(x - p[0]), dy = std::fabs(y - p[1]);
+  const float imageX = edge - dx, imageY = edge - dy;
+  dx = imageX < dx ? imageX : dx;
+  dy = imageY < dy ? imageY : dy;
+  return (dx > dy ? dx : dy) <= reach;
 }
-
-#if ENSEMBOX_X86_CLONES
-#define ENSEMBOX_DEFAULT __attribute__((target("default")))
-#else
-#define ENSEMBOX_DEFAULT
-#endif
 
 #if !ENSEMBOX_WASM_SIMD
 // Each index is written, and kept only when its test holds: no branch on the test.
-ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                            int32_t* within) {
+int PlainFindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                int32_t* within) {
   int found = 0;
   for (int k = 0; k < count; ++k) {
     within[found] = k;
@@ -47,12 +46,12 @@ ENSEMBOX_DEFAULT int FindOf(const float (*run)[2], int count, double x, double y
   return found;
 }
 
-ENSEMBOX_DEFAULT int FindScaledOf(const float (*run)[2], int count, double x, double y,
-                                  double halfSide, double scale, int32_t* within) {
+int PlainFindNearOf(const float (*run)[2], int count, float x, float y, float edge, float reach,
+                    int32_t* within) {
   int found = 0;
   for (int k = 0; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += Near(run[k], x, y, edge, reach);
   }
   return found;
 }
@@ -112,39 +111,43 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
   return found;
 }
 
-int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                 double scale, int32_t* within) {
-  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
-               edge = wasm_f64x2_splat(2.0 * halfSide);
-  const v128_t cutOff = wasm_f64x2_splat(kCutOff), scales = wasm_f64x2_splat(scale);
+int FindNearOf(const float (*run)[2], int count, float x, float y, float edge, float reach,
+               int32_t* within) {
+  const v128_t xs = wasm_f32x4_splat(x), ys = wasm_f32x4_splat(y), edges = wasm_f32x4_splat(edge);
+  const v128_t reaches = wasm_f32x4_splat(reach);
   int found = 0, k = 0;
   for (; k + 4 <= count; k += 4) {
-    v128_t low, high;
-    Far4(run + k, xs, ys, edge, &low, &high);
-    const v128_t lowHolds = wasm_v128_or(wasm_f64x2_le(low, cutOff),
-                                         wasm_f64x2_le(wasm_f64x2_mul(low, scales), cutOff));
-    const v128_t highHolds = wasm_v128_or(wasm_f64x2_le(high, cutOff),
-                                          wasm_f64x2_le(wasm_f64x2_mul(high, scales), cutOff));
-    const int holds = wasm_i64x2_bitmask(lowHolds) | (wasm_i64x2_bitmask(highHolds) << 2);
-    found = Keep4(holds, k, within, found);
+    const v128_t first = wasm_v128_load(&run[k][0]), second = wasm_v128_load(&run[k + 2][0]);
+    const v128_t px = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
+    const v128_t py = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
+    const v128_t dx = wasm_f32x4_abs(wasm_f32x4_sub(xs, px));
+    const v128_t dy = wasm_f32x4_abs(wasm_f32x4_sub(ys, py));
+    const v128_t nearX = wasm_f32x4_pmin(dx, wasm_f32x4_sub(edges, dx));  // image < d ? image : d
+    const v128_t nearY = wasm_f32x4_pmin(dy, wasm_f32x4_sub(edges, dy));
+    const v128_t far = wasm_f32x4_pmax(nearY, nearX);  // dx > dy ? dx : dy
+    found = Keep4(wasm_i32x4_bitmask(wasm_f32x4_le(far, reaches)), k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += Near(run[k], x, y, edge, reach);
   }
   return found;
 }
 #endif
 
-#if ENSEMBOX_X86_CLONES
+#if ENSEMBOX_X86_COPIES
 // Lane by lane the scalar arithmetic: min and max take their first operand
 // exactly when the scalar comparison does, and nothing fuses a multiply.
-#define ENSEMBOX_V4 __attribute__((target("arch=x86-64-v4")))
+// The AVX-512 copies take the x86-64-v4 features by name (clang has no arch= target).
+#define ENSEMBOX_V4 \
+  __attribute__((target("avx2,bmi,bmi2,avx512f,avx512bw,avx512dq,avx512vl,avx512cd")))
 #define ENSEMBOX_AVX2 __attribute__((target("avx2")))
 // GCC 12 warns falsely about the undefined source lanes inside its AVX-512 headers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 // Minimum-image |a - b| of eight points, x (or y) lanes.
 ENSEMBOX_V4 inline __m512d Images8(__m512d a, __m256 b, __m512d edge) {
@@ -190,8 +193,8 @@ ENSEMBOX_V4 inline int Keep8(__mmask8 holds, __m256i indices, int32_t* within, i
   return found + __builtin_popcount(holds);
 }
 
-ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                       int32_t* within) {
+ENSEMBOX_V4 int Avx512FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                             int32_t* within) {
   const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
                 edge = _mm512_set1_pd(2.0 * halfSide);
   const __m512d cutOff = _mm512_set1_pd(kCutOff);
@@ -211,26 +214,45 @@ ENSEMBOX_V4 int FindOf(const float (*run)[2], int count, double x, double y, dou
   return found;
 }
 
-ENSEMBOX_V4 int FindScaledOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                             double scale, int32_t* within) {
-  const __m512d xs = _mm512_set1_pd(x), ys = _mm512_set1_pd(y),
-                edge = _mm512_set1_pd(2.0 * halfSide);
-  const __m512d cutOff = _mm512_set1_pd(kCutOff), scales = _mm512_set1_pd(scale);
-  __m256i indices = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+// Sixteen particles' screen: x and y of run[0..15] split into lanes, each
+// minimum image and the larger of the two, against reach.
+ENSEMBOX_V4 inline __mmask16 Near16(__m512 first, __m512 second, __m512 x, __m512 y, __m512 edge,
+                                    __m512 reach) {
+  const __m512i evens =
+      _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odds = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+  const __m512 dx = _mm512_abs_ps(_mm512_sub_ps(x, _mm512_permutex2var_ps(first, evens, second)));
+  const __m512 dy = _mm512_abs_ps(_mm512_sub_ps(y, _mm512_permutex2var_ps(first, odds, second)));
+  const __m512 nearX = _mm512_min_ps(_mm512_sub_ps(edge, dx), dx);
+  const __m512 nearY = _mm512_min_ps(_mm512_sub_ps(edge, dy), dy);
+  return _mm512_cmp_ps_mask(_mm512_max_ps(nearX, nearY), reach, _CMP_LE_OQ);
+}
+
+ENSEMBOX_V4 int Avx512FindNearOf(const float (*run)[2], int count, float x, float y, float edge,
+                                 float reach, int32_t* within) {
+  const __m512 xs = _mm512_set1_ps(x), ys = _mm512_set1_ps(y), edges = _mm512_set1_ps(edge);
+  const __m512 reaches = _mm512_set1_ps(reach);
+  __m512i indices = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m512i sixteen = _mm512_set1_epi32(16);
   int found = 0, k = 0;
-  for (; k + 8 <= count; k += 8) {
-    const __m512d far = Far8(run + k, xs, ys, edge);
-    const __mmask8 holds = _mm512_cmp_pd_mask(far, cutOff, _CMP_LE_OQ) |
-                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), cutOff, _CMP_LE_OQ);
-    found = Keep8(holds, indices, within, found);
-    indices = _mm256_add_epi32(indices, _mm256_set1_epi32(8));
+  for (; k + 16 <= count; k += 16) {
+    const __mmask16 holds = Near16(_mm512_loadu_ps(&run[k][0]), _mm512_loadu_ps(&run[k + 8][0]), xs,
+                                   ys, edges, reaches);
+    _mm512_storeu_si512(within + found, _mm512_maskz_compress_epi32(holds, indices));
+    found += __builtin_popcount(holds);
+    indices = _mm512_add_epi32(indices, sixteen);
   }
-  if (k < count) {
-    const __mmask8 present = static_cast<__mmask8>((1u << (count - k)) - 1);
-    const __m512d far = Far8(run + k, xs, ys, edge, count - k);
-    const __mmask8 holds = _mm512_cmp_pd_mask(far, cutOff, _CMP_LE_OQ) |
-                           _mm512_cmp_pd_mask(_mm512_mul_pd(far, scales), cutOff, _CMP_LE_OQ);
-    found = Keep8(holds & present, indices, within, found);
+  if (k < count) {  // the last few by masked loads: lanes past the run are dropped
+    const int left = count - k;
+    const __mmask16 low = static_cast<__mmask16>(left >= 8 ? 0xffff : (1u << (2 * left)) - 1);
+    const __mmask16 high = static_cast<__mmask16>(left <= 8 ? 0 : (1u << (2 * (left - 8))) - 1);
+    const __mmask16 present = static_cast<__mmask16>((1u << left) - 1);
+    const __mmask16 holds =
+        Near16(_mm512_maskz_loadu_ps(low, &run[k][0]), _mm512_maskz_loadu_ps(high, &run[k][0] + 16),
+               xs, ys, edges, reaches) &
+        present;
+    _mm512_storeu_si512(within + found, _mm512_maskz_compress_epi32(holds, indices));
+    found += __builtin_popcount(holds);
   }
   return found;
 }
@@ -244,8 +266,8 @@ inline int Keep4(int holds, int k, int32_t* within, int found) {
   return found;
 }
 
-ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
-                         int32_t* within) {
+ENSEMBOX_AVX2 int Avx2FindOf(const float (*run)[2], int count, double x, double y, double halfSide,
+                             int32_t* within) {
   const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
                 edge = _mm256_set1_pd(2.0 * halfSide);
   const __m256d cutOff = _mm256_set1_pd(kCutOff);
@@ -262,39 +284,114 @@ ENSEMBOX_AVX2 int FindOf(const float (*run)[2], int count, double x, double y, d
   return found;
 }
 
-ENSEMBOX_AVX2 int FindScaledOf(const float (*run)[2], int count, double x, double y,
-                               double halfSide, double scale, int32_t* within) {
-  const __m256d xs = _mm256_set1_pd(x), ys = _mm256_set1_pd(y),
-                edge = _mm256_set1_pd(2.0 * halfSide);
-  const __m256d cutOff = _mm256_set1_pd(kCutOff), scales = _mm256_set1_pd(scale);
+ENSEMBOX_AVX2 int Avx2FindNearOf(const float (*run)[2], int count, float x, float y, float edge,
+                                 float reach, int32_t* within) {
+  const __m256 xs = _mm256_set1_ps(x), ys = _mm256_set1_ps(y), edges = _mm256_set1_ps(edge);
+  const __m256 reaches = _mm256_set1_ps(reach), sign = _mm256_set1_ps(-0.0f);
+  const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   int found = 0, k = 0;
-  for (; k + 4 <= count; k += 4) {
-    const __m256d far = Far4(run + k, xs, ys, edge);
-    const __m256d holds =
-        _mm256_or_pd(_mm256_cmp_pd(far, cutOff, _CMP_LE_OQ),
-                     _mm256_cmp_pd(_mm256_mul_pd(far, scales), cutOff, _CMP_LE_OQ));
-    found = Keep4(_mm256_movemask_pd(holds), k, within, found);
+  for (; k + 8 <= count; k += 8) {
+    // x0..x3 y0..y3 of the first four and of the next four, then the lanes of x and of y.
+    const __m256 first = _mm256_permutevar8x32_ps(_mm256_loadu_ps(&run[k][0]), split);
+    const __m256 second = _mm256_permutevar8x32_ps(_mm256_loadu_ps(&run[k + 4][0]), split);
+    const __m256 px = _mm256_permute2f128_ps(first, second, 0x20);
+    const __m256 py = _mm256_permute2f128_ps(first, second, 0x31);
+    const __m256 dx = _mm256_andnot_ps(sign, _mm256_sub_ps(xs, px));
+    const __m256 dy = _mm256_andnot_ps(sign, _mm256_sub_ps(ys, py));
+    const __m256 nearX = _mm256_min_ps(_mm256_sub_ps(edges, dx), dx);
+    const __m256 nearY = _mm256_min_ps(_mm256_sub_ps(edges, dy), dy);
+    const int holds =
+        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_max_ps(nearX, nearY), reaches, _CMP_LE_OQ));
+    found = Keep4(holds & 15, k, within, found);
+    found = Keep4(holds >> 4, k + 4, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
-    found += ScaledWithin(run[k], x, y, halfSide, scale);
+    found += Near(run[k], x, y, edge, reach);
   }
   return found;
 }
 #pragma GCC diagnostic pop
 #endif
 
-}  // namespace
+#if !ENSEMBOX_WASM_SIMD
+using FindCopy = int (*)(const float (*)[2], int, double, double, double, int32_t*);
+using FindNearCopy = int (*)(const float (*)[2], int, float, float, float, float, int32_t*);
 
-// The copy for this machine is chosen where the versions are seen together.
-int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
-               int32_t* within) {
-  return FindOf(run, count, x, y, halfSide, within);
+// The copies of the platform's choice, taken on first use (no resolver runs at load).
+struct Copies {
+  FindCopy find = PlainFindOf;
+  FindNearCopy findNear = PlainFindNearOf;
+};
+
+Copies ChooseCopies() {
+  Copies copies;
+#if ENSEMBOX_X86_COPIES
+  switch (platform::ChosenKernelCopy()) {
+    case platform::KernelCopy::kAvx512:
+      copies.find = Avx512FindOf;
+      copies.findNear = Avx512FindNearOf;
+      break;
+    case platform::KernelCopy::kAvx2:
+      copies.find = Avx2FindOf;
+      copies.findNear = Avx2FindNearOf;
+      break;
+    default:
+      break;
+  }
+#endif
+  return copies;
 }
 
-int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
-                     double scale, int32_t* within) {
-  return FindScaledOf(run, count, x, y, halfSide, scale, within);
+const Copies& CopiesInUse() {
+  static const Copies copies = ChooseCopies();
+  return copies;
+}
+#endif
+
+}  // namespace
+
+int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
+               int32_t* within) {
+#if ENSEMBOX_WASM_SIMD
+  return FindOf(run, count, x, y, halfSide, within);
+#else
+  return CopiesInUse().find(run, count, x, y, halfSide, within);
+#endif
+}
+
+NearScreen MakeNearScreen(double halfSide, double reach) {
+  // Single lanes round each of x - x', |.|, 2L - |.| once (min and max are
+  // exact), each by at most 2^-24 of at most 2L: the larger minimum image is
+  // then within 2^-22 L of the exact one, and twice that (plus the reach's
+  // ulps) widens reach so that no pair within it is screened out.
+  const double wide = reach + std::ldexp(halfSide + reach, -21);
+  NearScreen screen;
+  screen.reach = static_cast<float>(wide);
+  if (screen.reach < wide) screen.reach = std::nextafter(screen.reach, 2.0f * screen.reach + 1.0f);
+  screen.edge = static_cast<float>(2.0 * halfSide);
+  return screen;
+}
+
+int FindNear(const float (*run)[2], int count, float x, float y, const NearScreen& screen,
+             int32_t* within) {
+#if ENSEMBOX_WASM_SIMD
+  return FindNearOf(run, count, x, y, screen.edge, screen.reach, within);
+#else
+  return CopiesInUse().findNear(run, count, x, y, screen.edge, screen.reach, within);
+#endif
+}
+
+const char* CutOffCopyInUse() {
+#if ENSEMBOX_WASM_SIMD
+  return "wasm simd";
+#else
+  if (CopiesInUse().find == PlainFindOf) return "plain";
+#if ENSEMBOX_X86_COPIES
+  if (CopiesInUse().find == Avx2FindOf) return "avx2";
+#endif
+  return "avx512";
+#endif
 }
 
 }  // namespace ensembox

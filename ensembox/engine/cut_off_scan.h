@@ -8,8 +8,10 @@
 
 namespace ensembox {
 
-constexpr int kScanBlock = 256;  // particles tested at once, before their pairs are summed
-constexpr int kWithinCapacity = kScanBlock + 8;  // room for a whole vector of indices past the last
+constexpr int kScanBlock =
+    1024;  // particles tested at once (a whole box), before their pairs are summed
+constexpr int kWithinCapacity =
+    kScanBlock + 16;  // room for a whole vector of indices past the last
 
 // Writes to within, in ascending order, the indices k < count <= kScanBlock of
 // the particles of run that lie within the cut-off of (x, y) in a box of
@@ -17,9 +19,19 @@ constexpr int kWithinCapacity = kScanBlock + 8;  // room for a whole vector of i
 // exceeds it); returns how many. within holds kWithinCapacity indices.
 int FindWithin(const float (*run)[2], int count, double x, double y, double halfSide,
                int32_t* within);
-// The same for a box about to be scaled by scale: the pairs within the
-// cut-off before or after the scaling.
-int FindScaledWithin(const float (*run)[2], int count, double x, double y, double halfSide,
-                     double scale, int32_t* within);
+// A screen for a box about to be scaled: FindNear writes to within, in
+// ascending order, every index k < count of run whose larger minimum-image
+// |dx|, |dy| from (x, y) is at most reach, and perhaps a few a little beyond
+// (single precision with a margin); returns how many. within holds
+// kWithinCapacity indices.
+struct NearScreen {
+  float edge;   // the box's edge, 2 halfSide
+  float reach;  // reach and the margin for the rounding of single lanes
+};
+NearScreen MakeNearScreen(double halfSide, double reach);
+int FindNear(const float (*run)[2], int count, float x, float y, const NearScreen& screen,
+             int32_t* within);
+// The copy of the two tests in use: "plain", "avx2", "avx512" or "wasm simd".
+const char* CutOffCopyInUse();
 
 }  // namespace ensembox

@@ -25,17 +25,20 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
   float sum = 0.0f;
   *refused = false;
+  // The single-precision screen hands over the pairs within the cut-off and a
+  // few just beyond; the exact test below keeps the former alone.
+  const NearScreen screen = MakeNearScreen(halfSide, kCutOff);
+  const float xs = static_cast<float>(x), ys = static_cast<float>(y);
   int32_t within[kWithinCapacity];
   for (int begin = 0; begin < n; begin += kScanBlock) {
     const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
     const float(*run)[2] = ensemble.position[box] + begin;
-    const int found = FindWithin(run, count, x, y, halfSide, within);
+    const int found = FindNear(run, count, xs, ys, screen, within);
     for (int f = 0; f < found; ++f) {
       const int k = within[f];
       if (begin + k == skip) continue;
-      const double dx = MinimumImage(x, run[k][0], halfSide);
-      const double dy = MinimumImage(y, run[k][1], halfSide);
-      const double r2 = dx * dx + dy * dy;
+      double r2;
+      if (!PairSquare(x, y, run[k][0], run[k][1], halfSide, &r2)) continue;
       if (kind == ScanKind::kTrial && TrialRefused(r2)) {
         *refused = true;
         return sum;

@@ -13,44 +13,102 @@ namespace {
 
 constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
 
-// Adds the energy change of scaling box b by s to deltaU; false at a forbidden pair.
-// A pair counts in the old box when it lies within the cut-off there, and in the
-// scaled box when it does there, as in every other move: a pair that crosses the
-// cut-off gains or loses its whole energy.
-bool ScaledEnergyChange(int box, double scale, float* deltaU) {
+// Each box's disks as an accepted area move stores them: scaled, then rounded to single.
+float scaledPosition[kBoxCount][kMaxParticles][2];
+
+// Room a reach r in the stored scaled box needs for its rounding: a scaled
+// coordinate x' = single(x s) is x s (1 + a), |a| <= 2^-24 (1 + 2^-29), so for
+// coordinates within the box (|x| <= L, and L' = L s) each minimum-image
+// |dx'| differs from s |dx| by at most 2^-23 L' and a few ulps: a pair within
+// r after the scaling lies within (r + twice that) / s before it.
+double ScaledReach(double r, double newHalf) { return r + std::ldexp(newHalf + kCutOff, -22); }
+
+// What the energy change of one box's scaling is counted with.
+struct ScaledPairs {
+  int box;
+  double halfSide, newHalf, sigma2, betaEpsilon;
+  bool lennardJones;
+  const float (*scaled)[2];
+  float* deltaU;
+  double* change;
+
+  // Counts the pair i, j of the box; false when it is forbidden after the
+  // scaling. A pair without energy before and after adds +0 (or nothing): it
+  // changes no sum (never -0), so a screen may hand over more pairs than it must.
+  bool Count(int i, int j) const {
+    const float* pi = ensemble.position[box][i];
+    const float* pj = ensemble.position[box][j];
+    double r2, scaled2;
+    const bool before = PairSquare(pi[0], pi[1], pj[0], pj[1], halfSide, &r2);
+    const bool after =
+        PairSquare(scaled[i][0], scaled[i][1], scaled[j][0], scaled[j][1], newHalf, &scaled2);
+    double pairChange = 0.0;
+    if (lennardJones) {
+      if (after && scaled2 < kLennardJonesFloor) return false;
+      // As the recount, a present pair at r^2 <= 0.01 counts nothing.
+      if (before && r2 > kLennardJonesFloor) pairChange -= LennardJonesEnergy(r2, betaEpsilon);
+      if (after && scaled2 > kLennardJonesFloor)
+        pairChange += LennardJonesEnergy(scaled2, betaEpsilon);
+      *deltaU = static_cast<float>(*deltaU + pairChange);
+    } else {
+      if (after && scaled2 < kHardCoreSquare) return false;
+      if (before && r2 <= sigma2) {
+        *deltaU = static_cast<float>(*deltaU + betaEpsilon);
+        pairChange += betaEpsilon;
+      }
+      if (after && scaled2 <= sigma2) {
+        *deltaU = static_cast<float>(*deltaU - betaEpsilon);
+        pairChange -= betaEpsilon;
+      }
+    }
+    *change += pairChange;
+    return true;
+  }
+};
+
+// Adds the energy change of scaling box b by s to deltaU (single, pair by
+// pair, as the acceptance takes it) and to change (double, for the kept
+// energy); false at a forbidden pair. The old pairs are counted from the
+// stored coordinates, the new ones from the scaled coordinates as they will
+// be stored, each by the recount's rules: a pair that crosses the cut-off
+// gains or loses its whole energy, and no rounding moves a pair across the
+// cut-off (or the well's edge) between the move's count and a recount.
+bool ScaledEnergyChange(int box, double scale, double newHalf, float* deltaU, double* change) {
   const int n = ensemble.particleCount[box];
-  const double halfSide = ensemble.halfSide[box];
-  const bool lennardJones = ensemble.potentialKind == kLennardJones;
-  const double sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
-  const double betaEpsilon = ensemble.betaEpsilon;
-  const double scale2 = scale * scale;
+  ScaledPairs pairs;
+  pairs.box = box;
+  pairs.halfSide = ensemble.halfSide[box];
+  pairs.newHalf = newHalf;
+  pairs.sigma2 = static_cast<double>(ensemble.wellRange) * ensemble.wellRange;
+  pairs.betaEpsilon = ensemble.betaEpsilon;
+  pairs.lennardJones = ensemble.potentialKind == kLennardJones;
+  pairs.scaled = scaledPosition[box];
+  pairs.deltaU = deltaU;
+  pairs.change = change;
+  float(*scaled)[2] = scaledPosition[box];
+  for (int i = 0; i < n; ++i) {
+    scaled[i][0] = static_cast<float>(ensemble.position[box][i][0] * scale);
+    scaled[i][1] = static_cast<float>(ensemble.position[box][i][1] * scale);
+  }
+  // The pairs whose count can change the sums, before or after the scaling: within
+  // the cut-off (Lennard-Jones), within the well (a square well: the hard core lies
+  // inside it), or at ß*ε = 0, whose energies all add 0, within the forbidden range alone.
+  const double range = pairs.betaEpsilon == 0.0
+                           ? std::sqrt(pairs.lennardJones ? kLennardJonesFloor : kHardCoreSquare)
+                       : pairs.lennardJones ? kCutOff
+                                            : ensemble.wellRange;
+  const double scaledRange = ScaledReach(range, newHalf) / scale;
+  const NearScreen screen =
+      MakeNearScreen(pairs.halfSide, scaledRange > range ? scaledRange : range);
   int32_t within[kWithinCapacity];
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
     for (int begin = i + 1; begin < n; begin += kScanBlock) {
       const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
-      const float(*run)[2] = ensemble.position[box] + begin;
-      const int found = FindScaledWithin(run, count, pi[0], pi[1], halfSide, scale, within);
-      for (int f = 0; f < found; ++f) {
-        const int k = within[f];
-        const double dx = MinimumImage(pi[0], run[k][0], halfSide);
-        const double dy = MinimumImage(pi[1], run[k][1], halfSide);
-        const double far = dx > dy ? dx : dy;
-        const bool before = far <= kCutOff, after = far * scale <= kCutOff;
-        const double r2 = dx * dx + dy * dy;
-        const double scaled2 = r2 * scale2;
-        if (lennardJones) {
-          if (after && scaled2 < kLennardJonesFloor) return false;
-          double change = 0.0;
-          if (before) change -= LennardJonesEnergy(r2, betaEpsilon);
-          if (after) change += LennardJonesEnergy(scaled2, betaEpsilon);
-          *deltaU = static_cast<float>(*deltaU + change);
-        } else {
-          if (scaled2 < kHardCoreSquare) return false;
-          if (r2 <= sigma2) *deltaU = static_cast<float>(*deltaU + betaEpsilon);
-          if (scaled2 <= sigma2) *deltaU = static_cast<float>(*deltaU - betaEpsilon);
-        }
-      }
+      const int found =
+          FindNear(ensemble.position[box] + begin, count, pi[0], pi[1], screen, within);
+      for (int f = 0; f < found; ++f)
+        if (!pairs.Count(i, begin + within[f])) return false;
     }
   }
   return true;
@@ -77,9 +135,7 @@ bool VolumeMove() {
       if (ensemble.particleCount[b] > 0) return false;
       scale[b] = 1.0;
     }
-    const float before = deltaU;
-    if (!ScaledEnergyChange(b, scale[b], &deltaU)) return false;
-    boxChange[b] = static_cast<double>(deltaU) - before;
+    if (!ScaledEnergyChange(b, scale[b], newHalf[b], &deltaU, &boxChange[b])) return false;
     deltaU = static_cast<float>(deltaU + sign * ensemble.betaPressure * delta);
   }
   double logTerm = 0.0;
@@ -97,8 +153,8 @@ bool VolumeMove() {
     for (int i = 0; i < ensemble.particleCount[b]; ++i) {
       float* p = ensemble.position[b][i];
       const float from[2] = {p[0], p[1]};
-      p[0] = static_cast<float>(p[0] * s);
-      p[1] = static_cast<float>(p[1] * s);
+      p[0] = scaledPosition[b][i][0];
+      p[1] = scaledPosition[b][i][1];
       if (eachDisk) hooks->diskMoved(b, oldHalf, from, newHalf[b], p);
     }
     if (hooks) hooks->boxScaled(b, oldHalf, newHalf[b], s);

@@ -64,22 +64,22 @@ void StartLog(uint32_t seed) {
                                FloatText(ensemble.position[b][i][1]));
     }
   }
+  platform::AddLogMetadata("a measurement: every " + std::to_string(kIterationsPerRow) +
+                           " main-loop iterations (random draws), in every ensemble");
   tally.logging = true;
 }
 
 void StartSweepIfEnsembleChanged() {
   const char* name = EnsembleName();
   if (std::strcmp(name, tally.sweepEnsemble) == 0) return;
-  // A sweep holds one ensemble: the moves so far belong to the last one.
+  // A row's acceptance holds one ensemble: the moves so far belong to the last one.
   tally.sweepEnsemble = name;
   for (int kind = 0; kind < kMoveKinds; ++kind) tally.attempts[kind] = tally.accepted[kind] = 0;
-  tally.movesSinceRow = 0;
 }
 
 void LogSweep() {
   if (!platform::LogMeasurementDue()) {
     for (int kind = 0; kind < kMoveKinds; ++kind) tally.attempts[kind] = tally.accepted[kind] = 0;
-    tally.movesSinceRow = 0;
     return;
   }
   platform::LogRow row;
@@ -112,7 +112,6 @@ void LogSweep() {
     tally.attempts[kind] = 0;
     tally.accepted[kind] = 0;
   }
-  tally.movesSinceRow = 0;
   platform::WriteLogRow(row);
 }
 

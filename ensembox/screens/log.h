@@ -1,5 +1,6 @@
-// The observables log of ensembox: one row per sweep, with the energy of each
-// box and the acceptance of each kind of move, counted by the main loop.
+// The observables log of ensembox: one row every kIterationsPerRow main-loop
+// iterations, with the energy of each box and the acceptance of each kind of
+// move since the row before, counted by the main loop.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +9,16 @@
 
 namespace ensembox {
 
+// Main-loop iterations (random draws) between two rows, in every ensemble: a
+// spacing that does not follow the state weights every state as the chain visits it.
+constexpr uint64_t kIterationsPerRow = 100;
+
 enum MoveKind { kDisplacementMove = 0, kVolumeMove = 1, kTransferMove = 2, kMoveKinds = 3 };
 
 struct SweepTally {
   uint64_t iterations;            // main-loop draws since the start
   uint64_t attempts[kMoveKinds];  // since the last row
   uint64_t accepted[kMoveKinds];
-  uint64_t movesSinceRow;
   bool logging;               // rows are wanted and the metadata is out
   const char* sweepEnsemble;  // the ensemble the sweep under way runs in
 };
@@ -24,22 +28,16 @@ extern SweepTally tally;
 extern const char* const kLogHeader;
 // The log's metadata: seed, start values, the boxes and every disk's position.
 void StartLog(uint32_t seed);
-// After a key: a new ensemble starts a new sweep.
+// After a key: a new ensemble starts its acceptance counts afresh.
 void StartSweepIfEnsembleChanged();
-// One measurement for the sweep just completed (a row when due).
+// One measurement of the iterations since the last (a row when due).
 void LogSweep();
 
-inline void NoteAttempt(MoveKind kind) {
-  ++tally.attempts[kind];
-  ++tally.movesSinceRow;
-}
+inline void NoteAttempt(MoveKind kind) { ++tally.attempts[kind]; }
 inline void NoteAccepted(MoveKind kind) { ++tally.accepted[kind]; }
-// A sweep is as many move attempts as particles, at least one.
+// A measurement at every kIterationsPerRow-th iteration, whatever the state.
 inline void LogSweepIfDue() {
-  if (!tally.logging) return;
-  const int64_t particles =
-      int64_t{ensemble.particleCount[0]} + (ensemble.boxCount == 2 ? ensemble.particleCount[1] : 0);
-  if (static_cast<int64_t>(tally.movesSinceRow) >= (particles > 1 ? particles : 1)) LogSweep();
+  if (tally.logging && tally.iterations % kIterationsPerRow == 0) LogSweep();
 }
 
 }  // namespace ensembox

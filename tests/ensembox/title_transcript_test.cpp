@@ -41,6 +41,8 @@ TEST(EnsemboxTitle, FollowsEachEnsembleAtMostTwiceASecond) {
   } cases[] = {
       {"canonical", 0, 0, 1, "NVT, N = %d, density %lf", 2},
       {"isothermal-isobaric", 1.0f, 0, 1, "NPT, N = %d, density %lf", 2},
+      // A negative pressure is a pressure too: the box may only grow.
+      {"isothermal-isobaric, negative ß*P", -0.5f, 0, 1, "NPT, N = %d, density %lf", 2},
       {"grand canonical", 0, 1.0f, 1, "muVT, N = %d, density %lf", 2},
       {"Gibbs", 0, 0, 2, "Gibbs, box 1: N = %d, density %lf; box 2: N = %d, density %lf", 4},
   };

@@ -1,0 +1,124 @@
+// The cut-off tests of a block, whichever copy runs (KERNEL_COPY), against the
+// plain test, and the area move at pairs that its rounding brings to the cut-off.
+#include "ensembox/engine/cut_off_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "ensembox/engine/pairs.h"
+#include "tests/ensembox/fixture.h"
+
+namespace ensembox {
+namespace {
+
+// Points at the screen's edges about at: at reach exactly and a few single
+// steps either side, directly and through the periodic image, in x, y and both;
+// then points at random. Far from the centre the single-precision differences
+// round the most.
+std::vector<testing::Point> EdgePoints(testing::Point at, float halfSide, float reach) {
+  std::vector<testing::Point> points;
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> anywhere(-halfSide, halfSide);
+  const auto fold = [halfSide](double t) { return static_cast<float>(FoldIntoBox(t, halfSide)); };
+  for (float d = reach, steps = 0; steps < 4; d = std::nextafter(d, 0.0f), ++steps) {
+    for (float e : {d, std::nextafter(reach, 9.0f) + (reach - d)}) {
+      for (double offset : {double(e), -double(e), 2.0 * halfSide - e}) {
+        points.push_back({fold(at.x + offset), at.y});
+        points.push_back({at.x, fold(at.y + offset)});
+        points.push_back({fold(at.x + offset), fold(at.y - offset)});
+      }
+    }
+  }
+  while (points.size() < 301) points.push_back({anywhere(random), anywhere(random)});
+  return points;
+}
+
+// The larger minimum-image |dx|, |dy| of two points, in double as the moves take it.
+double Far(const float* a, const float* b, double halfSide) {
+  const double dx = MinimumImage(a[0], b[0], halfSide), dy = MinimumImage(a[1], b[1], halfSide);
+  return dx > dy ? dx : dy;
+}
+
+// Each copy gives the plain copy's lists (the cut-off test exactly; the
+// screen as the single-precision rule), and the screen keeps every pair
+// within reach, at the margin's edge too.
+TEST(EnsemboxCutOffScan, EveryCopyKeepsThePlainTestsLists) {
+  SCOPED_TRACE(CutOffCopyInUse());
+  int32_t within[kWithinCapacity];
+  for (float halfSide : {7.0f, 1000.0f}) {
+    for (const testing::Point at :
+         {testing::Point{0, 0}, testing::Point{-0.9f * halfSide, 0.77f * halfSide}}) {
+      for (double reach : {kCutOff, std::nextafter(kCutOff, 9.0), 3.02}) {
+        SCOPED_TRACE(::testing::Message() << halfSide << " " << at.x << " " << reach);
+        const std::vector<testing::Point> points = EdgePoints(at, halfSide, float(reach));
+        const float(*run)[2] = reinterpret_cast<const float(*)[2]>(points.data());
+        const float here[2] = {at.x, at.y};
+        // Every length up to a whole block leaves each tail length of a vector once.
+        for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 64, 255, kScanBlock}) {
+          std::vector<int32_t> cut, screened;
+          for (int k = 0; k < count; ++k)
+            if (!(Far(here, run[k], halfSide) > kCutOff)) cut.push_back(k);
+          int found = FindWithin(run, count, at.x, at.y, halfSide, within);
+          EXPECT_EQ(std::vector<int32_t>(within, within + found), cut) << count;
+          found = FindNear(run, count, at.x, at.y, MakeNearScreen(halfSide, reach), within);
+          const std::vector<int32_t> near(within, within + found);
+          EXPECT_TRUE(std::is_sorted(near.begin(), near.end()));
+          size_t f = 0;
+          for (int k = 0; k < count; ++k) {
+            const bool listed = f < near.size() && near[f] == k;
+            f += listed;
+            const double far = Far(here, run[k], halfSide);
+            if (far <= reach) {
+              EXPECT_TRUE(listed) << k << " of " << count;
+            }
+            if (listed) {  // a screen: nothing far beyond its margin
+              EXPECT_LE(far, reach + std::ldexp(halfSide + reach, -18)) << k;
+            }
+          }
+          EXPECT_EQ(f, near.size());
+        }
+      }
+    }
+  }
+}
+
+// A pair whose scaled separation s d lies just beyond the cut-off, but whose
+// rounded scaled coordinates lie exactly at it: the stored box counts the
+// pair, and so must the move that made it, or the kept energy drifts.
+TEST(EnsemboxCutOffScan, AreaMoveCountsAPairTheRoundingBringsToTheCutOff) {
+  testing::FreshRun();
+  ensemble.displayMode = kPlotView;
+  ensemble.potentialKind = kLennardJones;
+  ensemble.betaEpsilon = 1.0f;
+  ensemble.maxAreaChange = 2.0f;
+  int tried = 0;
+  for (float u = 0.10f; u < 0.2f && tried < 3; u += 1.0f / 1024) {
+    // The scale this draw gives box 1 of half-side 10, as the move works it out.
+    const double area = 400.0 - (0.5 - u) * double(ensemble.maxAreaChange);
+    const double scale = static_cast<float>(std::sqrt(area) / 2.0) / 10.0;
+    float x = static_cast<float>(kCutOff / scale);
+    for (int step = 0; step < 8 && !(x * scale > kCutOff); ++step) x = std::nextafter(x, 9.0f);
+    if (!(x * scale > kCutOff) || static_cast<float>(x * scale) != 3.0f) continue;
+    ++tried;
+    SCOPED_TRACE(u);
+    testing::FillBox(0, 10.0, {{0, 0}, {x, 0.5f}});
+    RestartRun();
+    ensemble.displayMode = kPlotView;
+    EXPECT_EQ(ensemble.energy[0], 0.0) << "beyond the cut-off before the move";
+    const float feed[] = {u, 1e-30f};
+    FeedRandom(feed, 2);
+    ASSERT_TRUE(VolumeMove());
+    FeedRandom(nullptr, 0);
+    ASSERT_EQ(ensemble.position[0][1][0], 3.0f);
+    const double kept = ensemble.energy[0];
+    RecountEnergy();
+    EXPECT_NE(ensemble.energy[0], 0.0) << "at the cut-off after it";
+    EXPECT_EQ(kept, ensemble.energy[0]);
+  }
+  EXPECT_EQ(tried, 3) << "draws that make such a pair";
+}
+
+}  // namespace
+}  // namespace ensembox
