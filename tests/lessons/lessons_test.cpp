@@ -237,7 +237,7 @@ double HendersonDensity(double betaP) {
 TEST_F(Lessons, HardDisksFollowHenderson) {
   const std::string script =
       LessonScript("ensembox-hard-disks") +
-      "key p\nline 1.\nwait 4000000\nkey p\nline 4.\nwait 4000000\nkey Esc\n";
+      "key p\nline 1.\nwait 12000000\nkey p\nline 4.\nwait 12000000\nkey Esc\n";
   EXPECT_EQ(test_common::RunScript(script, ensembox::Run, false, Options(1, Path("log.csv"))), 0);
   std::vector<SegmentMean> rho = SegmentMeans(Path("log.csv"), "rho1", "beta_P");
   std::erase_if(rho, [](const SegmentMean& s) { return s.key == "0"; });
