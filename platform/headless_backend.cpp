@@ -16,6 +16,7 @@
 #include "platform/options.h"
 #include "platform/platform.h"
 #include "platform/png_writer.h"
+#include "platform/record.h"
 
 namespace platform::headless {
 
@@ -430,6 +431,7 @@ void RunSteps() {
   }
   if (device.next >= device.steps.size()) {
     if (QuitPending()) return;  // the close still has to reach the program
+    if (ReplayPending()) return;  // a replay's input is still to come
     std::fprintf(stderr,
                  "script used up after %lld polls while the program waits for input; "
                  "ending the run with code %d\n",
@@ -519,7 +521,8 @@ void PumpEvents(double) {
   const int waiting = internal::KeysWaiting();
   if (waiting != device.keysWaiting) device.keysWaiting = waiting, device.pollsKeyWaited = 0;
   if (waiting > 0 && device.keysPushed == 0) {
-    if (++device.pollsKeyWaited > headless::kUntakenKeyPolls) {
+    // A replay's keys wait as long as they waited in the run it repeats.
+    if (!internal::Replaying() && ++device.pollsKeyWaited > headless::kUntakenKeyPolls) {
       std::fprintf(stderr,
                    "a key of the script waited %lld polls and the program takes no keys now; "
                    "ending the run with code %d\n",

@@ -8,6 +8,7 @@
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 
 namespace platform {
 
@@ -29,10 +30,18 @@ void PresentNow(double now) {
   backend::Present(pc.frame, kPalette);
 }
 
+// Counts the poll; a replay hands over what came at this poll.
+void StartPoll() {
+  ++pc.polls;
+  pc.inPoll = true;
+  if (Replaying()) DeliverReplay();
+}
+
 // Waits for input: the backend may sleep until an event comes or the next
 // present falls due.
 void PollBlocking() {
   StartPaceFrameAfresh();  // time spent waiting for a key is no frame missed
+  StartPoll();
   double now = backend::Now();
   double wait = 0.1;
   if (pc.dirty) {
@@ -47,6 +56,7 @@ void PollBlocking() {
   now = backend::Now();
   pc.nextPump = now + pc.pumpInterval;
   if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+  pc.inPoll = false;
 }
 
 void DefaultQuitHandler() { EndProgram(0); }
@@ -88,6 +98,7 @@ void EnsureOpen() {
 
 void PollOnce() {
   if (!pc.open) EnsureOpen();
+  StartPoll();
   double now = backend::Now();
   if (now >= pc.nextPump) {
     backend::PumpEvents(0);
@@ -95,6 +106,7 @@ void PollOnce() {
     pc.nextPump = now + pc.pumpInterval;
   }
   if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+  pc.inPoll = false;
 }
 
 // A press shows in the next ReadMouse even when the button is up again by then.
@@ -118,6 +130,7 @@ bool PushExtendedKey(int scanCode) {
   }
   Append(0);
   Append(scanCode);
+  RecordExtendedKey(scanCode);
   return true;
 }
 
@@ -134,6 +147,9 @@ void ResetPlatform() {
   pc.keyCount = 0;
   pc.keyHead = 0;
   pc.keyQueueFullReported = false;
+  pc.polls = 0;
+  pc.inPoll = false;
+  ClearReplay();
   pc.nextPump = 0;
   pc.lastPresent = -1e9;
   pc.presentCount = 0;
@@ -277,6 +293,7 @@ bool PushKey(int code) {
     return false;
   }
   internal::Append(code);
+  internal::RecordKey(code);
   return true;
 }
 
@@ -291,6 +308,7 @@ bool QuitPending() { return pc.quitPending; }
 
 void RequestQuit() {
   // A close while the first is still pending or being handled ends at once.
+  internal::RecordClose();
   if (pc.quitPending || pc.quitHandlerRunning) EndProgram(0);
   pc.quitPending = true;
 }
@@ -301,7 +319,7 @@ MouseState ReadMouse() {
   state.left |= pc.leftLatched;
   state.right |= pc.rightLatched;
   pc.leftLatched = pc.rightLatched = false;
-  return state;
+  return internal::TakeMouse(state);
 }
 
 void ShowMouseCursor(bool visible) {
@@ -309,7 +327,7 @@ void ShowMouseCursor(bool visible) {
   if (pc.open) backend::SetCursorVisible(visible);
 }
 
-TimeOfDay GetTimeOfDay() { return backend::LocalTime(); }
+TimeOfDay GetTimeOfDay() { return internal::TakeTimeOfDay(backend::LocalTime()); }
 double MonotonicSeconds() { return backend::Now(); }
 
 int RunProgram(const std::function<int()>& body) {

@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 
 namespace platform {
 
@@ -126,6 +127,7 @@ int Pace() { return pc.paceLevel; }
 int ProgramPace() { return pc.programPace; }
 
 void ApplyPaceChord(PaceChord chord) {
+  internal::RecordChord(chord);
   switch (chord) {
     case PaceChord::faster:
       if (pc.paceLevel < kFullSpeed) SetPace(pc.paceLevel + 1);

@@ -1,7 +1,9 @@
 // The run every program shares, from its command line to its exit code.
 #include "platform/program.h"
 
+#include "platform/backend.h"
 #include "platform/log.h"
+#include "platform/record.h"
 
 namespace platform {
 
@@ -17,11 +19,13 @@ const CommandLine& RunCommandLine() { return commandLine; }
 uint64_t TakeSeed() {
   uint64_t seed = commandLine.seed;
   if (!commandLine.seedGiven) {
-    const TimeOfDay now = GetTimeOfDay();
+    // Not a reading the record keeps: a replay is given the seed itself.
+    const TimeOfDay now = backend::LocalTime();
     seed = running != nullptr && running->clockSeed == ClockSeed::hundredthsOfSecond
                ? static_cast<uint64_t>(now.hundredths)
                : ((uint64_t(now.hour) * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
   }
+  internal::RecordSeed(seed);
   AnnounceSeed(running != nullptr ? running->name : "program", seed);
   return seed;
 }
@@ -31,6 +35,7 @@ int RunProgramOnce(const Program& program, const CommandLine& options) {
   if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
   running = &program;
   commandLine = options;
+  internal::RecordStart(program.name, options.logEvery);
   SetQuitHandler(nullptr);
   program.reset();
   SetProgramPace(program.pace);

@@ -24,6 +24,8 @@ struct VirtualPc {
   double nextPump;     // backend clock, seconds
   double lastPresent;  // backend clock, seconds
   double pumpInterval;
+  long long polls;  // polls of the program since the platform's reset: the input record's clock
+  bool inPoll;      // input coming in now is seen at this poll, not the next
   long long presentCount;
   long long pacePolls;      // polls made in the current pace frame (below 1 after a late frame)
   long long paceAllowance;  // polls allowed per pace frame
