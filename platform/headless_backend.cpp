@@ -430,7 +430,7 @@ void RunSteps() {
     return;
   }
   if (device.next >= device.steps.size()) {
-    if (QuitPending()) return;  // the close still has to reach the program
+    if (QuitPending()) return;    // the close still has to reach the program
     if (ReplayPending()) return;  // a replay's input is still to come
     std::fprintf(stderr,
                  "script used up after %lld polls while the program waits for input; "

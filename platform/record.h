@@ -11,7 +11,7 @@
 namespace platform {
 
 constexpr const char* kInputLinePrefix = "# input ";  // a record line of the metadata
-constexpr size_t kReplayMostEvents = 10000000;       // record lines a replay takes, at most
+constexpr size_t kReplayMostEvents = 10000000;        // record lines a replay takes, at most
 
 // What a replay starts the program with, from the record.
 struct ReplayStart {

@@ -34,7 +34,7 @@ void PresentNow(double now) {
 void StartPoll() {
   ++pc.polls;
   pc.inPoll = true;
-  if (Replaying()) DeliverReplay();
+  if (pc.replaying) DeliverReplay();
 }
 
 // Waits for input: the backend may sleep until an event comes or the next

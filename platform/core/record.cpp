@@ -74,8 +74,8 @@ const char* ChordName(PaceChord chord) {
 }
 
 bool ChordOfName(const std::string& name, PaceChord* chord) {
-  for (PaceChord each : {PaceChord::faster, PaceChord::slower, PaceChord::fullSpeed,
-                         PaceChord::programDefault}) {
+  for (PaceChord each :
+       {PaceChord::faster, PaceChord::slower, PaceChord::fullSpeed, PaceChord::programDefault}) {
     if (name == ChordName(each)) {
       *chord = each;
       return true;
@@ -150,7 +150,7 @@ int64_t ReplayedThinning(int64_t measurement) {
   return every;
 }
 
-bool Replaying() { return replay.on; }
+bool Replaying() { return pc.replaying; }
 
 void DeliverReplay() {
   while (replay.next < replay.events.size() && replay.events[replay.next].poll <= pc.polls) {
@@ -177,6 +177,7 @@ void DeliverReplay() {
 
 void ClearReplay() {
   replay = Replay{};
+  pc.replaying = false;
   mouseNoted = false;
 }
 
@@ -272,6 +273,7 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
   }
   loaded.on = true;
   replay = std::move(loaded);
+  internal::pc.replaying = true;
   *start = found;
   return true;
 }

@@ -26,6 +26,7 @@ struct VirtualPc {
   double pumpInterval;
   long long polls;  // polls of the program since the platform's reset: the input record's clock
   bool inPoll;      // input coming in now is seen at this poll, not the next
+  bool replaying;   // a replay hands over the input of a record at each poll
   long long presentCount;
   long long pacePolls;      // polls made in the current pace frame (below 1 after a late frame)
   long long paceAllowance;  // polls allowed per pace frame

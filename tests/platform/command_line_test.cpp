@@ -231,8 +231,8 @@ class RunnerFolder : public ::testing::Test {
     return text;
   }
   int Runner(const std::string& arguments) {
-    const std::string command = "cd " + dir_ + " && " + RUNNER_BINARY + " " + arguments +
-                                " 2>>err >>out </dev/null";
+    const std::string command =
+        "cd " + dir_ + " && " + RUNNER_BINARY + " " + arguments + " 2>>err >>out </dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -256,8 +256,9 @@ TEST_F(RunnerFolder, ASeedGivesItsOwnRunWhateverTheClock) {
 
 // The runner replays a log's record into another folder, never over the log it replays.
 TEST_F(RunnerFolder, ReplaysALogIntoItsOutputFolder) {
-  Write("s.txt", "key n\nline\nline 12\nline\nline\nline 0.02\nwait 800\nkey Up\nwait 800\n"
-                 "key m\nwait 1500\nkey Esc\nkey n\n");
+  Write("s.txt",
+        "key n\nline\nline 12\nline\nline\nline 0.02\nwait 800\nkey Up\nwait 800\n"
+        "key m\nwait 1500\nkey Esc\nkey n\n");
   ASSERT_EQ(Runner("--log p.csv s.txt partibox"), 0);
   ASSERT_EQ(Runner("--replay p.csv.meta again"), 0) << Read("err");
   EXPECT_GT(Read("p.csv").size(), 500u);

@@ -171,9 +171,11 @@ TEST_F(LogFile, WritesEveryNthMeasurement) {
     for (int i = every; i <= 10; i += every) expected += std::to_string(i) + ",m\n";
     EXPECT_EQ(ReadFile(Path("log.csv")), expected);
     // The metadata says the spacing the rows have.
-    const std::string spacing =
-        every == 1 ? "one row per measurement" : "one row per " + std::to_string(every) + " measurements";
-    EXPECT_EQ(ReadFile(Path("log.csv.meta")), "# demo log\n# " + spacing + " (set by --log-every)\n");
+    const std::string spacing = every == 1
+                                    ? "one row per measurement"
+                                    : "one row per " + std::to_string(every) + " measurements";
+    EXPECT_EQ(ReadFile(Path("log.csv.meta")),
+              "# demo log\n# " + spacing + " (set by --log-every)\n");
   }
 }
 
