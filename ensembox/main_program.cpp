@@ -64,6 +64,7 @@ void MainProgram() {
   MouseSetUp();
   RestartRun();
   RefreshTitleValues(true);
+  platform::MarkRunStart();
   StartLog(seed);
   for (;;) MainLoopIteration();
 }

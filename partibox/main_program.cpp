@@ -205,6 +205,7 @@ void StartUp() {
   s.nvtMode = true;
   ReadClock();
   Redraw();
+  platform::MarkRunStart();
   StartLog(seedInUse);
 }
 

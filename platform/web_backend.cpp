@@ -146,7 +146,7 @@ bool Take(const int* e) {
       return changed;
     }
     case kChord:
-      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
+      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::restart)) {
         ApplyPaceChord(static_cast<PaceChord>(e[1]));
       }
       return false;

@@ -31,8 +31,9 @@ namespace {
 
 constexpr int kUsageCode = 2;  // bad usage or a bad script
 constexpr const char* kUsage =
-    "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
-    "partibox|spinlat|ensembox [OUTDIR], or runner [--report] --replay LOG.meta OUTDIR";
+    "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] "
+    "[--setup FILE] [--save-setup FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR], or runner "
+    "[--report] --replay LOG.meta OUTDIR";
 constexpr uintmax_t kLargestMetadata = uintmax_t{1} << 30;  // bytes of a metadata file replayed
 
 using RunFunction = int (*)(const platform::CommandLine&);
@@ -168,7 +169,8 @@ int main(int argc, char** argv) {
       replay = true;
       continue;
     }
-    if (word == "--pace" || word == "--seed" || word == "--log" || word == "--log-every") {
+    if (word == "--pace" || word == "--seed" || word == "--log" || word == "--log-every" ||
+        word == "--setup" || word == "--save-setup") {
       if (i + 1 >= argc) return Refuse("a value is missing after " + word);
       const std::string value = argv[++i];
       if (word == "--pace") {
@@ -180,8 +182,10 @@ int main(int argc, char** argv) {
         if (!platform::ParseLogEvery(value, &options.logEvery))
           return Refuse("unknown row interval " + value);
       } else {
-        if (value.empty()) return Refuse("an empty file name after --log");
-        options.logPath = value;
+        if (value.empty()) return Refuse("an empty file name after " + word);
+        (word == "--log" ? options.logPath
+         : word == "--setup" ? options.setupPath
+                             : options.saveSetupPath) = value;
       }
       continue;
     }
@@ -191,7 +195,8 @@ int main(int argc, char** argv) {
   if (replay) {
     // The record gives the program, its seed and its thinning; nothing else may.
     if (options.seedGiven || !options.logPath.empty() || options.pace != platform::kPaceNotGiven ||
-        options.logEvery != platform::kLogEveryAuto)
+        options.logEvery != platform::kLogEveryAuto || !options.setupPath.empty() ||
+        !options.saveSetupPath.empty())
       return Refuse("--replay takes its options from the record");
     if (positional.size() != 2) return Refuse("--replay needs LOG.meta and OUTDIR");
     bool ran = false;

@@ -9,6 +9,7 @@
 #include "platform/core/state.h"
 #include "platform/platform.h"
 #include "platform/record.h"
+#include "platform/setup.h"
 
 namespace platform {
 
@@ -32,9 +33,15 @@ void PresentNow(double now) {
 
 // Counts the poll; a replay hands over what came at this poll.
 void StartPoll() {
+  if (pc.paused) WaitWhilePaused();
+  if (pc.restartWanted) {
+    pc.restartWanted = false;
+    throw ProgramRestart{};
+  }
   ++pc.polls;
   pc.inPoll = true;
   if (pc.replaying) DeliverReplay();
+  if (pc.setupRunning) FeedSetup();
 }
 
 // Waits for input: the backend may sleep until an event comes or the next
@@ -43,7 +50,7 @@ void PollBlocking() {
   StartPaceFrameAfresh();  // time spent waiting for a key is no frame missed
   StartPoll();
   double now = backend::Now();
-  double wait = 0.1;
+  double wait = pc.setupRunning ? 0 : 0.1;  // a set-up's keys come at once
   if (pc.dirty) {
     const double due = pc.lastPresent + kFrameSeconds - now;
     if (due <= 0) {
@@ -111,6 +118,7 @@ void PollOnce() {
 
 // A press shows in the next ReadMouse even when the button is up again by then.
 void SetMouse(int x, int y, bool left, bool right) {
+  if (pc.setupRunning && !pc.setupFeeding) return;  // the set-up has the mouse
   pc.leftLatched |= left && !pc.mouse.left;
   pc.rightLatched |= right && !pc.mouse.right;
   pc.mouse.x = x < 0 ? 0 : (x > kMaxX ? kMaxX : x);
@@ -149,7 +157,10 @@ void ResetPlatform() {
   pc.keyQueueFullReported = false;
   pc.polls = 0;
   pc.inPoll = false;
+  pc.setupRunning = pc.setupFeeding = false;
+  pc.paused = pc.restartWanted = pc.heldAfterFailure = false;
   ClearReplay();
+  ForgetRunSetup();
   pc.nextPump = 0;
   pc.lastPresent = -1e9;
   pc.presentCount = 0;
@@ -199,12 +210,14 @@ void HoldTextScreen() {
   ClearKeys();  // keys typed ahead would end the wait unseen
   const bool handlerRunning = pc.quitHandlerRunning;
   pc.quitHandlerRunning = false;
+  pc.heldAfterFailure = true;  // a restart now asks the answer that ended it again
   try {
     while (pc.keyCount == 0 && !pc.quitPending) internal::PollBlocking();
   } catch (const ProgramExit&) {
     // a second close within one pump: the end was asked for all the same
   }
   pc.quitHandlerRunning = handlerRunning;
+  pc.heldAfterFailure = false;
   pc.quitPending = false;
   ClearKeys();
   SetStdoutEcho(echo);
@@ -276,6 +289,7 @@ int ReadKey() {
       pc.keyHead = (pc.keyHead + 1) % kKeyQueueCapacity;
       --pc.keyCount;
       if (pc.keyCount == 0) pc.keyQueueFullReported = false;
+      internal::NoteTakenKey(code);
       return code;
     } else {
       internal::PollBlocking();
@@ -319,7 +333,9 @@ MouseState ReadMouse() {
   state.left |= pc.leftLatched;
   state.right |= pc.rightLatched;
   pc.leftLatched = pc.rightLatched = false;
-  return internal::TakeMouse(state);
+  state = internal::TakeMouse(state);
+  internal::NoteTakenMouse(state);
+  return state;
 }
 
 void ShowMouseCursor(bool visible) {

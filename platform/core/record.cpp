@@ -68,6 +68,8 @@ const char* ChordName(PaceChord chord) {
     case PaceChord::fullSpeed:
       return "full-speed";
     case PaceChord::programDefault:
+    case PaceChord::pauseOrResume:  // never recorded
+    case PaceChord::restart:
       break;
   }
   return "program-default";

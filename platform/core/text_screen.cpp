@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/core/state.h"
+#include "platform/setup.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -195,6 +196,7 @@ void WriteChar(char c) {
     case '\n':
       if (pc.stdoutEcho) internal::EndEchoLine();
       NewRow();
+      internal::NoteLineEnd();
       break;
     case '\r':
       pc.cursorColumn = 0;

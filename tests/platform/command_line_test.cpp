@@ -157,8 +157,9 @@ Outcome RunRunner(const std::string& arguments) {
 // one usage line; --help is no error.
 TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
   const std::string usage =
-      "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
-      "partibox|spinlat|ensembox [OUTDIR], or runner [--report] --replay LOG.meta OUTDIR";
+      "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] "
+      "[--setup FILE] [--save-setup FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR], or runner "
+      "[--report] --replay LOG.meta OUTDIR";
   const struct {
     const char* arguments;
     int code;
