@@ -204,10 +204,11 @@ void RunSteps() {
       return;
     }
     ++device.next;
+    const bool wasPaused = Paused();
     RunStep(step);
     if (device.waitLeft > 0) return;
     // The steps after a pause run once the program stands still, at its next poll.
-    if (step.kind == StepKind::pause) return;
+    if (Paused() && !wasPaused) return;
   }
 }
 

@@ -642,6 +642,8 @@ void AddLogInputLine(const std::string& text) {
 #endif
 }
 
+void RestartLogRateWindow() { logFile.thinning.windowStart = -1.0; }
+
 bool LogMeasurementDue() {
   if (!LogRowsWanted()) return false;
   Thinning& t = logFile.thinning;

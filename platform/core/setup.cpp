@@ -14,6 +14,7 @@
 #include "platform/backend.h"
 #include "platform/core/keys.h"
 #include "platform/core/state.h"
+#include "platform/log.h"
 #include "platform/options.h"
 #include "platform/script.h"
 
@@ -264,6 +265,7 @@ void WaitWhilePaused() {
     backend::PumpEvents(0.1);
   }
   pc.paused = false;
+  RestartLogRateWindow();
   SetTitleNote(note[0] != '\0' ? note : nullptr);
   StartPaceFrameAfresh();  // a pause is no frame missed
 }
