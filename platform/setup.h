@@ -26,6 +26,9 @@ std::string RunSetupText();
 // What a restart starts with: the run's set-up once it started; before, the
 // answers before the one being asked (or that ended the program).
 std::string RestartSetupText();
+// What the page's "Start again" starts with once the program has ended: after
+// an answer that ended it, the answers before that one; else "" (ask everything).
+std::string StartAgainSetupText();
 // Forgets the inputs taken and the run's start (a new run).
 void ForgetRunSetup();
 // Writes RunSetupText to path with a line naming program and seed; false with the reason.
@@ -42,6 +45,8 @@ void NoteTakenKey(int code);
 void NoteTakenMouse(const MouseState& mouse);
 // A line of the text screen ended: the next key taken starts a new answer.
 void NoteLineEnd();
+// The text screen holds a message that ends the program: a start again asks the answer again.
+void NoteHeldAfterFailure();
 // Before a poll: waits while paused, taking in events (a close resumes).
 void WaitWhilePaused();
 

@@ -116,7 +116,7 @@
     if (query.has('seed')) args.push('--seed', query.get('seed'));
     if (query.get('log') === '1') args.push('--log', program + '.csv');  // kept in memory (Module.logText)
     if (query.has('log-every')) args.push('--log-every', query.get('log-every'));
-    return args;
+    return window.pageSetup ? args.concat(pageSetup.args()) : args;
   }
 
   var ended = false;
@@ -359,7 +359,9 @@
     if (Module.webPush) Module.webPush(Module.webEvent.redraw);
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('again').addEventListener('click', function() { location.reload(); });
+  document.getElementById('again').addEventListener('click', function() {
+    if (window.pageSetup) pageSetup.startAgain(); else location.reload();
+  });
   document.getElementById('stop').addEventListener('click', function() {
     if (Module.webPush && !ended) Module.webPush(Module.webEvent.quit);
     canvas.focus();
@@ -402,6 +404,7 @@
       else if (left) showStep(1);
     },
     preRun: [function() {
+      if (window.pageSetup) pageSetup.preRun(Module.FS);
       watchReads(Module.FS);
       persist.forEach(function(name) {
         var bytes = pending && pending.name === name ? pending.bytes : loadStored(name);
@@ -449,6 +452,8 @@
     },
   };
 
+  if (window.pageSetup) pageSetup.install(Module);
+
   function cannotStart(why) {
     tell([program + ' could not start: ' + why + '.',
           'The programs need a web server. In the project\'s folder run the command above ' +
@@ -469,5 +474,6 @@
   var script = document.createElement('script');
   script.src = program + '.js';
   script.onerror = function() { cannotStart(program + '.js did not load'); };
-  document.body.appendChild(script);
+  if (!window.pageSetup) return document.body.appendChild(script);
+  pageSetup.ready(function() { document.body.appendChild(script); }, cannotStart);
 })();

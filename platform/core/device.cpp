@@ -211,6 +211,7 @@ void HoldTextScreen() {
   const bool handlerRunning = pc.quitHandlerRunning;
   pc.quitHandlerRunning = false;
   pc.heldAfterFailure = true;  // a restart now asks the answer that ended it again
+  internal::NoteHeldAfterFailure();
   try {
     while (pc.keyCount == 0 && !pc.quitPending) internal::PollBlocking();
   } catch (const ProgramExit&) {

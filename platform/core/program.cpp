@@ -22,6 +22,8 @@ uint64_t lastSeed = 0;  // the seed of the run in progress
 
 const CommandLine& RunCommandLine() { return commandLine; }
 
+uint64_t RunSeed() { return lastSeed; }
+
 uint64_t TakeSeed() {
   uint64_t seed = commandLine.seed;
   if (!commandLine.seedGiven) {

@@ -40,9 +40,20 @@ struct Replay {
   std::deque<std::pair<int64_t, int64_t>> thinning;  // measurement, rows every
 };
 
-Replay replay;
-bool mouseNoted = false;  // the record has the mouse as last read
-MouseState lastMouse{0, 0, false, false};
+struct Noted {
+  bool mouse = false;  // the record has the mouse as last read
+  MouseState lastMouse{0, 0, false, false};
+};
+
+// Built at their first use: the platform's reset runs before this file's globals are made.
+Replay& ReplayState() {
+  static Replay state;
+  return state;
+}
+Noted& NotedState() {
+  static Noted state;
+  return state;
+}
 
 // The poll at which the program can first see input that comes in now.
 long long InputPoll() { return pc.polls + (pc.inPoll ? 0 : 1); }
@@ -99,7 +110,7 @@ bool Integer(const std::string& word, long long low, long long high, long long* 
 }  // namespace
 
 void RecordStart(const char* program, int64_t logEvery) {
-  mouseNoted = false;
+  NotedState().mouse = false;
   Note(0, "start %s log-every %" PRId64, program, logEvery);
 }
 
@@ -111,17 +122,20 @@ void RecordClose() { Note(InputPoll(), "close"); }
 void RecordChord(PaceChord chord) { Note(InputPoll(), "chord %s", ChordName(chord)); }
 
 MouseState TakeMouse(const MouseState& live) {
+  Replay& replay = ReplayState();
+  Noted& noted = NotedState();
   const MouseState state = replay.on ? replay.mouse : live;
-  if (!mouseNoted || state.x != lastMouse.x || state.y != lastMouse.y ||
-      state.left != lastMouse.left || state.right != lastMouse.right) {
-    mouseNoted = true;
-    lastMouse = state;
+  if (!noted.mouse || state.x != noted.lastMouse.x || state.y != noted.lastMouse.y ||
+      state.left != noted.lastMouse.left || state.right != noted.lastMouse.right) {
+    noted.mouse = true;
+    noted.lastMouse = state;
     Note(pc.polls, "mouse %d %d %d %d", state.x, state.y, state.left ? 1 : 0, state.right ? 1 : 0);
   }
   return state;
 }
 
 TimeOfDay TakeTimeOfDay(const TimeOfDay& live) {
+  Replay& replay = ReplayState();
   TimeOfDay now = live;
   if (replay.on && !replay.times.empty()) {
     now = replay.times.front();
@@ -132,6 +146,7 @@ TimeOfDay TakeTimeOfDay(const TimeOfDay& live) {
 }
 
 double TakeLogSeconds(double live) {
+  Replay& replay = ReplayState();
   double now = live;
   if (replay.on && !replay.seconds.empty()) {
     now = replay.seconds.front();
@@ -146,6 +161,7 @@ void RecordThinning(int64_t measurement, int64_t every) {
 }
 
 int64_t ReplayedThinning(int64_t measurement) {
+  Replay& replay = ReplayState();
   if (replay.thinning.empty() || replay.thinning.front().first != measurement) return 0;
   const int64_t every = replay.thinning.front().second;
   replay.thinning.pop_front();
@@ -155,6 +171,7 @@ int64_t ReplayedThinning(int64_t measurement) {
 bool Replaying() { return pc.replaying; }
 
 void DeliverReplay() {
+  Replay& replay = ReplayState();
   while (replay.next < replay.events.size() && replay.events[replay.next].poll <= pc.polls) {
     const Event& event = replay.events[replay.next++];
     switch (event.kind) {
@@ -178,14 +195,14 @@ void DeliverReplay() {
 }
 
 void ClearReplay() {
-  replay = Replay{};
+  ReplayState() = Replay{};
   pc.replaying = false;
-  mouseNoted = false;
+  NotedState().mouse = false;
 }
 
 }  // namespace internal
 
-using internal::replay;
+using internal::ReplayState;
 
 bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* error) {
   internal::Replay loaded;
@@ -274,12 +291,15 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
     return fail("no input record (a log written before runs were recorded?)");
   }
   loaded.on = true;
-  replay = std::move(loaded);
+  ReplayState() = std::move(loaded);
   internal::pc.replaying = true;
   *start = found;
   return true;
 }
 
-bool ReplayPending() { return replay.on && replay.next < replay.events.size(); }
+bool ReplayPending() {
+  const internal::Replay& replay = internal::ReplayState();
+  return replay.on && replay.next < replay.events.size();
+}
 
 }  // namespace platform

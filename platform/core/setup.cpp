@@ -40,7 +40,10 @@ struct Feeder {
   int mouseX = 0, mouseY = 0;
   bool left = false, right = false;
 };
-Feeder feeder;
+Feeder& FeederState() {
+  static Feeder state;
+  return state;
+}
 
 // An input the program took: a key code, or the mouse as read.
 struct Taken {
@@ -56,12 +59,18 @@ struct TakenInputs {
   size_t answerStart = 0;      // where the answer being typed (or the last one) began
   bool lineEnded = true;       // no key was taken since the text screen's last line ended
   bool fullTold = false;
+  std::string startAgain;  // after an answer that ended the program: the answers before it
   bool mouseKept = false;  // lastMouse holds the last read kept
   MouseState lastMouse{0, 0, false, false};
 };
-TakenInputs taken;
+// Built at its first use: the platform's reset runs before this file's globals are made.
+TakenInputs& TakenState() {
+  static TakenInputs state;
+  return state;
+}
 
 void Keep(const Taken& input) {
+  TakenInputs& taken = TakenState();
   if (taken.runStart != SIZE_MAX) return;
   if (taken.inputs.size() >= kSetupMostInputs) {
     if (!taken.fullTold) {
@@ -75,6 +84,7 @@ void Keep(const Taken& input) {
 }
 
 [[noreturn]] void Fail(int line, const std::string& why) {
+  Feeder& feeder = FeederState();
   std::fprintf(stderr, "set-up %s line %d: %s\n", feeder.name.c_str(), line, why.c_str());
   EndProgram(kUsageExitCode);
 }
@@ -86,6 +96,7 @@ void Finish() {
 
 // Queues the keys of a key step as far as they fit; true when all are in.
 bool PushStepKeys(const Step& step) {
+  Feeder& feeder = FeederState();
   while (feeder.keysPushed < step.keys.size()) {
     const int code = step.keys[feeder.keysPushed];
     const int room = kKeyQueueCapacity - KeysWaiting();
@@ -103,6 +114,7 @@ bool PushStepKeys(const Step& step) {
 }
 
 void RunStep(const Step& step) {
+  Feeder& feeder = FeederState();
   switch (step.kind) {
     case StepKind::wait:
       feeder.waitLeft = step.count;
@@ -147,6 +159,7 @@ const char* KeyName(int code, int scanCode) {
 
 // Inputs [0, end) in the script format.
 std::string ScriptText(size_t end) {
+  TakenInputs& taken = TakenState();
   std::string out, typed;
   auto flush = [&]() {
     if (!typed.empty()) out += "type " + typed + "\n";
@@ -194,6 +207,7 @@ std::string ScriptText(size_t end) {
 }  // namespace
 
 void FeedSetup() {
+  Feeder& feeder = FeederState();
   if (feeder.waitLeft > 0) {
     --feeder.waitLeft;
     return;
@@ -229,6 +243,7 @@ void FeedSetup() {
 }
 
 void NoteTakenKey(int code) {
+  TakenInputs& taken = TakenState();
   const bool starts = taken.lineEnded;
   if (starts) taken.answerStart = taken.inputs.size();
   taken.lineEnded = false;
@@ -236,6 +251,7 @@ void NoteTakenKey(int code) {
 }
 
 void NoteTakenMouse(const MouseState& mouse) {
+  TakenInputs& taken = TakenState();
   // Only a read that differs from the one before: a set-up holds changes, not polls.
   const MouseState& last = taken.lastMouse;
   if (taken.mouseKept && mouse.x == last.x && mouse.y == last.y && mouse.left == last.left &&
@@ -246,7 +262,9 @@ void NoteTakenMouse(const MouseState& mouse) {
   Keep(Taken{true, 0, mouse, false});
 }
 
-void NoteLineEnd() { taken.lineEnded = true; }
+void NoteLineEnd() { TakenState().lineEnded = true; }
+
+void NoteHeldAfterFailure() { TakenState().startAgain = RestartSetupText(); }
 
 void WaitWhilePaused() {
   char note[kTitleCapacity];
@@ -272,9 +290,7 @@ void WaitWhilePaused() {
 
 }  // namespace internal
 
-using internal::feeder;
 using internal::pc;
-using internal::taken;
 
 bool ReadSetupFile(const std::string& path, std::string* text, std::string* error) {
   struct stat info {};
@@ -302,6 +318,7 @@ bool ReadSetupFile(const std::string& path, std::string* text, std::string* erro
 }
 
 bool StartSetup(const std::string& text, const std::string& name, std::string* error) {
+  internal::Feeder& feeder = internal::FeederState();
   script::Script parsed;
   std::string why;
   if (!script::Parse(text, &parsed, &why)) {
@@ -348,21 +365,26 @@ bool Paused() { return pc.paused; }
 void RequestRestart() { pc.restartWanted = true; }
 
 void MarkRunStart() {
+  internal::TakenInputs& taken = internal::TakenState();
   if (taken.runStart == SIZE_MAX) taken.runStart = taken.inputs.size();
 }
 
 std::string RunSetupText() {
+  internal::TakenInputs& taken = internal::TakenState();
   return internal::ScriptText(taken.runStart == SIZE_MAX ? taken.inputs.size() : taken.runStart);
 }
 
 std::string RestartSetupText() {
+  internal::TakenInputs& taken = internal::TakenState();
   if (taken.runStart != SIZE_MAX) return internal::ScriptText(taken.runStart);
   // Before the run: the answer begun (or the one that ended the program) is asked again.
   const bool answerOpen = !taken.lineEnded || pc.heldAfterFailure;
   return internal::ScriptText(answerOpen ? taken.answerStart : taken.inputs.size());
 }
 
-void ForgetRunSetup() { taken = internal::TakenInputs{}; }
+std::string StartAgainSetupText() { return internal::TakenState().startAgain; }
+
+void ForgetRunSetup() { internal::TakenState() = internal::TakenInputs{}; }
 
 bool SaveRunSetup(const std::string& path, const char* program, uint64_t seed,
                   std::string* error) {
