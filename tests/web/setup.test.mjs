@@ -29,8 +29,12 @@ const programs = {
   ensembox: {answers: ensemboxMouse, end: ['key Esc']},
 };
 
-async function titleIs(page, text) {
-  await page.waitForFunction(t => document.getElementById('title').textContent === t, {timeout: 15000}, text);
+// The title names the program (and its values), then "paused".
+async function paused(page, program) {
+  await page.waitForFunction(p => {
+    const title = document.getElementById('title').textContent;
+    return title.startsWith(p + ' - ') && title.endsWith(' - paused');
+  }, {timeout: 15000}, program);
 }
 
 for (const [program, {answers, end}] of Object.entries(programs)) {
@@ -41,7 +45,7 @@ for (const [program, {answers, end}] of Object.entries(programs)) {
     const setup = [...answers, 'pause', ''].join('\n');
     const page = await web.openProgram(browser, server.url, program,
                                        `?seed=${seed}&pace=max&setup=${encodeURIComponent(setup)}`);
-    await titleIs(page, `${program} - paused`);
+    await paused(page, program);
     assert.equal(await page.$eval('#pause', e => e.textContent), 'Resume');
     assert.equal(await web.waitForCanvas(page, native.shots['first.png']), 0, 'the first picture');
     await new Promise(resolve => setTimeout(resolve, 1000));
