@@ -83,3 +83,22 @@ test('a lesson name that is not a plain name is refused', async () => {
   assert.match(await page.$eval('#status', e => e.textContent), /lower-case letters, digits and -/);
   await page.close();
 });
+
+test('partibox: after an answer that ended it, Start again asks only that answer again', async () => {
+  const setup = 'key n\nline 1\nline 5000\n';
+  const page = await web.openProgram(browser, server.url, 'partibox', `?setup=${encodeURIComponent(setup)}`);
+  await web.waitForText(page, 'sorry, maximum is 1000 atoms');
+  await page.waitForFunction(() => document.getElementById('title').textContent.endsWith('press a key to end'));
+  await page.focus('#screen');
+  await web.keys(page, ['x']);
+  assert.equal(await web.waitForEnd(page), 0);
+  await Promise.all([page.waitForNavigation(), page.click('#again')]);
+  assert.equal(new URL(page.url()).searchParams.get('setup'), 'type n\nline 1\n');
+  // The boundary answer taken; the atom count asked (the field waits for it).
+  await web.waitForText(page, '= 0 ===>1');
+  await page.waitForFunction(() => !document.getElementById('answer').hidden);
+  const transcript = await page.$eval('#transcript', e => e.textContent);
+  assert.ok(!transcript.includes('sorry'), transcript);
+  assert.match(transcript, /special initial conditions \? \(Y\/N\/C\) N/);
+  await page.close();
+});
