@@ -157,7 +157,14 @@ int Pace();
 int ProgramPace();
 // The chords Ctrl+Up, Ctrl+Down, Ctrl+End and Ctrl+Home, as the backends see them.
 // pauseOrResume and restart are the platform's too (Ctrl+P, Pause; Ctrl+R).
-enum class PaceChord : uint8_t { faster, slower, fullSpeed, programDefault, pauseOrResume, restart };
+enum class PaceChord : uint8_t {
+  faster,
+  slower,
+  fullSpeed,
+  programDefault,
+  pauseOrResume,
+  restart
+};
 void ApplyPaceChord(PaceChord chord);
 // While on, the program runs at full speed (partibox's quiet mode); off, the
 // pace it had comes back. A pace chosen meanwhile (a chord, SetPace) ends the

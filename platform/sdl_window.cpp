@@ -148,7 +148,7 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
     if (key.sym == SDLK_p || key.sym == SDLK_r) {
       if (!event.repeat) {
         EmitKey(InputKind::chord, static_cast<int>(key.sym == SDLK_p ? PaceChord::pauseOrResume
-                                                                      : PaceChord::restart));
+                                                                     : PaceChord::restart));
       }
       return;
     }

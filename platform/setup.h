@@ -11,8 +11,8 @@
 namespace platform {
 
 constexpr size_t kSetupFileMostBytes = size_t{1} << 20;  // bytes of a set-up file, at most
-constexpr long long kSetupUntakenPolls = 100000;  // polls a set-up's key may wait untaken
-constexpr size_t kSetupMostInputs = 100000;       // inputs of a run's set-up kept, at most
+constexpr long long kSetupUntakenPolls = 100000;         // polls a set-up's key may wait untaken
+constexpr size_t kSetupMostInputs = 100000;              // inputs of a run's set-up kept, at most
 
 // Reads a set-up file: a regular file of at most kSetupFileMostBytes. False with the reason.
 bool ReadSetupFile(const std::string& path, std::string* text, std::string* error);

@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
           return Refuse("unknown row interval " + value);
       } else {
         if (value.empty()) return Refuse("an empty file name after " + word);
-        (word == "--log" ? options.logPath
+        (word == "--log"     ? options.logPath
          : word == "--setup" ? options.setupPath
                              : options.saveSetupPath) = value;
       }

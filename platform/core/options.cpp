@@ -103,8 +103,9 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
     } else if (*value == '\0') {
       return refuse("an empty file name after ", argv[i - 1]);
     } else {
-      (option == "--log" ? out->logPath : option == "--setup" ? out->setupPath : out->saveSetupPath) =
-          value;
+      (option == "--log"     ? out->logPath
+       : option == "--setup" ? out->setupPath
+                             : out->saveSetupPath) = value;
     }
   }
   return true;

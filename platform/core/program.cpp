@@ -1,14 +1,14 @@
 // The run every program shares, from its command line to its exit code.
 #include "platform/program.h"
 
+#include <cstdio>
+#include <string>
+
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/log.h"
 #include "platform/record.h"
 #include "platform/setup.h"
-
-#include <cstdio>
-#include <string>
 
 namespace platform {
 

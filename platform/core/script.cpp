@@ -20,12 +20,9 @@ struct NamedChord {
   PaceChord chord;
 };
 constexpr NamedChord kNamedChords[] = {
-    {"ctrl+up", PaceChord::faster},
-    {"ctrl+down", PaceChord::slower},
-    {"ctrl+end", PaceChord::fullSpeed},
-    {"ctrl+home", PaceChord::programDefault},
-    {"ctrl+p", PaceChord::pauseOrResume},
-    {"ctrl+r", PaceChord::restart},
+    {"ctrl+up", PaceChord::faster},       {"ctrl+down", PaceChord::slower},
+    {"ctrl+end", PaceChord::fullSpeed},   {"ctrl+home", PaceChord::programDefault},
+    {"ctrl+p", PaceChord::pauseOrResume}, {"ctrl+r", PaceChord::restart},
 };
 
 std::string Lower(const std::string& text) {
@@ -109,7 +106,6 @@ std::string Trimmed(const std::string& text) {
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
-
 
 // One script line into *parsed; an empty string, or what is wrong with it.
 std::string ParseLine(const std::string& raw, int lineNumber, Script* parsed) {

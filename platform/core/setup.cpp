@@ -187,7 +187,8 @@ std::string ScriptText(size_t end) {
     if (code == 0) {
       flush();
       if (i + 1 < end && !taken.inputs[i + 1].mouse) {
-        if (const char* name = KeyName(0, taken.inputs[i + 1].code)) out += "key " + std::string(name) + "\n";
+        if (const char* name = KeyName(0, taken.inputs[i + 1].code))
+          out += "key " + std::string(name) + "\n";
         ++i;
       }
     } else if (code == kKeyEnter) {
@@ -386,8 +387,7 @@ std::string StartAgainSetupText() { return internal::TakenState().startAgain; }
 
 void ForgetRunSetup() { internal::TakenState() = internal::TakenInputs{}; }
 
-bool SaveRunSetup(const std::string& path, const char* program, uint64_t seed,
-                  std::string* error) {
+bool SaveRunSetup(const std::string& path, const char* program, uint64_t seed, std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << "# " << program << " set-up; --seed " << seed << " starts the same run\n"
       << RunSetupText();

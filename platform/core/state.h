@@ -24,9 +24,9 @@ struct VirtualPc {
   double nextPump;     // backend clock, seconds
   double lastPresent;  // backend clock, seconds
   double pumpInterval;
-  long long polls;  // polls of the program since the platform's reset: the input record's clock
-  bool inPoll;      // input coming in now is seen at this poll, not the next
-  bool replaying;   // a replay hands over the input of a record at each poll
+  long long polls;     // polls of the program since the platform's reset: the input record's clock
+  bool inPoll;         // input coming in now is seen at this poll, not the next
+  bool replaying;      // a replay hands over the input of a record at each poll
   bool setupRunning;   // a set-up's inputs go in at the polls, the window's mouse waits
   bool setupFeeding;   // the set-up itself moves the mouse now
   bool paused;         // the program's next poll waits for a resume

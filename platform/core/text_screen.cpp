@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/core/state.h"
-#include "platform/setup.h"
 #include "platform/platform.h"
+#include "platform/setup.h"
 
 namespace platform {
 

@@ -1,6 +1,8 @@
 // Set-ups, pause and restart on the scripted device: a set-up starts a run as
 // its answers typed would, a pause holds the run still, a restart starts it
 // again from its set-up, a typo that ends the program asks only its answer again.
+#include "platform/setup.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,7 +12,6 @@
 #include "ensembox/ensembox.h"
 #include "partibox/partibox.h"
 #include "platform/headless.h"
-#include "platform/setup.h"
 #include "spinlat/spinlat.h"
 #include "tests/common/log_rows.h"
 #include "tests/common/run_script.h"
@@ -69,12 +70,13 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
     platform::CommandLine typed;
     typed.logPath = Path(name + "-typed.csv");
     typed.saveSetupPath = Path(name + ".script");
-    const std::string after = "wait 1000\nkey Esc\n" + std::string(name == "partibox" ? "key n\n" : "");
-    ASSERT_EQ(RunWith(c.run,
-                      c.answers + "pause\nscreenshot " + Path(name + "-typed.png") + "\nresume\n" +
-                          after,
-                      typed),
-              0);
+    const std::string after =
+        "wait 1000\nkey Esc\n" + std::string(name == "partibox" ? "key n\n" : "");
+    ASSERT_EQ(
+        RunWith(c.run,
+                c.answers + "pause\nscreenshot " + Path(name + "-typed.png") + "\nresume\n" + after,
+                typed),
+        0);
     const std::string saved = ReadFile(typed.saveSetupPath);
     ASSERT_EQ(saved.rfind("# " + name + " set-up; --seed 42 starts the same run\n", 0), 0u)
         << saved;
@@ -83,10 +85,10 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
     platform::CommandLine given;
     given.logPath = Path(name + "-given.csv");
     given.setupPath = Path(name + "-held.script");
-    ASSERT_EQ(RunWith(c.run,
-                      "wait 5000\nscreenshot " + Path(name + "-given.png") + "\nresume\n" + after,
-                      given),
-              0);
+    ASSERT_EQ(
+        RunWith(c.run, "wait 5000\nscreenshot " + Path(name + "-given.png") + "\nresume\n" + after,
+                given),
+        0);
     EXPECT_TRUE(ReadFile(Path(name + "-typed.png")) == ReadFile(Path(name + "-given.png")))
         << "the first pictures differ";
     // partibox's first column is the clock's, which ran on while the two were held.
@@ -100,8 +102,8 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
 // polls, and the log is the log of the run never paused.
 TEST_F(ProgramSetUp, APauseHoldsTheRunStillAndResumeGoesOnFromThere) {
   const ProgramCase& c = kPrograms[0];
-  const std::string shot = "screenshot " + Path("p1.png") + "\nsleep 1\nwait 500\nscreenshot " +
-                           Path("p2.png") + "\n";
+  const std::string shot =
+      "screenshot " + Path("p1.png") + "\nsleep 1\nwait 500\nscreenshot " + Path("p2.png") + "\n";
   platform::CommandLine plain, paused;
   plain.logPath = Path("plain.csv");
   paused.logPath = Path("paused.csv");
@@ -113,11 +115,11 @@ TEST_F(ProgramSetUp, APauseHoldsTheRunStillAndResumeGoesOnFromThere) {
   EXPECT_GT(ReadFile(plain.logPath).size(), 1000u);
   EXPECT_TRUE(ReadFile(paused.logPath) == ReadFile(plain.logPath));
   // Ctrl+P pauses and resumes alike.
-  ASSERT_EQ(RunWith(c.run,
-                    c.answers + "wait 2000\nkey ctrl+p\n" + shot +
-                        "key ctrl+p\nwait 1000\nkey Esc\n",
-                    paused),
-            0);
+  ASSERT_EQ(
+      RunWith(c.run,
+              c.answers + "wait 2000\nkey ctrl+p\n" + shot + "key ctrl+p\nwait 1000\nkey Esc\n",
+              paused),
+      0);
   EXPECT_TRUE(ReadFile(Path("p1.png")) == ReadFile(Path("p2.png"))) << "the picture moved";
   EXPECT_TRUE(ReadFile(paused.logPath) == ReadFile(plain.logPath));
 }
