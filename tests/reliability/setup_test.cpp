@@ -144,6 +144,23 @@ TEST_F(ProgramSetUp, ARestartStartsTheRunAgainFromItsSetUp) {
   }
 }
 
+// Without --seed a restart takes a new seed from the clock, as a fresh start does.
+TEST_F(ProgramSetUp, ARestartWithoutASeedTakesANewOne) {
+  const ProgramCase& c = kPrograms[0];
+  ::testing::internal::CaptureStdout();
+  const int code =
+      test_common::RunScript(c.answers + "wait 500\nkey ctrl+r\nwait 500\nkey Esc\n", c.run, true);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(code, 0);
+  std::vector<std::string> seeds;
+  for (size_t at = out.find("spinlat: seed "); at != std::string::npos;
+       at = out.find("spinlat: seed ", at + 1)) {
+    seeds.push_back(out.substr(at, out.find('\n', at) - at));
+  }
+  ASSERT_EQ(seeds.size(), 2u) << out;
+  EXPECT_NE(seeds[0], seeds[1]);
+}
+
 // An answer that ends the program, then Ctrl+R while it waits for a key: the
 // questions before it are not asked again, the wrong one is.
 TEST_F(ProgramSetUp, ARestartAfterATypoAsksOnlyTheWrongAnswerAgain) {
