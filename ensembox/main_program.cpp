@@ -65,6 +65,7 @@ void MainProgram() {
   MouseSetUp();
   RestartRun();
   RefreshTitleValues(true);
+  platform::MarkRunStart();
   StartLog(seed);
   for (;;) MainLoopIteration();
 }

@@ -209,6 +209,7 @@ void StartUp() {
   s.nvtMode = true;
   ReadClock();
   Redraw();
+  platform::MarkRunStart();
   StartLog(seedInUse);
 }
 

@@ -37,6 +37,11 @@ void SetLogEvery(int64_t every);
 // Adds a line to the metadata ("# " is put before it). Before the first row
 // it joins the lines written first; afterwards it says from which row on it holds.
 void AddLogMetadata(const std::string& text);
+// Adds a line of the input record to the metadata as it is ("# " put before it):
+// the record's lines carry their own poll, not a row.
+void AddLogInputLine(const std::string& text);
+// After a pause: the rate of measurements is taken afresh, the paused time not counted.
+void RestartLogRateWindow();
 // Counts one measurement; true when it is the one to write as a row.
 bool LogMeasurementDue();
 // Waits until every row written so far is in the file.

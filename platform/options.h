@@ -1,4 +1,5 @@
-// The command line every program takes: --pace, --seed, --log and --log-every.
+// The command line every program takes: --pace, --seed, --log, --log-every,
+// --setup and --save-setup.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,13 @@ struct CommandLine {
   uint64_t seed = 0;
   std::string logPath;               // empty: no log
   int64_t logEvery = kLogEveryAuto;  // measurements per row, or kLogEveryAuto
+  std::string setupPath;             // a set-up script taken as if typed; empty: none
+  std::string saveSetupPath;         // where the run's set-up is written; empty: nowhere
 };
 
 // Reads --pace N|1/M|max (N a power of two, 1 to 16777216; M 2, 4, 8 or 16),
-// --seed N, --log FILE and --log-every N (1 to kLargestLogEvery) into *out;
+// --seed N, --log FILE, --log-every N (1 to kLargestLogEvery), --setup FILE
+// and --save-setup FILE into *out;
 // false after one usage line on stderr. --help gives the usage on
 // stdout and sets *helpOnly.
 bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly = nullptr);

@@ -156,7 +156,15 @@ void SetPace(int level);
 int Pace();
 int ProgramPace();
 // The chords Ctrl+Up, Ctrl+Down, Ctrl+End and Ctrl+Home, as the backends see them.
-enum class PaceChord : uint8_t { faster, slower, fullSpeed, programDefault };
+// pauseOrResume and restart are the platform's too (Ctrl+P, Pause; Ctrl+R).
+enum class PaceChord : uint8_t {
+  faster,
+  slower,
+  fullSpeed,
+  programDefault,
+  pauseOrResume,
+  restart
+};
 void ApplyPaceChord(PaceChord chord);
 // While on, the program runs at full speed (partibox's quiet mode); off, the
 // pace it had comes back. A pace chosen meanwhile (a chord, SetPace) ends the
@@ -176,6 +184,17 @@ void SetTitleNote(const char* note);
 // note (nullptr or "": none).
 void SetTitleValues(const char* values);
 const char* WindowTitle();
+
+// ---- pause, restart, set-ups --------------------------------------------------
+// Paused, the program is not polled: its next poll waits (the picture stands,
+// nothing is measured, the title says "paused") until resumed or closed.
+void SetPaused(bool paused);
+bool Paused();
+// Asks for a restart: the program's next poll ends the run, which starts again
+// with its set-up (see MarkRunStart), with a new seed unless one was given.
+void RequestRestart();
+// The program's run proper begins: the inputs taken so far are its set-up.
+void MarkRunStart();
 
 // Runs a program's body where the backend wants it (the SDL window keeps its
 // video work on the main thread) and closes the screen after it; its exit code.

@@ -36,6 +36,8 @@ int RunProgramOnce(const Program& program, const CommandLine& options);
 const CommandLine& RunCommandLine();
 // The seed of the command line, or the program's own from the clock; told on stdout.
 uint64_t TakeSeed();
+// The seed the run in progress took (0 before it took one).
+uint64_t RunSeed();
 // The one main: reads the command line, then runs the program beside the window.
 int ProgramMain(int argc, char** argv, const Program& program);
 

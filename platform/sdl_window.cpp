@@ -181,6 +181,18 @@ void OnKeyDown(const SDL_KeyboardEvent& event) {
       default:
         break;
     }
+    // Pause and restart by the letters the layout gives.
+    if (key.sym == SDLK_p || key.sym == SDLK_r) {
+      if (!event.repeat) {
+        EmitKey(InputKind::chord, static_cast<int>(key.sym == SDLK_p ? PaceChord::pauseOrResume
+                                                                     : PaceChord::restart));
+      }
+      return;
+    }
+  }
+  if (key.sym == SDLK_PAUSE) {
+    if (!event.repeat) EmitKey(InputKind::chord, static_cast<int>(PaceChord::pauseOrResume));
+    return;
   }
   switch (key.sym) {
     case SDLK_RETURN:

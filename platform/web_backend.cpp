@@ -6,10 +6,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/backend.h"
 #include "platform/core/keys.h"
 #include "platform/platform.h"
+#include "platform/program.h"
+#include "platform/setup.h"
 #include "platform/web_events.h"
 
 // web_platform.js
@@ -149,7 +152,7 @@ bool Take(const int* e) {
       return changed;
     }
     case kChord:
-      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::programDefault)) {
+      if (e[1] >= 0 && e[1] <= static_cast<int>(PaceChord::restart)) {
         ApplyPaceChord(static_cast<PaceChord>(e[1]));
       }
       return false;
@@ -353,4 +356,21 @@ EMSCRIPTEN_KEEPALIVE int web_named_key_code(int i) {
 EMSCRIPTEN_KEEPALIVE int web_named_key_scan(int i) {
   return platform::internal::kNamedKeys[i].scanCode;
 }
+
+// The run's set-up in the script format, for the page's "Copy link".
+EMSCRIPTEN_KEEPALIVE const char* web_run_setup() {
+  static std::string text;
+  text = platform::RunSetupText();
+  return text.c_str();
+}
+// What "Start again" starts with after the end ("": every question again).
+EMSCRIPTEN_KEEPALIVE const char* web_start_again_setup() {
+  static std::string text;
+  text = platform::StartAgainSetupText();
+  return text.c_str();
+}
+// The run's seed (a double holds every 32-bit seed exactly).
+EMSCRIPTEN_KEEPALIVE double web_run_seed() { return static_cast<double>(platform::RunSeed()); }
+// 1 while the program is paused.
+EMSCRIPTEN_KEEPALIVE int web_paused() { return platform::Paused() ? 1 : 0; }
 }

@@ -32,6 +32,7 @@ mergeInto(LibraryManager.library, {
       }
     },
     chords: {ArrowUp: 0, ArrowDown: 1, End: 2, Home: 3},  // faster, slower, full speed, default
+    pauseChord: 4,  // PaceChord::pauseOrResume; 5 is restart
 
     push: function(kind, a, b, c, d) {
       WebScreen.queue.push([kind, a | 0, b | 0, c | 0, d | 0]);
@@ -61,6 +62,13 @@ mergeInto(LibraryManager.library, {
         e.preventDefault();
         return;
       }
+      if (key === 'Pause' && !ctrl && !alt) {
+        if (!e.repeat) S.push(WebEvent.chord, S.pauseChord);
+        e.preventDefault();
+        return;
+      }
+      // The browser's own print and reload: the page's Pause and Restart buttons do ours.
+      if (ctrl && !alt && (key === 'p' || key === 'P' || key === 'r' || key === 'R')) return;
       if (key in S.plainCodes) {
         S.push(WebEvent.code, S.plainCodes[key]);
       } else if (key in S.scanCodes) {
@@ -333,6 +341,11 @@ mergeInto(LibraryManager.library, {
       Module.logMetadata = function() { return UTF8ToString(_platform_log_meta()); };
       Module.logHeader = function() { return UTF8ToString(_platform_log_header()); };
       Module.logRecording = function() { return _platform_log_recording() !== 0; };
+      // The run's set-up and seed for the page (web/setup.js), and whether it is paused.
+      Module.webRunSetup = function() { return UTF8ToString(_web_run_setup()); };
+      Module.webStartAgainSetup = function() { return UTF8ToString(_web_start_again_setup()); };
+      Module.webRunSeed = function() { return _web_run_seed(); };
+      Module.webPaused = function() { return _web_paused() !== 0; };
     },
   },
   web_log_row__deps: ['$WebLog'],

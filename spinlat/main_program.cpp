@@ -135,6 +135,7 @@ void StartUp() {
   ApplyParameters();
   DrawLattice();
   RecountSums();
+  platform::MarkRunStart();
   StartLog(seedInUse);
 }
 

@@ -126,7 +126,7 @@
     if (query.has('seed')) args.push('--seed', query.get('seed'));
     args.push('--log', program + '.csv');  // kept in memory (Module.logText), thinned as it grows
     if (query.has('log-every')) args.push('--log-every', query.get('log-every'));
-    return args;
+    return window.pageSetup ? args.concat(pageSetup.args()) : args;
   }
 
   var kNoteMs = 5000;  // a program's note stays highlighted this long
@@ -415,7 +415,9 @@
     if (Module.webPush) Module.webPush(Module.webEvent.redraw);
   });
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  document.getElementById('again').addEventListener('click', function() { location.reload(); });
+  document.getElementById('again').addEventListener('click', function() {
+    if (window.pageSetup) pageSetup.startAgain(); else location.reload();
+  });
   document.getElementById('stop').addEventListener('click', function() {
     if (Module.webPush && !ended) Module.webPush(Module.webEvent.quit);
     canvas.focus();
@@ -534,6 +536,7 @@
     // A still finger starts the run only once a disk is placed; before, it is a tap.
     longPressClicksRight: function() { return !right || mouseStep >= 2 || setUp.diskInside; },
     preRun: [function() {
+      if (window.pageSetup) pageSetup.preRun(Module.FS);
       watchReads(Module.FS);
       persist.forEach(function(name) {
         var bytes = pending && pending.name === name ? pending.bytes : loadStored(name);
@@ -580,6 +583,8 @@
     },
   };
 
+  if (window.pageSetup) pageSetup.install(Module);
+
   function cannotStart(why) {
     tell([program + ' could not start: ' + why + '.',
           'The programs need a web server. In the project\'s folder run the command above ' +
@@ -600,5 +605,6 @@
   var script = document.createElement('script');
   script.src = program + '.js';
   script.onerror = function() { cannotStart(program + '.js did not load'); };
-  document.body.appendChild(script);
+  if (!window.pageSetup) return document.body.appendChild(script);
+  pageSetup.ready(function() { document.body.appendChild(script); }, cannotStart);
 })();

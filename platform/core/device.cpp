@@ -9,6 +9,8 @@
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/platform.h"
+#include "platform/record.h"
+#include "platform/setup.h"
 
 namespace platform {
 
@@ -30,12 +32,26 @@ void PresentNow(double now) {
   backend::Present(pc.frame, kPalette);
 }
 
+// Counts the poll; a replay hands over what came at this poll.
+void StartPoll() {
+  if (pc.paused) WaitWhilePaused();
+  if (pc.restartWanted) {
+    pc.restartWanted = false;
+    throw ProgramRestart{};
+  }
+  ++pc.polls;
+  pc.inPoll = true;
+  if (pc.replaying) DeliverReplay();
+  if (pc.setupRunning) FeedSetup();
+}
+
 // Waits for input: the backend may sleep until an event comes or the next
 // present falls due.
 void PollBlocking() {
   StartPaceFrameAfresh();  // time spent waiting for a key is no frame missed
+  StartPoll();
   double now = backend::Now();
-  double wait = 0.1;
+  double wait = pc.setupRunning ? 0 : 0.1;  // a set-up's keys come at once
   if (pc.dirty) {
     const double due = pc.lastPresent + kFrameSeconds - now;
     if (due <= 0) {
@@ -48,6 +64,7 @@ void PollBlocking() {
   now = backend::Now();
   pc.nextPump = now + pc.pumpInterval;
   if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+  pc.inPoll = false;
 }
 
 void DefaultQuitHandler() { EndProgram(0); }
@@ -89,6 +106,7 @@ void EnsureOpen() {
 
 void PollOnce() {
   if (!pc.open) EnsureOpen();
+  StartPoll();
   double now = backend::Now();
   if (now >= pc.nextPump) {
     backend::PumpEvents(0);
@@ -96,10 +114,12 @@ void PollOnce() {
     pc.nextPump = now + pc.pumpInterval;
   }
   if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) PresentNow(now);
+  pc.inPoll = false;
 }
 
 // A press shows in the next ReadMouse even when the button is up again by then.
 void SetMouse(int x, int y, bool left, bool right) {
+  if (pc.setupRunning && !pc.setupFeeding) return;  // the set-up has the mouse
   pc.leftLatched |= left && !pc.mouse.left;
   pc.rightLatched |= right && !pc.mouse.right;
   pc.buttonChangeUnread |= left != pc.mouse.left || right != pc.mouse.right;
@@ -127,6 +147,7 @@ bool PushExtendedKey(int scanCode) {
   }
   Append(0);
   Append(scanCode);
+  RecordExtendedKey(scanCode);
   return true;
 }
 
@@ -143,6 +164,12 @@ void ResetPlatform() {
   pc.keyCount = 0;
   pc.keyHead = 0;
   pc.keyQueueFullReported = false;
+  pc.polls = 0;
+  pc.inPoll = false;
+  pc.setupRunning = pc.setupFeeding = false;
+  pc.paused = pc.restartWanted = pc.heldAfterFailure = false;
+  ClearReplay();
+  ForgetRunSetup();
   pc.nextPump = 0;
   pc.lastPresent = -1e9;
   pc.presentCount = 0;
@@ -193,12 +220,15 @@ void HoldTextScreen() {
   ClearKeys();  // keys typed ahead would end the wait unseen
   const bool handlerRunning = pc.quitHandlerRunning;
   pc.quitHandlerRunning = false;
+  pc.heldAfterFailure = true;  // a restart now asks the answer that ended it again
+  internal::NoteHeldAfterFailure();
   try {
     while (pc.keyCount == 0 && !pc.quitPending) internal::PollBlocking();
   } catch (const ProgramExit&) {
     // a second close within one pump: the end was asked for all the same
   }
   pc.quitHandlerRunning = handlerRunning;
+  pc.heldAfterFailure = false;
   pc.quitPending = false;
   ClearKeys();
   SetStdoutEcho(echo);
@@ -270,6 +300,7 @@ int ReadKey() {
       pc.keyHead = (pc.keyHead + 1) % kKeyQueueCapacity;
       --pc.keyCount;
       if (pc.keyCount == 0) pc.keyQueueFullReported = false;
+      internal::NoteTakenKey(code);
       return code;
     } else {
       internal::PollBlocking();
@@ -287,6 +318,7 @@ bool PushKey(int code) {
     return false;
   }
   internal::Append(code);
+  internal::RecordKey(code);
   return true;
 }
 
@@ -301,6 +333,7 @@ bool QuitPending() { return pc.quitPending; }
 
 void RequestQuit() {
   // A close while the first is still pending or being handled ends at once.
+  internal::RecordClose();
   if (pc.quitPending || pc.quitHandlerRunning) EndProgram(0);
   pc.quitPending = true;
 }
@@ -314,6 +347,8 @@ MouseState ReadMouse() {
   pc.mouseReadSincePump = true;
   // A change read: the next poll takes in the one that may wait behind it.
   if (std::exchange(pc.buttonChangeUnread, false)) pc.nextPump = 0;
+  state = internal::TakeMouse(state);
+  internal::NoteTakenMouse(state);
   return state;
 }
 
@@ -322,7 +357,7 @@ void ShowMouseCursor(bool visible) {
   if (pc.open) backend::SetCursorVisible(visible);
 }
 
-TimeOfDay GetTimeOfDay() { return backend::LocalTime(); }
+TimeOfDay GetTimeOfDay() { return internal::TakeTimeOfDay(backend::LocalTime()); }
 double MonotonicSeconds() { return backend::Now(); }
 
 int RunProgram(const std::function<int()>& body) {

@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/record.h"
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
@@ -72,6 +73,7 @@ struct LogFile {
   bool listening = false;  // the browser: the page takes every row, recorded or not
   std::string path, program, header;
   std::string metadata;  // the lines before the first row (and, in the browser, all of them)
+  std::string inputs;    // the input record's lines before the first row
   int64_t rows = 0;
   Thinning thinning;
   bool metadataFailed = false;
@@ -337,10 +339,16 @@ int64_t EveryFor(double rate, int64_t now) {
   return every;
 }
 
+#if defined(__EMSCRIPTEN__)
+double UnrecordedLogClock() { return emscripten_get_now() * 1e-3; }
+#else
+double UnrecordedLogClock() { return MonotonicSeconds(); }
+#endif
+
 void LookAtRate(bool due) {
   Thinning& t = logFile.thinning;
   t.sinceLook = 0;
-  const double now = LogClockSeconds();
+  const double now = UnrecordedLogClock();
   if (t.windowStart < 0) {
     t.windowStart = now;
     t.windowFrom = t.measurements - 1;
@@ -363,6 +371,7 @@ void LookAtRate(bool due) {
   t.windowStart = now;
   t.windowFrom = t.measurements;
   t.windowRows = 0;
+  if (every != t.every) internal::RecordThinning(t.measurements, every);
   ChangeEvery(every);
 }
 
@@ -371,6 +380,7 @@ void ResetLog() {
   logFile.created = false;
   logFile.path.clear();
   logFile.metadata.clear();
+  logFile.inputs.clear();
   logFile.rows = 0;
   logFile.thinning = Thinning{};
   logFile.metadataFailed = false;
@@ -579,8 +589,9 @@ bool CreateFiles() {
   if (logFile.fd < 0) return false;
   logFile.metaFd = CreateFile(MetaPath(logFile.path), true);
   if (logFile.metaFd < 0) return false;
-  WriteMetadata(OwnMetadataStart() + logFile.metadata + ThinningLine());
+  WriteMetadata(OwnMetadataStart() + logFile.metadata + ThinningLine() + logFile.inputs);
   logFile.metadata.clear();
+  logFile.inputs.clear();
   logFile.produced = 0;
   logFile.claimed = 0;
   logFile.consumed = 0;
@@ -599,7 +610,8 @@ bool CreateFiles() {
 #else
 bool CreateFiles() {
   logFile.created = true;
-  logFile.metadata = OwnMetadataStart() + logFile.metadata + ThinningLine();
+  logFile.metadata = OwnMetadataStart() + logFile.metadata + ThinningLine() + logFile.inputs;
+  logFile.inputs.clear();
   if (logFile.open) logFile.csv = logFile.header + "\n";
   return true;
 }
@@ -691,12 +703,36 @@ void AddLogMetadata(const std::string& text) {
 #endif
 }
 
+void AddLogInputLine(const std::string& text) {
+  if (!LogRowsWanted()) return;
+  const std::string line = "# " + text + "\n";
+#if defined(__EMSCRIPTEN__)
+  (logFile.created ? logFile.metadata : logFile.inputs) += line;
+#else
+  if (!logFile.created) {
+    logFile.inputs += line;
+  } else if (logFile.open && !logFile.failed) {
+    WriteMetadata(line);
+  }
+#endif
+}
+
+void RestartLogRateWindow() { logFile.thinning.windowStart = -1.0; }
+
 bool LogMeasurementDue() {
   if (!LogRowsWanted()) return false;
   Thinning& t = logFile.thinning;
   ++t.measurements;
   const bool due = ++t.sinceRow >= t.every;
-  if (t.automatic && (due || ++t.sinceLook >= kClockLookEvery)) LookAtRate(due);
+  if (t.automatic && internal::Replaying()) {
+    // The replay's thinning changes where the record says, not by the clock.
+    if (const int64_t every = internal::ReplayedThinning(t.measurements)) {
+      internal::RecordThinning(t.measurements, every);
+      ChangeEvery(every);
+    }
+  } else if (t.automatic && (due || ++t.sinceLook >= kClockLookEvery)) {
+    LookAtRate(due);
+  }
   if (!due) return false;
   t.sinceRow = 0;
   return true;
@@ -704,11 +740,7 @@ bool LogMeasurementDue() {
 
 int64_t LogRowCount() { return logFile.rows; }
 
-#if defined(__EMSCRIPTEN__)
-double LogClockSeconds() { return emscripten_get_now() * 1e-3; }
-#else
-double LogClockSeconds() { return MonotonicSeconds(); }
-#endif
+double LogClockSeconds() { return internal::TakeLogSeconds(UnrecordedLogClock()); }
 
 #if !defined(__EMSCRIPTEN__)
 void FlushLog() {

@@ -42,7 +42,7 @@ bool ParseLogEvery(const std::string& text, int64_t* every) {
 std::string UsageLine(const char* program) {
   return std::string("usage: ") + program +
          " [--pace 1/16|...|1/2|1|2|4|...|16777216|max] [--seed 0..4294967295] [--log FILE.csv]"
-         " [--log-every N]";
+         " [--log-every N] [--setup FILE] [--save-setup FILE]";
 }
 
 bool ParsePace(const std::string& text, int* level) {
@@ -87,7 +87,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
       if (helpOnly != nullptr) *helpOnly = true;
       return true;
     }
-    if (option != "--pace" && option != "--seed" && option != "--log" && option != "--log-every") {
+    if (option != "--pace" && option != "--seed" && option != "--log" && option != "--log-every" &&
+        option != "--setup" && option != "--save-setup") {
       return refuse("unknown argument ", argv[i]);
     }
     if (i + 1 >= argc) return refuse("a value is missing after ", argv[i]);
@@ -99,9 +100,12 @@ bool ParseCommandLine(int argc, char** argv, CommandLine* out, bool* helpOnly) {
       out->seedGiven = true;
     } else if (option == "--log-every") {
       if (!ParseLogEvery(value, &out->logEvery)) return refuse("unknown row interval ", value);
+    } else if (*value == '\0') {
+      return refuse("an empty file name after ", argv[i - 1]);
     } else {
-      if (*value == '\0') return refuse("an empty file name after ", "--log");
-      out->logPath = value;
+      (option == "--log"     ? out->logPath
+       : option == "--setup" ? out->setupPath
+                             : out->saveSetupPath) = value;
     }
   }
   return true;

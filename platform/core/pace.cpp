@@ -7,6 +7,7 @@
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 
 namespace platform {
 
@@ -126,6 +127,10 @@ int Pace() { return pc.paceLevel; }
 int ProgramPace() { return pc.programPace; }
 
 void ApplyPaceChord(PaceChord chord) {
+  // A pause or a restart changes no result of the run: not part of its record.
+  if (chord == PaceChord::pauseOrResume) return SetPaused(!pc.paused);
+  if (chord == PaceChord::restart) return RequestRestart();
+  internal::RecordChord(chord);
   switch (chord) {
     case PaceChord::faster:
       if (pc.paceLevel < kFullSpeed) SetPace(pc.paceLevel + 1);
@@ -142,6 +147,9 @@ void ApplyPaceChord(PaceChord chord) {
       pc.paceFixed = false;
       pc.fullSpeedHeld = false;
       StartLevel(pc.programPace);
+      return;
+    case PaceChord::pauseOrResume:
+    case PaceChord::restart:
       return;
   }
 }

@@ -6,7 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/backend.h"
+#include "platform/core/state.h"
 #include "platform/log.h"
+#include "platform/record.h"
+#include "platform/setup.h"
 
 namespace platform {
 
@@ -14,6 +18,7 @@ namespace {
 
 const Program* running = nullptr;
 CommandLine commandLine;
+uint64_t lastSeed = 0;  // the seed of the run in progress
 
 // True when path names the file name in the current directory, by whatever way
 // (./name, a path through another folder); it need not exist yet.
@@ -44,41 +49,115 @@ bool RefusesOwnFile(const Program& program, const CommandLine& options) {
 
 const CommandLine& RunCommandLine() { return commandLine; }
 
+uint64_t RunSeed() { return lastSeed; }
+
 uint64_t TakeSeed() {
   uint64_t seed = commandLine.seed;
   if (!commandLine.seedGiven) {
-    const TimeOfDay now = GetTimeOfDay();
+    // Not a reading the record keeps: a replay is given the seed itself.
+    const TimeOfDay now = backend::LocalTime();
     seed = running != nullptr && running->clockSeed == ClockSeed::hundredthsOfSecond
                ? static_cast<uint64_t>(now.hundredths)
                : ((uint64_t(now.hour) * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
   }
+  internal::RecordSeed(seed);
+  lastSeed = seed;
   AnnounceSeed(running != nullptr ? running->name : "program", seed);
   return seed;
 }
 
-int RunProgramOnce(const Program& program, const CommandLine& options) {
-  // A log that cannot be written is refused before anything shows.
-  if (RefusesOwnFile(program, options)) return kUsageExitCode;
-  if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
-  running = &program;
-  commandLine = options;
-  SetQuitHandler(nullptr);
-  program.reset();
+namespace {
+
+// The run's set-up where --save-setup names a file; once, when the run begins or ends.
+void SaveSetup(const Program& program, const CommandLine& options, uint64_t seed) {
+  if (options.saveSetupPath.empty()) return;
+  std::string error;
+  if (!SaveRunSetup(options.saveSetupPath, program.name, seed, &error))
+    std::fprintf(stderr, "%s: set-up not saved: %s\n", program.name, error.c_str());
+}
+
+// Back to the start of a run on the open screen: no keys, a clear text screen, no note.
+void ResetForRestart(const Program& program, bool echo) {
+  ClearKeys();
+  internal::pc.quitPending = false;
+  internal::pc.quitHandlerRunning = false;
+  internal::pc.heldAfterFailure = false;
+  internal::pc.paused = false;
+  internal::pc.polls = 0;
+  internal::ResetTextScreen();
+  SetStdoutEcho(echo);
+  ResetClip();
+  ShowMouseCursor(true);
+  // The pace chosen stays; the program's own comes back.
+  HoldFullSpeed(false);
   SetProgramPace(program.pace);
-  ApplyCommandLinePace(options);
-  int code = kNoScreenExitCode;
-  if (OpenScreen(program.name)) {  // else the platform has said why
-    if (CurrentMode() != Mode::text) SetMode(Mode::text);
-    SetQuitHandler(program.quitHandler);
-    try {
-      program.body();
-      code = 0;
-    } catch (const ProgramExit& exit) {
-      code = exit.code;
-    }
+  SetTitleValues(nullptr);
+  SetTitleNote(nullptr);
+  SetMode(Mode::text);
+}
+
+}  // namespace
+
+int RunProgramOnce(const Program& program, const CommandLine& options) {
+  // The program's own file is never taken as the log, whether or not it exists yet.
+  if (RefusesOwnFile(program, options)) return kUsageExitCode;
+  std::string setup, error;
+  if (!options.setupPath.empty() && !ReadSetupFile(options.setupPath, &setup, &error)) {
+    std::fprintf(stderr, "%s: cannot take the set-up %s\n", program.name, error.c_str());
+    return kUsageExitCode;
   }
-  SetQuitHandler(nullptr);
-  if (program.finish != nullptr) program.finish();
+  std::string setupName = options.setupPath;
+  // A set-up that cannot be taken is refused, like a log, before anything shows.
+  if (!setup.empty() && !StartSetup(setup, setupName, &error)) {
+    std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+    return kUsageExitCode;
+  }
+  const bool echo = internal::pc.stdoutEcho;
+  int code = kNoScreenExitCode;
+  for (bool restart = false;; restart = true) {
+    // A log that cannot be written is refused before anything shows.
+    if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
+    running = &program;
+    commandLine = options;
+    internal::RecordStart(program.name, options.logEvery);
+    SetQuitHandler(nullptr);
+    program.reset();
+    if (restart) {
+      ResetForRestart(program, echo);
+    } else {
+      SetProgramPace(program.pace);
+      ApplyCommandLinePace(options);
+    }
+    // The set-up goes in at full speed, whatever pace the run then takes.
+    if (!setup.empty() && !StartSetup(setup, setupName, &error)) {
+      std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
+      code = kUsageExitCode;
+      break;
+    }
+    bool again = false;
+    code = kNoScreenExitCode;
+    if (OpenScreen(program.name)) {  // else the platform has said why
+      if (CurrentMode() != Mode::text) SetMode(Mode::text);
+      SetQuitHandler(program.quitHandler);
+      try {
+        program.body();
+        code = 0;
+      } catch (const ProgramExit& exit) {
+        code = exit.code;
+      } catch (const internal::ProgramRestart&) {
+        again = true;
+      }
+    }
+    SetQuitHandler(nullptr);
+    if (program.finish != nullptr) program.finish();
+    if (!again) break;
+    // The same set-up again: what the run took up to its start (before it, the answers so far).
+    setup = RestartSetupText();
+    setupName = "of the run";
+    CloseLog();
+    ForgetRunSetup();
+  }
+  SaveSetup(program, options, lastSeed);
   CloseLog();
   running = nullptr;
   return code;

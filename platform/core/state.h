@@ -24,6 +24,14 @@ struct VirtualPc {
   double nextPump;     // backend clock, seconds
   double lastPresent;  // backend clock, seconds
   double pumpInterval;
+  long long polls;     // polls of the program since the platform's reset: the input record's clock
+  bool inPoll;         // input coming in now is seen at this poll, not the next
+  bool replaying;      // a replay hands over the input of a record at each poll
+  bool setupRunning;   // a set-up's inputs go in at the polls, the window's mouse waits
+  bool setupFeeding;   // the set-up itself moves the mouse now
+  bool paused;         // the program's next poll waits for a resume
+  bool restartWanted;  // the program's next poll ends the run for a restart
+  bool heldAfterFailure;  // the text screen holds a message that ended the program
   long long presentCount;
   long long pacePolls;      // polls made in the current pace frame (below 1 after a late frame)
   long long paceAllowance;  // polls allowed per pace frame
@@ -93,6 +101,9 @@ void ResetTextScreen();
 // Writes the stdout line and ends it; FlushEchoLine only when it holds text.
 void EndEchoLine();
 void FlushEchoLine();
+
+// Thrown by a poll when a restart was asked for; the run starts again with its set-up.
+struct ProgramRestart {};
 
 inline void PacedPoll() {
   if (++pc.pacePolls > pc.paceAllowance) WaitForPaceFrame();

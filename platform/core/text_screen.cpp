@@ -5,6 +5,7 @@
 
 #include "platform/core/state.h"
 #include "platform/platform.h"
+#include "platform/setup.h"
 
 namespace platform {
 
@@ -195,6 +196,7 @@ void WriteChar(char c) {
     case '\n':
       if (pc.stdoutEcho) internal::EndEchoLine();
       NewRow();
+      internal::NoteLineEnd();
       break;
     case '\r':
       pc.cursorColumn = 0;

@@ -15,6 +15,15 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
+// The metadata's lines without the input record's (which carry a poll, not a row).
+inline std::vector<std::string> ReadNoteLines(const std::string& path) {
+  std::vector<std::string> lines;
+  for (std::string& line : ReadLines(path)) {
+    if (line.rfind("# input ", 0) != 0) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 inline std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;

@@ -166,8 +166,9 @@ Outcome RunRunner(const std::string& arguments) {
 // one usage line; --help is no error.
 TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
   const std::string usage =
-      "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] SCRIPT "
-      "partibox|spinlat|ensembox [OUTDIR]";
+      "usage: runner [--report] [--pace N|1/M|max] [--seed N] [--log FILE] [--log-every N] "
+      "[--setup FILE] [--save-setup FILE] SCRIPT partibox|spinlat|ensembox [OUTDIR], or runner "
+      "[--report] --replay LOG.meta OUTDIR";
   const struct {
     const char* arguments;
     int code;
@@ -194,6 +195,8 @@ TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
       {"nothere.txt spinlat", 2, "runner: cannot read nothere.txt: No such file", false},
       // Bytes of the script reach the terminal escaped.
       {"esc.txt spinlat", 2, "runner: esc.txt: line 1: unknown step '\\x1b[31mred'", false},
+      {"--replay s.txt out", 2, "runner: s.txt is no log's metadata", false},
+      {"--replay --seed 3 a.csv.meta out", 2, "runner: --replay takes its options from", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -218,6 +221,68 @@ TEST(CommandLine, RunnerTakesItsOptionsInAnyOrder) {
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.out, usage + "\n");
   EXPECT_EQ(help.err, "");
+}
+
+// Shell commands in a scratch folder; the folder's files read back.
+class RunnerFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/runner-seed-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+  }
+  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  void Write(const std::string& name, const std::string& text) {
+    std::FILE* f = std::fopen((dir_ + "/" + name).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+  std::string Read(const std::string& name) {
+    std::string text;
+    if (std::FILE* f = std::fopen((dir_ + "/" + name).c_str(), "r")) {
+      char buffer[4096];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
+  }
+  int Runner(const std::string& arguments) {
+    const std::string command =
+        "cd " + dir_ + " && " + RUNNER_BINARY + " " + arguments + " 2>>err >>out </dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string dir_;
+};
+
+// --seed N gives seed N's run whatever the clock says; another seed another run.
+TEST_F(RunnerFolder, ASeedGivesItsOwnRunWhateverTheClock) {
+  const std::string run = "line 2\nline 9\nline 2.5\nline\nline\nline\nline\nwait 3000\nkey Esc\n";
+  Write("early.txt", "start 08:00\n" + run);
+  Write("late.txt", "start 17:43:12.34\n" + run);
+  ASSERT_EQ(Runner("--seed 7 --log early.csv early.txt spinlat"), 0);
+  ASSERT_EQ(Runner("late.txt spinlat --log late.csv --seed 7"), 0);
+  ASSERT_EQ(Runner("--seed 8 --log other.csv late.txt spinlat"), 0);
+  EXPECT_GT(Read("early.csv").size(), 1000u);
+  EXPECT_EQ(Read("early.csv"), Read("late.csv"));
+  EXPECT_NE(Read("early.csv"), Read("other.csv"));
+  EXPECT_EQ(Read("early.csv.meta").rfind("# spinlat seed 7, ", 0), 0u);
+  EXPECT_NE(Read("out").find("spinlat: seed 7\n"), std::string::npos);
+}
+
+// The runner replays a log's record into another folder, never over the log it replays.
+TEST_F(RunnerFolder, ReplaysALogIntoItsOutputFolder) {
+  Write("s.txt",
+        "key n\nline\nline 12\nline\nline\nline 0.02\nwait 800\nkey Up\nwait 800\n"
+        "key m\nwait 1500\nkey Esc\nkey n\n");
+  ASSERT_EQ(Runner("--log p.csv s.txt partibox"), 0);
+  ASSERT_EQ(Runner("--replay p.csv.meta again"), 0) << Read("err");
+  EXPECT_GT(Read("p.csv").size(), 500u);
+  EXPECT_EQ(Read("again/p.csv"), Read("p.csv"));
+  EXPECT_EQ(Runner("--replay p.csv.meta ."), 2);
+  EXPECT_NE(Read("err").find("would write over the log it replays"), std::string::npos);
 }
 
 }  // namespace

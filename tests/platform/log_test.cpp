@@ -209,7 +209,7 @@ TEST_F(LogFile, WritesTheHeaderTheRowsAndTheMetadata) {
 
 // --log-every N writes the N-th, 2N-th, ... measurement.
 TEST_F(LogFile, WritesEveryNthMeasurement) {
-  for (int every : {1, 3}) {
+  for (int every : {1, 2, 3}) {
     SCOPED_TRACE(every);
     std::string why;
     ASSERT_TRUE(Open(Path("log.csv"), &why)) << why;
@@ -221,6 +221,12 @@ TEST_F(LogFile, WritesEveryNthMeasurement) {
     std::string expected = "n,text\n";
     for (int i = every; i <= 10; i += every) expected += std::to_string(i) + ",m\n";
     EXPECT_EQ(ReadFile(Path("log.csv")), expected);
+    // The metadata says the spacing the rows have.
+    const std::string spacing = every == 1
+                                    ? "one row per measurement"
+                                    : "one row per " + std::to_string(every) + " measurements";
+    EXPECT_EQ(ReadFile(Path("log.csv.meta")),
+              "# demo log\n# " + spacing + " (set by --log-every)\n");
   }
 }
 

@@ -115,7 +115,7 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   const auto lines = ReadLines(Path("spinlat.csv"));
   ASSERT_GT(lines.size(), 250u);
   EXPECT_EQ(lines[0], "sweep,T,h,energy_per_spin,magnetisation_per_spin,accepted_fraction");
-  const auto meta = ReadLines(Path("spinlat.csv.meta"));
+  const auto meta = test_common::ReadNoteLines(Path("spinlat.csv.meta"));
   ASSERT_EQ(meta.size(), 3u);
   EXPECT_EQ(meta[0],
             "# spinlat seed 99, boundary periodic, L 27, T 2, h 0, probability of spin +1 0.5");
@@ -155,7 +155,7 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
   EXPECT_NEAR(std::stod(last[3]), spinlat::EnergyPerSpin(), 0.03);
 }
 
-// All + spins inside walls whose top and left spins are -, at the lowest
+// All + spins inside walls whose top and right spins are -, at the lowest
 // temperature in a field of -2: nothing flips, and every row holds the known
 // state: bonds 2 x 5 x 4 inside, -5 - 5 + 5 + 5 to the walls, so
 // e = (-40 + (-2) x 25) / 25 = -3.6 and m = 1. On 5 x 5 a row follows every
@@ -167,7 +167,7 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
   options.logPath = Path("frozen.csv");
   options.logEvery = 1;
   const std::string script =
-      "line 0\nline 5\nline 0.25\nline -2\nline 1\ntype -\ntype +\ntype -\ntype +\nline\nline\n"
+      "line 0\nline 5\nline 0.25\nline -2\nline 1\ntype -\ntype +\ntype +\ntype -\nline\nline\n"
       "wait 200\nkey i\nwait 100\nkey Esc\n";
   ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);
   const auto lines = ReadLines(Path("frozen.csv"));
@@ -184,20 +184,20 @@ TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
     EXPECT_EQ(f[4], "1");
     EXPECT_EQ(f[5], "0");
   }
-  const auto meta = ReadLines(Path("frozen.csv.meta"));
+  const auto meta = test_common::ReadNoteLines(Path("frozen.csv.meta"));
   ASSERT_GE(meta.size(), 3u);
   EXPECT_EQ(meta[0],
             "# spinlat seed 5, boundary walls, L 5, T 0.25, h -2, probability of spin +1 1");
   EXPECT_EQ(meta[1],
             "# boundary spins top row (x = 0 to L-1) -----, bottom row +++++, "
-            "boundary spins left column (y = 0 to L-1) -----, right column +++++");
+            "boundary spins left column (y = 0 to L-1) +++++, right column -----");
   EXPECT_EQ(meta[2], "# one row per measurement (set by --log-every)");
   // Key i inverts the boundary spins (the state keeps its energy): a line from the next row on.
   ASSERT_EQ(meta.size(), 4u);
   const std::string note = meta[3].substr(meta[3].find(':'));
   EXPECT_EQ(note,
             ": key i, L 5, boundary spins top row (x = 0 to L-1) +++++, bottom row -----, "
-            "boundary spins left column (y = 0 to L-1) +++++, right column -----");
+            "boundary spins left column (y = 0 to L-1) -----, right column +++++");
   const long row = std::stol(meta[3].substr(11));
   EXPECT_NEAR(row, 200, 5);
 }

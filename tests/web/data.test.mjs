@@ -104,7 +104,13 @@ test('spinlat: the log as the runner writes it, during the run and after; the pi
   assert.ok(rows > 40, `${lines.length} ${nativeLines.length}`);
   assert.deepEqual(lines.slice(0, rows), nativeLines.slice(0, rows), 'rows differ from the runner\'s');
   assert.equal(lines.at(-1), '', 'the log ends with a whole row');
-  assert.equal(meta.bytes.toString('utf8'), native.meta);
+  // The notes as the runner's; the input record stamps the page's own polls, and holds every key.
+  const notes = text => text.split('\n').filter(line => !line.startsWith('# input ')).join('\n');
+  const pageMeta = meta.bytes.toString('utf8');
+  assert.equal(notes(pageMeta), notes(native.meta));
+  assert.match(pageMeta, /^# input 0 start spinlat log-every 3$/m);
+  assert.match(pageMeta, /^# input \d+ key 57$/m, 'the 9 typed');
+  assert.match(pageMeta, /^# input \d+ key 27$/m, 'Esc');
 
   // The panel's last numbers are the last row's, and a picture is still there after the end.
   for (const column of ['energy_per_spin', 'magnetisation_per_spin', 'T', 'h']) {
