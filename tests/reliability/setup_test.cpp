@@ -71,12 +71,12 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
     typed.logPath = Path(name + "-typed.csv");
     typed.saveSetupPath = Path(name + ".script");
     const std::string after =
-        "wait 1000\nkey Esc\n" + std::string(name == "partibox" ? "key n\n" : "");
-    ASSERT_EQ(
-        RunWith(c.run,
-                c.answers + "pause\nscreenshot " + Path(name + "-typed.png") + "\nresume\n" + after,
-                typed),
-        0);
+        "wait 3000\nkey Esc\n" + std::string(name == "partibox" ? "key n\n" : "");
+    ASSERT_EQ(RunWith(c.run,
+                      c.answers + "pause\nscreenshot " + std::string(name + "-typed.png") +
+                          "\nresume\n" + after,
+                      typed),
+              0);
     const std::string saved = ReadFile(typed.saveSetupPath);
     ASSERT_EQ(saved.rfind("# " + name + " set-up; --seed 42 starts the same run\n", 0), 0u)
         << saved;
@@ -86,7 +86,8 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
     given.logPath = Path(name + "-given.csv");
     given.setupPath = Path(name + "-held.script");
     ASSERT_EQ(
-        RunWith(c.run, "wait 5000\nscreenshot " + Path(name + "-given.png") + "\nresume\n" + after,
+        RunWith(c.run,
+                "wait 5000\nscreenshot " + std::string(name + "-given.png") + "\nresume\n" + after,
                 given),
         0);
     EXPECT_TRUE(ReadFile(Path(name + "-typed.png")) == ReadFile(Path(name + "-given.png")))
@@ -102,8 +103,7 @@ TEST_F(ProgramSetUp, StartsTheRunAsTheAnswersTypedDoAndIsSavedAsSuch) {
 // polls, and the log is the log of the run never paused.
 TEST_F(ProgramSetUp, APauseHoldsTheRunStillAndResumeGoesOnFromThere) {
   const ProgramCase& c = kPrograms[0];
-  const std::string shot =
-      "screenshot " + Path("p1.png") + "\nsleep 1\nwait 500\nscreenshot " + Path("p2.png") + "\n";
+  const std::string shot = "screenshot p1.png\nsleep 1\nwait 500\nscreenshot p2.png\n";
   platform::CommandLine plain, paused;
   plain.logPath = Path("plain.csv");
   paused.logPath = Path("paused.csv");
@@ -166,9 +166,9 @@ TEST_F(ProgramSetUp, ARestartWithoutASeedTakesANewOne) {
 TEST_F(ProgramSetUp, ARestartAfterATypoAsksOnlyTheWrongAnswerAgain) {
   std::string error;
   ASSERT_TRUE(platform::headless::LoadScript(
-      "key n\nline 1\nline 5000\nwait 20\nkey ctrl+r\nwait 50\ntext " + Path("again.txt") +
-          "\nline 40\nline\nline\nline 0.01\nwait 500\ntext " + Path("running.txt") +
-          "\nkey Esc\nkey n\n",
+      "key n\nline 1\nline 5000\nwait 20\nkey ctrl+r\nwait 50\ntext again.txt"
+      "\nline 40\nline\nline\nline 0.01\nwait 500\ntext running.txt"
+      "\nkey Esc\nkey n\n",
       &error))
       << error;
   platform::headless::ShowFrames(true);  // as a window: the message waits for a key
