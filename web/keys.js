@@ -81,6 +81,6 @@
       {key: 'b', face: 'b', says: 'back to one box'},
       {key: 'Enter', face: 'Enter', says: 'plot view; restart the plot; end an answer'},
       {key: 'Escape', face: 'ESC', says: 'back to the disks; exit'},
-    ].concat(yesNo, pace),
+    ].concat(pace),
   };
 })();
