@@ -143,7 +143,8 @@ std::map<std::string, Named> NamedKeys() {
     AddWords(entry.keys, &named["partibox"].keys);
   for (const partibox::HotKeyLine& line : partibox::HotKeyLines())
     AddWords(std::string(line.text).substr(0, 8), &named["partibox"].keys);
-  for (const spinlat::LegendRow& row : spinlat::Legend()) AddWords(row.keys, &named["spinlat"].keys);
+  for (const spinlat::LegendRow& row : spinlat::Legend())
+    AddWords(row.keys, &named["spinlat"].keys);
   AddConfirmChoices(&named["partibox"].choices);
   AddConfirmChoices(&named["spinlat"].choices);
   // ensembox names its keys when it refuses another one.
@@ -176,7 +177,8 @@ std::vector<std::string> FaceFaults(const PageTables& tables,
       if (chord != k.ctrl) {
         faults.push_back(where + "Ctrl+ on the face and the chord disagree");
       } else if (const auto* key = NamedKeyOfFace(base)) {
-        if (key->webKey != k.key) faults.push_back(where + "names " + key->webKey + ", presses " + k.key);
+        if (key->webKey != k.key)
+          faults.push_back(where + "names " + key->webKey + ", presses " + k.key);
       } else if (chord || base.size() != 1) {
         faults.push_back(where + "no key of the platform's names");
       } else if (Upper(base) != Upper(k.key)) {
