@@ -9,12 +9,12 @@ import net from 'node:net';
 const kStarts = 3;  // a process that fails to start this often is not the port's fault
 
 // {first, last} of a FIRST-LAST setting, null when unset; a malformed one throws.
-export function rangeOf(name, highest) {
+export function rangeOf(name) {
   const text = process.env[name];
   if (!text) return null;
   const match = /^(\d+)-(\d+)$/.exec(text);
   const first = match && Number(match[1]), last = match && Number(match[2]);
-  if (!match || first > last || last > highest) throw new Error(`${name} is '${text}', not FIRST-LAST`);
+  if (!match || first > last || last > 65535) throw new Error(`${name} is '${text}', not FIRST-LAST`);
   return {first, last};
 }
 
@@ -38,7 +38,7 @@ function listenOn(server, port, host) {
 // Listens with server on host at a port of WEB_PORTS, the next one when a port
 // is taken (any free port when unset); resolves to the port.
 export async function listenInRange(server, host = '127.0.0.1') {
-  const ports = rangeOf('WEB_PORTS', 65535);
+  const ports = rangeOf('WEB_PORTS');
   if (!ports) return listenOn(server, 0, host);
   for (const port of candidates(ports)) {
     try {
@@ -65,7 +65,7 @@ async function isFree(port, host) {
 // WEB_PORTS that is free now, the next one when the start fails (it may have
 // been taken meanwhile); start(0) once when unset. Resolves to what start does.
 export async function withPort(start, host = '127.0.0.1') {
-  const ports = rangeOf('WEB_PORTS', 65535);
+  const ports = rangeOf('WEB_PORTS');
   if (!ports) return start(0);
   let failures = 0, last = null;
   for (const port of candidates(ports)) {
@@ -122,7 +122,7 @@ export async function startXvfb(args, timeoutMs = 10000) {
       throw e;
     }
   };
-  const displays = rangeOf('WEB_DISPLAYS', 65535 - 6000);
+  const displays = rangeOf('WEB_DISPLAYS');
   if (!displays) return start(null);
   let last = null;
   for (const display of candidates(displays)) {
