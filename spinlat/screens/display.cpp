@@ -52,7 +52,7 @@ constexpr LegendRow kLegendRows[] = {
     {"ESC", "exit", LegendRow::always},
 };
 
-// Entries shown on the side that hides the rows marked hidden.
+// Entries shown when the rows marked hidden are left out.
 constexpr int ShownRows(LegendRow::Shown hidden) {
   int count = 0;
   for (const LegendRow& row : kLegendRows) count += row.shown != hidden;
