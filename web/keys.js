@@ -1,7 +1,7 @@
 // The key buttons of each program's page, and its list of keys: one table per
 // program. key is a KeyboardEvent key name; ctrl makes it a chord. face is the
-// text on the button as the program's legend or help screen writes the key,
-// says what it does there.
+// text on the button as the program's legend or help screen writes the key
+// (tests/pages checks it against them), says what it does there.
 (function() {
   'use strict';
   var answers = [
@@ -81,6 +81,6 @@
       {key: 'b', face: 'b', says: 'back to one box'},
       {key: 'Enter', face: 'Enter', says: 'plot view; restart the plot; end an answer'},
       {key: 'Escape', face: 'ESC', says: 'back to the disks; exit'},
-    ].concat(yesNo, pace),
+    ].concat(pace),
   };
 })();

@@ -9,6 +9,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 import * as web from '../../tests/web/lib.mjs';
+import {withPort} from '../../tests/web/ranges.mjs';
 
 // The tests' puppeteer-core (tests/web/node_modules).
 const puppeteer = createRequire(new URL('../../tests/web/package.json', import.meta.url))('puppeteer-core');
@@ -27,11 +28,11 @@ async function readings(page, seconds) {
 const args = ['--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
               '--disable-component-update', '--disable-sync'];
 if (process.getuid?.() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({
-  executablePath: web.chromiumPath(), headless: true, args,
+const browser = await withPort(port => puppeteer.launch({
+  executablePath: web.chromiumPath(), headless: true, args: [...args, `--remote-debugging-port=${port}`],
   ignoreDefaultArgs: ['--disable-background-timer-throttling', '--disable-renderer-backgrounding',
                       '--disable-backgrounding-occluded-windows'],
-});
+}));
 const server = await web.serve(benchSite);
 const page = await browser.newPage();
 await page.goto(`${server.url}/rates.html?runs=paced`);

@@ -28,12 +28,6 @@ bool IsAttractive(int wall) { return state.wallTable[wall].potential == Attracti
 // 15 for an attractive wall, 12 for a repulsive one.
 int WallColour(int wall) { return IsAttractive(wall) ? 15 : 12; }
 
-struct LegendEntry {
-  const char* keys;
-  const char* meaning;
-  uint8_t shownFor;  // bit b set: shown with boundary condition b
-};
-
 constexpr uint8_t allConditions = 0b111;
 constexpr LegendEntry legend[] = {
     {"h H ?     q", "help      quiet", allConditions},
@@ -53,7 +47,21 @@ constexpr LegendEntry legend[] = {
     {"=         ESC", "set parms exit", allConditions},
 };
 
+// Entries shown with boundary condition bc.
+constexpr int ShownEntries(int bc) {
+  int count = 0;
+  for (const LegendEntry& entry : legend) count += (entry.shownFor >> bc) & 1;
+  return count;
+}
+static_assert(ShownEntries(0) <= legendCapacity && ShownEntries(1) <= legendCapacity &&
+                  ShownEntries(2) <= legendCapacity,
+              "the key legend runs off the screen");
+static_assert((342 + 1 - 18) / legendSpacing + 1 == legendCapacity,
+              "an entry is 18 pixels high (keys, then meaning 10 pixels lower)");
+
 }  // namespace
+
+std::span<const LegendEntry> Legend() { return legend; }
 
 void SetCellViewport() {
   if (state.quietMode) return;

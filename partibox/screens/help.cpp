@@ -26,11 +26,6 @@ constexpr const char* symbolLines[] = {
     "ar      acceptance ratio of MC displacements",
 };
 
-struct HotKeyLine {
-  const char* text;
-  uint8_t shownFor;  // bit b set: shown with boundary condition b
-};
-
 constexpr uint8_t allConditions = 0b111;
 constexpr HotKeyLine hotKeyLines[] = {
     {"q       quiet mode (no showing)", allConditions},
@@ -59,6 +54,8 @@ constexpr HotKeyLine hotKeyLines[] = {
 };
 
 }  // namespace
+
+std::span<const HotKeyLine> HotKeyLines() { return hotKeyLines; }
 
 void ShowHelpLine(const char* text) {
   if (!state.quietMode) promptio::OutTextXY(3, state.panelY, text);

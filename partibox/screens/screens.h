@@ -2,6 +2,7 @@
 // menu, configuration file and exit, configuration moves.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "partibox/engine/state.h"
@@ -34,6 +35,17 @@ void ShowValue(const char* label, double value, int colour, int row);
 // Text of a status value: "0.0", 4 decimals below 0.01, else 3; the exponent
 // form where the whole part needs more than room characters, "--" if not finite.
 std::string StatusValueText(double value, int room);
+// One entry of the key legend: the keys as the panel writes them and what they do.
+struct LegendEntry {
+  const char* keys;
+  const char* meaning;
+  uint8_t shownFor;  // bit b set: shown with boundary condition b
+};
+// Entries that fit between the legend's top, 342 pixels above the bottom row,
+// and the bottom of the screen, 25 pixels apart.
+constexpr int legendCapacity = 14;
+// The key legend in its order on the panel: the one table of the keys it names.
+std::span<const LegendEntry> Legend();
 // One key-legend entry at panelY; panelY moves on by 25.
 void ShowLegendEntry(const char* keys, const char* meaning);
 // Adds step to gravity (not with periodic sides) and shows its row.
@@ -51,6 +63,12 @@ int WaitForKey();
 // The symbols and hot-key text in the cell; waits for a key.
 void ShowHelp();
 void ShowHelpLine(const char* text);
+// One line of the help's hot keys: the keys in its first 8 columns, then what they do.
+struct HotKeyLine {
+  const char* text;
+  uint8_t shownFor;  // bit b set: shown with boundary condition b
+};
+std::span<const HotKeyLine> HotKeyLines();
 // Text-screen questions for the parameters without a hot key.
 void ParameterMenu();
 // The red failure panel (text lines in quiet mode); waits for Enter, c, = or Esc.

@@ -38,6 +38,30 @@ void LegendEntry(const char* keyText, const char* explanation) {
 
 namespace {
 
+constexpr LegendRow kLegendRows[] = {
+    {"t T - +", "change temperature", LegendRow::always},
+    {"h H", "change magn. field", LegendRow::always},
+    {"c", "critical point", LegendRow::always},
+    {"r", "renorm. group 3*3", LegendRow::periodicOnly},
+    {"R", "expand 1->3*3", LegendRow::periodicOnly},
+    {"i", "invert boundary c.", LegendRow::notPeriodic},
+    {"f", "flip all spins", LegendRow::always},
+    {"s", "flip seed (small)", LegendRow::always},
+    {"S", "flip seed (large)", LegendRow::always},
+    {"SPACE", "freeze/go", LegendRow::always},
+    {"ESC", "exit", LegendRow::always},
+};
+
+// Entries shown when the rows marked hidden are left out.
+constexpr int ShownRows(LegendRow::Shown hidden) {
+  int count = 0;
+  for (const LegendRow& row : kLegendRows) count += row.shown != hidden;
+  return count;
+}
+static_assert(ShownRows(LegendRow::notPeriodic) <= kLegendCapacity &&
+                  ShownRows(LegendRow::periodicOnly) <= kLegendCapacity,
+              "the key legend runs off the screen");
+
 void ComputeGeometry() {
   promptio::GetAspectRatio(state.aspectX, state.aspectY);
   if (state.aspectX == 0 || state.aspectY == 0) state.aspectX = state.aspectY = 1;  // square pixels
@@ -74,24 +98,15 @@ void DrawLegend() {
   state.legendX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
   state.legendY = kLegendTop;
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
-  const bool periodic = state.boundaryCode == kPeriodic;
-  LegendEntry("t T - +", "change temperature");
-  LegendEntry("h H", "change magn. field");
-  LegendEntry("c", "critical point");
-  if (periodic) {
-    LegendEntry("r", "renorm. group 3*3");
-    LegendEntry("R", "expand 1->3*3");
-  } else {
-    LegendEntry("i", "invert boundary c.");
-  }
-  LegendEntry("f", "flip all spins");
-  LegendEntry("s", "flip seed (small)");
-  LegendEntry("S", "flip seed (large)");
-  LegendEntry("SPACE", "freeze/go");
-  LegendEntry("ESC", "exit");
+  const LegendRow::Shown hidden =
+      state.boundaryCode == kPeriodic ? LegendRow::notPeriodic : LegendRow::periodicOnly;
+  for (const LegendRow& row : kLegendRows)
+    if (row.shown != hidden) LegendEntry(row.keys, row.explanation);
 }
 
 }  // namespace
+
+std::span<const LegendRow> Legend() { return kLegendRows; }
 
 void ApplyParameters() {
   DeriveParameters();

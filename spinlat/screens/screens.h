@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
+#include "platform/platform.h"
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
 
@@ -14,8 +16,11 @@ constexpr int kMinusColour = 14;  // yellow
 constexpr int kStatusColour = 15;
 constexpr int kLegendKeyColour = 14;
 constexpr int kLegendTextColour = 11;
-constexpr int kLegendTop = 80;        // first legend row, pixels
-constexpr int kLegendSpacing = 40;    // rows between legend entries
+constexpr int kLegendTop = 80;      // first legend row, pixels
+constexpr int kLegendSpacing = 40;  // rows between legend entries
+// Legend entries that fit from kLegendTop down to the screen's bottom: an entry
+// is 20 pixels high (its keys, then what they do 12 pixels lower).
+constexpr int kLegendCapacity = (platform::kScreenHeight - kLegendTop - 20) / kLegendSpacing + 1;
 constexpr int kStatusBottom = 64;     // last row of the status panel
 constexpr int kStatusCharWidth = 16;  // pixels of one status character (text size 2)
 
@@ -33,6 +38,15 @@ void DrawChangedCells(const int32_t* cells, int count);
 void DrawLattice();
 // One legend entry at legendY; moves legendY down.
 void LegendEntry(const char* keyText, const char* explanation);
+// An entry of the key legend, shown with every boundary code or on one side of periodic.
+struct LegendRow {
+  enum Shown : uint8_t { always, periodicOnly, notPeriodic };
+  const char* keys;
+  const char* explanation;
+  Shown shown;
+};
+// The key legend in its order on the screen: the one table of the keys it names.
+std::span<const LegendRow> Legend();
 // Derived values, pace and geometry for the current L; redraws panel and legend.
 void ApplyParameters();
 // The program's own pace level for an edge: about 10 sweeps a second.

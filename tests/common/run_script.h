@@ -1,10 +1,11 @@
-// Helpers shared by the program tests: a program run on a headless script, a
-// scratch working directory, the text screen as strings.
+// Helpers shared by the program tests: a program run on a headless script and
+// its command line, a scratch working directory, the text screen as strings.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +17,15 @@
 #include "tests/common/deadline.h"
 
 namespace test_common {
+
+// The command line of a run with a fixed seed, and its log at logPath unless empty.
+inline platform::CommandLine SeededOptions(uint64_t seed, const std::string& logPath = "") {
+  platform::CommandLine options;
+  options.seedGiven = true;
+  options.seed = seed;
+  options.logPath = logPath;
+  return options;
+}
 
 // Loads script into the headless device and runs program (a <prog>::Run);
 // returns its exit code. echo copies the text screen to stdout.

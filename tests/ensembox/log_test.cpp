@@ -168,10 +168,7 @@ TEST_F(EnsemboxLogRun, RowsWeighEveryStateAsTheChainVisitsIt) {
 }
 
 TEST_F(EnsemboxLogRun, RowsAtAFixedSpacingAndAKeyShowsInThem) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 11;
-  options.logPath = Path("ensembox.csv");
+  platform::CommandLine options = test_common::SeededOptions(11, Path("ensembox.csv"));
   // A box of half-side 10 with 9 disks 3 apart, started; then beta*P = 1.
   std::string script = "mouse 441 361\npress left\nwait 2\nrelease left\nwait 2\n";
   for (int i = 0; i < 3; ++i) {

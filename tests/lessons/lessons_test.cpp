@@ -37,10 +37,7 @@ std::string Presses(const std::string& key, int count) {
 }
 
 platform::CommandLine Options(uint64_t seed, const std::string& log) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = seed;
-  options.logPath = log;
+  platform::CommandLine options = test_common::SeededOptions(seed, log);
   options.logEvery = 1;
   return options;
 }

@@ -24,10 +24,7 @@ using test_common::Fields;
 using PartiboxLog = test_common::LogScratchDir;
 
 TEST_F(PartiboxLog, RowsPerBlockAndKeysShowInThem) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 7;
-  options.logPath = Path("partibox.csv");
+  platform::CommandLine options = test_common::SeededOptions(7, Path("partibox.csv"));
   // The periodic gas, blocks of 0.02 virtual seconds (20 steps); then a cooler
   // T, the pressure off, molecular dynamics; Esc, and no configuration file.
   const std::string script =
@@ -120,10 +117,7 @@ TEST_F(PartiboxLog, RefusesItsConfigurationFileAsALogName) {
 }
 
 TEST_F(PartiboxLog, TheMetadataHoldsTheWallsAndTheirChanges) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 8;
-  options.logPath = Path("walls.csv");
+  platform::CommandLine options = test_common::SeededOptions(8, Path("walls.csv"));
   const std::string script =
       "type Y\nline 0\nline 0\nline 16\nline\nline\nline 0.02\nwait 300\nkey x\nwait 300\nkey "
       "Esc\ntype N\n";
@@ -214,10 +208,7 @@ namespace {
 // The wall density D as asked (0.5), not the pi*D the walls use; in a comment
 // line of the log or in its side file, whichever holds the run's metadata.
 TEST_F(PartiboxLog, MetadataHoldsTheWallDensityAsAsked) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 3;
-  options.logPath = Path("partibox.csv");
+  platform::CommandLine options = test_common::SeededOptions(3, Path("partibox.csv"));
   const std::string script =
       "key n\nline 0\nline 10\nline 7.5\nline 0.5\nline 0\nwait 50\nkey Esc\ntype N\n";
   ASSERT_EQ(test_common::RunScript(script, partibox::Run, false, options), 0);

@@ -19,9 +19,7 @@ class PartiboxPace : public test_common::ScratchDir {
  protected:
   // The default gas (64 atoms, hard walls, T = 1, dt = 0.01), seeded, then the steps.
   int Run(const std::string& steps) {
-    platform::CommandLine options;
-    options.seedGiven = true;
-    options.seed = 2026;
+    platform::CommandLine options = test_common::SeededOptions(2026);
     return test_common::RunScript(
         "tick 0.000001\nkey n\nline 0\nline\nline\nline\nline 1\n" + steps, partibox::Run, false,
         options);

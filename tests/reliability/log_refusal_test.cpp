@@ -38,10 +38,7 @@ TEST_F(LogRefusal, EndsEveryProgramBeforeAnythingHappens) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::CloseScreen();
-    platform::CommandLine options;
-    options.seedGiven = true;
-    options.seed = 5;
-    options.logPath = c.log;
+    platform::CommandLine options = test_common::SeededOptions(5, c.log);
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     const int code = test_common::RunScript("line 2\n", c.run, true, options);

@@ -103,10 +103,7 @@ using test_common::ReadLines;
 using SpinlatLogRun = test_common::LogScratchDir;
 
 TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 99;
-  options.logPath = Path("spinlat.csv");
+  platform::CommandLine options = test_common::SeededOptions(99, Path("spinlat.csv"));
   // 27 x 27: a sweep is 729 attempts, about 23 looks at the keyboard.
   const std::string script = spinlat_test::PeriodicStart("27", "2.0", "") +
                              "wait 2300\nkey T\nwait 2300\nkey h\nwait 2300\nkey Esc\n";
@@ -161,10 +158,7 @@ TEST_F(SpinlatLogRun, RowsPerSweepAndAKeyShowsInThem) {
 // e = (-40 + (-2) x 25) / 25 = -3.6 and m = 1. On 5 x 5 a row follows every
 // batch of 32 attempts, and sweep counts the whole 25-attempt sweeps done.
 TEST_F(SpinlatLogRun, AFrozenLatticeLogsItsKnownStateAndWholeSweeps) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 5;
-  options.logPath = Path("frozen.csv");
+  platform::CommandLine options = test_common::SeededOptions(5, Path("frozen.csv"));
   options.logEvery = 1;
   const std::string script =
       "line 0\nline 5\nline 0.25\nline -2\nline 1\ntype -\ntype +\ntype +\ntype -\nline\nline\n"
@@ -209,10 +203,7 @@ namespace {
 // Near T = 0 from all +1 hardly a flip is taken; the key c jumps to Tc, where
 // about one attempt in ten is. Each row's fraction is of its own sweep only.
 TEST_F(SpinlatLogRun, AcceptedFractionIsOfTheSweepSinceThePreviousRow) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = 5;
-  options.logPath = Path("spinlat.csv");
+  platform::CommandLine options = test_common::SeededOptions(5, Path("spinlat.csv"));
   const std::string script =
       spinlat_test::PeriodicStart("32", "0.5", "1") + "wait 9600\nkey c\nwait 3200\nkey Esc\n";
   ASSERT_EQ(test_common::RunScript(script, spinlat::Run, false, options), 0);

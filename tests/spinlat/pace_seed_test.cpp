@@ -18,13 +18,6 @@ uint64_t LatticeSum() {
   return sum;
 }
 
-platform::CommandLine Seeded(uint64_t seed) {
-  platform::CommandLine options;
-  options.seedGiven = true;
-  options.seed = seed;
-  return options;
-}
-
 struct Outcome {
   int code;
   uint64_t lattice;
@@ -36,7 +29,7 @@ struct Outcome {
 Outcome RunSeeded(const std::string& script, uint64_t seed) {
   ::testing::internal::CaptureStdout();
   Outcome o{};
-  o.code = test_common::RunScript(script, spinlat::Run, true, Seeded(seed));
+  o.code = test_common::RunScript(script, spinlat::Run, true, test_common::SeededOptions(seed));
   o.out = ::testing::internal::GetCapturedStdout();
   o.lattice = LatticeSum();
   o.temperature = state.temperature;

@@ -1,13 +1,13 @@
 // The three browser engines the pages are tested in, each the system's own:
 // Chromium and Firefox (firefox-esr) through puppeteer-core, Chromium over
 // CDP and Firefox over WebDriver BiDi, and WebKit as WebKitGTK's MiniBrowser
-// under WebKitWebDriver on a private Xvfb display, through selenium-webdriver's
+// under WebKitWebDriver on a private Xvfb display (ports and display within
+// WEB_PORTS and WEB_DISPLAYS, ranges.mjs), through selenium-webdriver's
 // plain protocol client. None of them is ever downloaded: each is found on
 // PATH or named by a setting. A WebKit page gets the little of puppeteer's Page
 // that lib.mjs and the tests use, so one test runs in every engine.
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -15,6 +15,7 @@ import {Button, Key, Origin, WebDriver} from 'selenium-webdriver';
 import {Executor, HttpClient} from 'selenium-webdriver/http/index.js';
 
 import * as web from './lib.mjs';
+import {freePort, startXvfb, withPort} from './ranges.mjs';
 
 export const kEngines = ['chromium', 'firefox', 'webkit'];
 const kViewport = {width: 1400, height: 1200};  // CSS pixels: the canvas larger than 1x
@@ -46,34 +47,6 @@ export function webkitPaths() {
   }
   if (!browser) throw new Error('no WebKitGTK MiniBrowser (set WEBKIT_BROWSER)');
   return {driver, browser};
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const server = net.createServer();
-    server.on('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const {port} = server.address();
-      server.close(() => resolve(port));
-    });
-  });
-}
-
-// Resolves once `child` prints a line to fd 3 (Xvfb's -displayfd); its display number.
-function displayOf(child, timeoutMs) {
-  return new Promise((resolve, reject) => {
-    let text = '';
-    const timer = setTimeout(() => reject(new Error('Xvfb did not start')), timeoutMs);
-    child.on('error', e => reject(new Error(`no Xvfb: ${e.message}`)));
-    child.on('exit', code => reject(new Error(`Xvfb ended with ${code}`)));
-    child.stdio[3].on('data', chunk => {
-      text += chunk;
-      if (text.includes('\n')) {
-        clearTimeout(timer);
-        resolve(text.trim());
-      }
-    });
-  });
 }
 
 async function untilAnswers(url, timeoutMs) {
@@ -172,16 +145,23 @@ async function launchWebKit() {
   };
   process.once('exit', orphans);
   try {
-    xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1600x1400x24', '-nolisten', 'tcp'],
-                 {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
-    const display = await displayOf(xvfb, 10000);
-    const port = await freePort();
+    let display;
+    ({xvfb, display} = await startXvfb(['-screen', '0', '1600x1400x24', '-nolisten', 'tcp']));
     const env = {...process.env, DISPLAY: `:${display}`, GDK_BACKEND: 'x11'};
     delete env.WAYLAND_DISPLAY;
-    driverProcess = spawn(driverPath, [`--port=${port}`], {stdio: ['ignore', 'ignore', 'inherit'], env});
-    driverProcess.on('error', e => console.error(`${driverPath}: ${e.message}`));
-    const url = `http://127.0.0.1:${port}`;
-    await untilAnswers(`${url}/status`, 10000);
+    // The driver on a port of WEB_PORTS (any free one when unset), the next when it fails.
+    const url = await withPort(async port => {
+      port ||= await freePort();
+      driverProcess = spawn(driverPath, [`--port=${port}`], {stdio: ['ignore', 'ignore', 'inherit'], env});
+      driverProcess.on('error', e => console.error(`${driverPath}: ${e.message}`));
+      try {
+        await untilAnswers(`http://127.0.0.1:${port}/status`, 10000);
+      } catch (e) {
+        await stop(driverProcess);
+        throw e;
+      }
+      return `http://127.0.0.1:${port}`;
+    });
     // A plain protocol client: the driver is there already, so nothing looks for one.
     driver = await WebDriver.createSession(new Executor(new HttpClient(url)), {
       browserName: 'MiniBrowser',
@@ -203,12 +183,12 @@ async function launchWebKit() {
 
 async function launchFirefox() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-firefox-'));
-  const browser = await puppeteer.launch({
+  const browser = await withPort(port => puppeteer.launch({
     browser: 'firefox', protocol: 'webDriverBiDi', executablePath: firefoxPath(), headless: true,
-    userDataDir: profile,
+    userDataDir: profile, args: [`--remote-debugging-port=${port}`],
     // A tab in the background keeps running at full speed.
     extraPrefsFirefox: {'dom.min_background_timeout_value': 4, 'dom.timeout.enable_budget_timer_throttling': false},
-  });
+  }));
   return puppeteerEngine('firefox', browser, profile);
 }
 

@@ -10,6 +10,8 @@ import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
 import puppeteer from 'puppeteer-core';
 
+import {listenInRange, withPort} from './ranges.mjs';
+
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const siteDir = process.env.WEB_SITE || path.join(root, 'build/web/site');
 export const runnerPath = process.env.RUNNER || path.join(root, 'build/release/tools/runner');
@@ -18,7 +20,7 @@ export const kWidth = 640, kHeight = 480;
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
                 '.css': 'text/css'};
 
-// Serves dir on 127.0.0.1 at a free port; resolves to {url, close}.
+// Serves dir on 127.0.0.1 at a free port (of WEB_PORTS); resolves to {url, close}.
 export function serve(dir = siteDir) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -30,10 +32,10 @@ export function serve(dir = siteDir) {
     response.writeHead(200, {'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream'});
     fs.createReadStream(file).pipe(response);
   });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve({
-    url: `http://127.0.0.1:${server.address().port}`,
+  return listenInRange(server).then(port => ({
+    url: `http://127.0.0.1:${port}`,
     close: () => new Promise(done => server.close(done)),
-  })));
+  }));
 }
 
 // Chromium from PATH (or $CHROMIUM); never a downloaded one.
@@ -52,7 +54,9 @@ export async function launch(userDataDir) {
                 // A tab in the background keeps running at full speed.
                 '--disable-background-timer-throttling', '--disable-renderer-backgrounding'];
   if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
-  return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, userDataDir});
+  // The DevTools port of WEB_PORTS (0: any, as puppeteer's own default).
+  return withPort(port => puppeteer.launch({executablePath: chromiumPath(), headless: true,
+                                            args: [...args, `--remote-debugging-port=${port}`], userDataDir}));
 }
 
 // For one test file: the site served and Chromium on a fresh profile (the

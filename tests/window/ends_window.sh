@@ -3,14 +3,8 @@
 # stays on the text screen (and in the transcript), the title asks for a key,
 # and the key ends the program with its usual exit code.
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: ends_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
-
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-window_start_display
-export SDL_AUDIODRIVER=dummy
+window_begin "$@"
 
 # program | first line on stdout to wait for | keys, one by one | message | exit code
 ends=(

@@ -3,15 +3,9 @@
 # right-click to start, switch the potential, type a pressure at the prompt,
 # Enter for the plot, Esc back to the particles, Esc to end with code 0.
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: ensembox_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-
-window_start_display
-export SDL_AUDIODRIVER=dummy
 window_start_program "$work" "$build/ensembox/ensembox"
 window_find ensembox
 sleep 0.5

@@ -5,19 +5,15 @@
 # and placed for the size the window really has (its white frame at the
 # corners, clicks landing on screen pixels); Ctrl+D gives the whole window to
 # the picture and back. Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: fullscreen_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+export WINDOW_SCREEN=1920x1080x24
+wm_pid=""
+WINDOW_AT_EXIT='[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null'
+window_begin "$@"
 
 demo=$build/tools/window_demo
 pixel_tool=$build/tools/window_pixel
 [[ -x "$pixel_tool" ]] || window_fail "no $pixel_tool (Xlib missing?)"
-work=$(mktemp -d)
-wm_pid=""
-trap '[[ -n "$wm_pid" ]] && kill "$wm_pid" 2>/dev/null; window_cleanup; rm -rf "$work"' EXIT
-
-export WINDOW_SCREEN=1920x1080x24
-window_start_display
 
 size() { xdotool getwindowgeometry "$WINDOW_ID" | sed -n 's/^ *Geometry: //p'; }
 wait_size() {  # WxH: the window has that size (the resize events may lag)

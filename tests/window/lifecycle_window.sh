@@ -6,16 +6,11 @@
 # through its orderly path with exit code 0, in time; partibox asks its exit
 # question (answered N: no configuration file).
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: lifecycle_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 export WINDOW_CLOSER="$build/tools/window_close"
 [[ -x "$WINDOW_CLOSER" ]] || window_fail "no $WINDOW_CLOSER (needs libx11-dev)"
 
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-window_start_display
-export SDL_AUDIODRIVER=dummy
 root_window=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 
 run_dir=""

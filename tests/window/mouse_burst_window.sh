@@ -3,14 +3,10 @@
 # the program as 200 clicks, a quick right click after a move is one right
 # click, and the keypad's Delete with Num Lock off is Delete.
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: mouse_burst_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 
 demo=$build/tools/window_demo
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-window_start_display
 
 window_start_program "$work" "$demo"
 window_find window_demo

@@ -4,15 +4,9 @@
 # follows, and none of them reaches the program: frozen with Space, whose next
 # key would resume it (and Up would also raise the field), the picture stays
 # as it was. Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: pace_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-
-window_start_display
-export SDL_AUDIODRIVER=dummy
 window_start_program "$work" "$build/spinlat/spinlat"
 window_find spinlat
 window_wait_for_text "$work/stdout.txt" "select boundary conditions:"

@@ -4,15 +4,8 @@
 # starts from that file (initial condition 6) and saves it again; a third,
 # without the file, keeps its message in the window until a key.
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: partibox_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
-
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-
-window_start_display
-export SDL_AUDIODRIVER=dummy
+window_begin "$@"
 
 start() {  # a run in $work, which keeps partibox.dup between runs
   window_start_program "$work" "$build/partibox/partibox"

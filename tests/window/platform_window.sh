@@ -3,16 +3,11 @@
 # stdout, Print Screen and F12 save the picture, the mouse maps into screen pixels in
 # a resized window, a key ends the program with 0, and the close button ends
 # it in order too. Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: platform_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 
 demo=$build/tools/window_demo
 export WINDOW_CLOSER=$build/tools/window_close
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-
-window_start_display
 
 # Answer, graphics, screenshot, a key, as the programs run: the window on the
 # main thread, the program beside it.

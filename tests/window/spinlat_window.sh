@@ -2,15 +2,9 @@
 # spinlat in a real window under Xvfb: the default answers, a few command keys
 # while the lattice runs, then Esc; the exit code must be 0.
 # Argument 1: the build directory.
-set -uo pipefail
-build=$(cd "${1:?usage: spinlat_window.sh BUILD_DIR}" && pwd)
 source "$(dirname "$0")/lib/window.bash"
+window_begin "$@"
 
-work=$(mktemp -d)
-trap 'window_cleanup; rm -rf "$work"' EXIT
-
-window_start_display
-export SDL_AUDIODRIVER=dummy
 window_start_program "$work" "$build/spinlat/spinlat"
 window_find spinlat
 window_wait_for_text "$work/stdout.txt" "select boundary conditions:"

@@ -3,6 +3,10 @@
 # message when something does not come in time. Xvfb and the programs started
 # here are always stopped when the test ends.
 #
+#   window_begin BUILD_DIR               the start every test shares: BUILD_DIR (argument 1)
+#                                        as $build, a scratch directory $work removed at the
+#                                        end (after the commands of $WINDOW_AT_EXIT), SDL's
+#                                        sound off, then window_start_display
 #   window_start_display                 Xvfb on a free display; exports DISPLAY
 #                                        (WINDOW_DISPLAYS=FIRST-LAST picks the range, 90-399;
 #                                        WINDOW_SCREEN its size, 1280x1024x24)
@@ -22,6 +26,8 @@
 #   window_wait_for_text FILE TEXT [S]   waits until FILE contains TEXT
 #   window_fail MESSAGE                  ends the test as failed, after the tail
 #                                        of the last program's stdout and stderr
+
+set -uo pipefail
 
 WINDOW_XVFB_PID=""
 WINDOW_PID=""
@@ -52,6 +58,16 @@ window_cleanup() {
   WINDOW_XVFB_PID=""
 }
 trap window_cleanup EXIT
+
+WINDOW_AT_EXIT=""
+window_begin() {
+  [[ $# -ge 1 && -d "$1" ]] || { echo "usage: $(basename "$0") BUILD_DIR" >&2; exit 2; }
+  build=$(cd "$1" && pwd)
+  work=$(mktemp -d)
+  trap 'eval "$WINDOW_AT_EXIT"; window_cleanup; rm -rf "$work"' EXIT
+  export SDL_AUDIODRIVER=dummy
+  window_start_display
+}
 
 window_start_display() {
   command -v Xvfb >/dev/null || window_fail "Xvfb is not installed (scripts/setup --test)"
