@@ -11,12 +11,10 @@ set -euo pipefail
 source "$(dirname "$0")/common.sh"
 start_experiment "$@"
 
-# Iterations at each pressure: a bar needs at least 400 tau_int of rows, and
-# the dilute gas and the dense fluid relax slowest.
 if ((quick)); then
   pressures="2.0"; iterations=8000000
 else
-  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=24000000
+  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=8000000
 fi
 
 # One click per disk: columns and rows 36 pixels (3 diameters) apart about the centre.
