@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # check_experiment.sh BUILD_DIR NAME: runs docs/experiments/NAME.sh --quick on
-# the runner of BUILD_DIR and checks its result against the reference.
+# the runner of BUILD_DIR, checks its result against the reference, and checks
+# that it prints what docs/experiments.md quotes for it.
 set -euo pipefail
 build=$1
 name=$2
@@ -43,3 +44,21 @@ case $name in
     ;;
   *) echo "unknown experiment $name" >&2; exit 2 ;;
 esac
+
+# The doc quotes the quick run's lines in the fenced block after the line
+# "<!-- quick output: NAME -->"; a change of results must change the doc too.
+doc="$root/docs/experiments.md"
+awk -v mark="<!-- quick output: $name -->" '
+  $0 == mark { marked = 1; next }
+  marked && /^```/ { if (inside) { done = 1; exit } inside = 1; next }
+  inside { print }
+  END { exit done ? 0 : 1 }' "$doc" > "$out/quoted.txt" || {
+  echo "docs/experiments.md quotes no quick output for $name (a \"<!-- quick output: $name -->\" line and a fenced block)" >&2
+  exit 1
+}
+grep -v '^plot: ' "$out/output.txt" > "$out/printed.txt" || true
+if ! diff -u --label "quoted in docs/experiments.md" --label "printed by $name.sh --quick" "$out/quoted.txt" "$out/printed.txt"; then
+  echo "the quick run no longer prints what docs/experiments.md quotes: run docs/experiments/$name.sh --quick and update the doc (its tables too, by the full run)" >&2
+  exit 1
+fi
+echo "the quick run prints what docs/experiments.md quotes"
