@@ -62,7 +62,7 @@ struct LatticeState {
   int16_t graphMode;
   int16_t legendX;
   int16_t legendY;
-  // Derived by ApplyParameters for the attempt loop: a flip is accepted when
+  // Derived by BuildAcceptance for the attempt loop: a flip is accepted when
   // a uniform 32-bit integer lies below the threshold (2^32 = always).
   uint64_t acceptThreshold[3][13];
   // Upper-left pixel of cell index i - 1 (i = 0..L+1), across and down.
