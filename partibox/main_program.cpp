@@ -151,21 +151,21 @@ void AskCellQuestions(long double sizeFactor) {
 
 void StartGraphics() {
   SimulationState& s = state;
-  s.graphDriver = 0;
-  promptio::InitGraph(s.graphDriver, s.graphMode, "");
+  view.graphDriver = 0;
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   if (promptio::GraphResult() < 0) {
     std::fprintf(stderr, "partibox: the graphics screen could not be started\n");
     platform::EndProgram(1);
   }
   platform::SetQuitHandler(QuitRequested);
-  promptio::GetAspectRatio(s.aspectX, s.aspectY);
-  s.scaleY = static_cast<float>(double(promptio::GetMaxY()) / s.startBoxSize);
-  s.scaleX = static_cast<float>(double(s.aspectY) * s.scaleY / s.aspectX);
+  promptio::GetAspectRatio(view.aspectX, view.aspectY);
+  view.scaleY = static_cast<float>(double(promptio::GetMaxY()) / s.startBoxSize);
+  view.scaleX = static_cast<float>(double(view.aspectY) * view.scaleY / view.aspectX);
   // Radius of a circle about one length unit across, at most the screen's height.
-  double radius = std::trunc(double(s.scaleX) / 2);
+  double radius = std::trunc(double(view.scaleX) / 2);
   if (!(radius < promptio::GetMaxY())) radius = promptio::GetMaxY();
-  s.defaultAtomRadius = static_cast<int32_t>(radius);
-  s.atomRadius = static_cast<int16_t>(s.defaultAtomRadius);
+  view.defaultAtomRadius = static_cast<int32_t>(radius);
+  view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
 }
 
 void StartUp() {
@@ -201,7 +201,7 @@ void StartUp() {
   s.samplingInterval = interval >= 0 ? interval : 0;
   for (WallEntry& wall : s.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
   s.gravity = 0;
-  s.trailColour = 0;
+  view.trailColour = 0;
   BuildInitialConfiguration(s.initialCondition);
   StartGraphics();
   ComputePixelPositions();
@@ -228,14 +228,14 @@ void DrawStepCounter(int k) {
   SimulationState& s = state;
   for (;;) {
     s.blockStartTime = s.clockTime;
-    if (s.trailColour > 15) s.trailColour = 0;
-    if (s.trailColour < 0) s.trailColour = 15;
+    if (view.trailColour > 15) view.trailColour = 0;
+    if (view.trailColour < 0) view.trailColour = 15;
     StartBlock();
     const int steps = s.stepsPerBlock;
     // A block holds one method: a switch starts it afresh.
     bool blockMd = s.mdMode, blockNvt = s.nvtMode;
     for (int k = 1; k <= steps; ++k) {
-      if (!s.quietMode) DrawStepCounter(k);
+      if (!view.quietMode) DrawStepCounter(k);
       if (s.mdMode) {
         const float dt = s.timeStep;
         MolecularDynamicsStep();
@@ -246,7 +246,7 @@ void DrawStepCounter(int k) {
       }
       FoldIntoBox();
       HandleKeys();
-      s.trailOn = s.trailColour != 15;
+      view.trailOn = view.trailColour != 15;
       if (s.mdMode != blockMd || s.nvtMode != blockNvt) {
         blockMd = s.mdMode;
         blockNvt = s.nvtMode;
@@ -281,6 +281,7 @@ namespace {
 
 void ResetRun() {
   state = SimulationState();
+  view = View();
   SetFailureHandler(ShowFailurePanel);
   SetMoveHandler(RedrawMovedAtom);
 }

@@ -8,6 +8,7 @@
 
 #include "ensembox/engine/state.h"
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 #include "spinlat/engine/lattice.h"
 
 namespace state_report {
@@ -60,8 +61,8 @@ inline std::string CheckPartibox() {
                {"displacement", s.displacement},
                {"samplingInterval", s.samplingInterval},
                {"demonEnergy", s.demonEnergy},
-               {"scaleX", s.scaleX},
-               {"scaleY", s.scaleY},
+               {"scaleX", partibox::view.scaleX},
+               {"scaleY", partibox::view.scaleY},
                {"kineticTemperature", s.kineticTemperature},
                {"blockAverage", s.blockAverage},
                {"acceptanceRatio", s.acceptanceRatio},

@@ -59,9 +59,9 @@ void DrawVelocities();
 // keepVariance scales what is left by sqrt(N/(N-1)), so that drawn velocities
 // keep the variance they were drawn with.
 void RemoveDrift(bool keepVariance);
-// What the program does when atom i has moved on the drawn screen (its
-// redraw); called for each accepted move and each moved atom of a step, never
-// in quiet mode.
+// What the program does when atom i has moved (its redraw, which the screens
+// skip while nothing is shown); called for each accepted move and each moved
+// atom of a step.
 using MoveHandler = void (*)(int i);
 // Installs the move handler; nullptr moves the atoms unshown.
 void SetMoveHandler(MoveHandler handler);

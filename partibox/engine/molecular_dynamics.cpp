@@ -486,7 +486,7 @@ void MolecularDynamicsStep() {
     sum += q;
     if (q > largest) largest = q;
     s.atomPos[i] = {px, py};
-    if (!s.quietMode) ReportMove(i);
+    ReportMove(i);
   }
 
   ControlTimeStep(largest, dt);

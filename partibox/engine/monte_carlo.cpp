@@ -159,7 +159,7 @@ void MonteCarloSweep() {
       if (!s.nvtMode) s.demonEnergy = static_cast<float>(double(s.demonEnergy) - change);
       ++s.acceptedMoves;
       s.atomPos[i] = s.trialPos;
-      if (!s.quietMode) ReportMove(i);
+      ReportMove(i);
       if (s.displacementMode == 3) {
         s.adaptiveDisplacement = static_cast<float>(s.adaptiveDisplacement *
                                                     (1 + 0.001 * (1 - double(s.targetAcceptance))));

@@ -1,5 +1,5 @@
-// The one global record of partibox: parameters, modes, the atom arrays and
-// the block results. Every routine of the engine and the screens works on it.
+// The simulation's record of partibox: parameters, modes, the atom arrays and
+// the block results (what only the screens keep is in their view record).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,6 @@ constexpr int maxAtoms = 1000;  // capacity of every atom array (indices 1..maxA
 
 struct Vec2 {
   float x, y;
-};
-struct Pixel2 {
-  int16_t x, y;
 };
 
 // A law of one real argument: a wall's distance, or a pair's squared distance.
@@ -36,7 +33,6 @@ struct SimulationState {
   bool autoTimeStep = false;
   float adaptiveTimeStep = 0.01f;
   float pressure = 0.0f;
-  bool quietMode = false;
 
   // Set by the start-up and changed by commands.
   uint8_t boundaryCondition = 0;  // 0 hard walls, 1 slit pore, 2 periodic
@@ -56,19 +52,11 @@ struct SimulationState {
   float samplingInterval = 0.0f;  // seconds
   int16_t stepsPerBlock = 1;
   float demonEnergy = 0.0f;
-  int16_t trailColour = 0;
-  bool trailOn = true;
-  int16_t graphDriver = 0, graphMode = 0;
-  uint16_t aspectX = 0, aspectY = 0;
-  float scaleX = 0.0f, scaleY = 0.0f;  // pixels per length unit
-  int32_t defaultAtomRadius = 0;
-  int16_t atomRadius = 0;
 
   // Atom arrays, indexed 1..atomCount (entry 0 unused).
   Vec2 atomPos[maxAtoms + 1] = {};
   Vec2 atomVel[maxAtoms + 1] = {};
   Vec2 atomForce[maxAtoms + 1] = {};
-  Pixel2 screenPos[maxAtoms + 1] = {};
 
   // Working values of the engine.
   Vec2 movingPos = {};
@@ -86,10 +74,6 @@ struct SimulationState {
   double dynamicsTime = 0.0;  // their simulated time, the sum of their time steps
   float clockTime = 0.0f;     // seconds of the day
   float blockStartTime = 0.0f;
-
-  // The display's own pixel coordinates: panel edge and next legend row.
-  int16_t panelX = 0;
-  int16_t panelY = 0;
 };
 
 // The one instance; Run() resets it to the start values above.

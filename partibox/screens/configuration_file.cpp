@@ -424,7 +424,7 @@ void ReadConfiguration() {
 void ExitProgram() {
   if (exitQuestionOpen) platform::EndProgram(0);  // a second way out while asked
   ExitQuestionGuard guard;
-  if (!state.quietMode) promptio::CloseGraph();
+  if (!view.quietMode) promptio::CloseGraph();
   if (promptio::Confirm("write configuration to file PARTIBOX.DUP")) {
     std::string error;
     if (!WriteConfiguration(configurationFileName, &error)) FailWith(error);

@@ -65,13 +65,13 @@ int NeighbourCount(int i) {
 }
 
 void CountNeighbours() {
-  if (!state.quietMode) {
+  if (!view.quietMode) {
     promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
     promptio::SetFillStyle(promptio::SolidFill, 0);
     for (int i = 1; i <= state.atomCount; ++i) {
       const int count = NeighbourCount(i);
-      const int px = static_cast<int>(std::lround(double(state.atomPos[i].x) * state.scaleX)) - 4;
-      const int py = static_cast<int>(std::lround(double(state.atomPos[i].y) * state.scaleY)) - 4;
+      const int px = static_cast<int>(std::lround(double(state.atomPos[i].x) * view.scaleX)) - 4;
+      const int py = static_cast<int>(std::lround(double(state.atomPos[i].y) * view.scaleY)) - 4;
       const char mark[2] = {count >= 10 ? ':' : static_cast<char>('0' + count), '\0'};
       promptio::SetColor(neighbourColours[count >= 10 ? 10 : count]);
       promptio::Bar(px, py, px + 8, py + 8);

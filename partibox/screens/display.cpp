@@ -11,6 +11,8 @@
 
 namespace partibox {
 
+View view;
+
 namespace {
 
 constexpr double minTemperature = 0.000951337;
@@ -20,8 +22,8 @@ constexpr int legendSpacing = 25;  // pixels from one legend entry to the next
 // Pascal-style Round: halves away from zero.
 int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
-int CellWidth() { return RoundToInt(double(state.scaleX) * double(state.boxSize)); }
-int CellHeight() { return RoundToInt(double(state.scaleY) * double(state.boxSize)); }
+int CellWidth() { return RoundToInt(double(view.scaleX) * double(state.boxSize)); }
+int CellHeight() { return RoundToInt(double(view.scaleY) * double(state.boxSize)); }
 
 bool IsAttractive(int wall) { return state.wallTable[wall].potential == AttractiveWallPotential; }
 
@@ -56,21 +58,21 @@ constexpr LegendEntry legend[] = {
 }  // namespace
 
 void SetCellViewport() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetViewPort(1, 1, CellWidth() - 1, CellHeight() - 1, true);
 }
 
 void SetFullViewport() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetViewPort(0, 0, promptio::GetMaxX(), promptio::GetMaxY(), false);
 }
 
 void ComputePixelPositions() {
   for (int i = 1; i <= state.atomCount; ++i) {
-    state.screenPos[i].x =
-        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * state.scaleX));
-    state.screenPos[i].y =
-        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * state.scaleY));
+    view.screenPos[i].x =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * view.scaleX));
+    view.screenPos[i].y =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * view.scaleY));
   }
 }
 
@@ -81,25 +83,26 @@ int16_t ToPixel(double v) {
 }
 
 void RedrawMovedAtom(int i) {
-  if (state.trailOn) {
-    promptio::SetColor(state.trailColour);
-    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  if (view.quietMode) return;  // the pixels follow when graphics comes back
+  if (view.trailOn) {
+    promptio::SetColor(view.trailColour);
+    promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
   }
   promptio::SetColor(15);
-  state.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * state.scaleX);
-  state.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * state.scaleY);
-  promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  view.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * view.scaleX);
+  view.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * view.scaleY);
+  promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
 }
 
 void DrawAtoms() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetColor(15);
   for (int i = 1; i <= state.atomCount; ++i)
-    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+    promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
 }
 
 void DrawWalls() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   SetFullViewport();
   const int w = CellWidth(), h = CellHeight();
   const int bc = state.boundaryCondition;
@@ -153,32 +156,32 @@ std::string StatusValueText(double value, int room) {
 }
 
 void ShowValue(const char* label, double value, int colour, int row) {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   char text[400];  // room for the widest fixed-point single
   const int room =
-      (promptio::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
+      (promptio::GetMaxX() + 1 - view.panelX) / panelCharWidth - int(std::strlen(label));
   FormatStatusRow(text, sizeof text, label, value, room);
   const int y = row * rowHeight;
   promptio::SetColor(colour);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
-  promptio::Bar(state.panelX, y, promptio::GetMaxX(), y + 15);
-  promptio::OutTextXY(state.panelX, y, text);
+  promptio::Bar(view.panelX, y, promptio::GetMaxX(), y + 15);
+  promptio::OutTextXY(view.panelX, y, text);
 }
 
 void ShowLegendEntry(const char* keys, const char* meaning) {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetColor(14);
-  promptio::OutTextXY(state.panelX, state.panelY, keys);
+  promptio::OutTextXY(view.panelX, view.panelY, keys);
   promptio::SetColor(11);
-  promptio::OutTextXY(state.panelX, state.panelY + 10, meaning);
-  state.panelY = static_cast<int16_t>(state.panelY + legendSpacing);
+  promptio::OutTextXY(view.panelX, view.panelY + 10, meaning);
+  view.panelY = static_cast<int16_t>(view.panelY + legendSpacing);
 }
 
 void ChangeGravity(double step) {
   if (state.boundaryCondition == 2) return;  // no walls, no gravity
   state.gravity = static_cast<float>(double(state.gravity) + step);
   if (std::fabs(double(state.gravity)) < 0.001) state.gravity = 0.0f;
-  state.panelY = 40;
+  view.panelY = 40;
   SetFullViewport();
   ShowValue(" g=", state.gravity, 15, 3);
 }
@@ -224,14 +227,14 @@ void ShowStatus(bool withMeasurements) {
 }
 
 void Redraw() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   SetFullViewport();
   promptio::ClearViewPort();
   promptio::SetFillStyle(promptio::SolidFill, 0);
   DrawWalls();
   promptio::SetColor(15);
-  state.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
-  state.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
+  view.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
+  view.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
   const uint8_t bit =
       static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
@@ -239,8 +242,8 @@ void Redraw() {
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);
   ShowStatus(false);
-  state.trailOn = !state.mdMode;
-  if (state.trailOn) DrawAtoms();
+  view.trailOn = !state.mdMode;
+  if (view.trailOn) DrawAtoms();
 }
 
 }  // namespace partibox

@@ -61,21 +61,21 @@ constexpr HotKeyLine hotKeyLines[] = {
 }  // namespace
 
 void ShowHelpLine(const char* text) {
-  if (!state.quietMode) promptio::OutTextXY(3, state.panelY, text);
-  state.panelY = static_cast<int16_t>(state.panelY + helpLineSpacing);
+  if (!view.quietMode) promptio::OutTextXY(3, view.panelY, text);
+  view.panelY = static_cast<int16_t>(view.panelY + helpLineSpacing);
 }
 
 void ShowHelp() {
-  if (!state.quietMode) {
+  if (!view.quietMode) {
     promptio::ClearViewPort();
-    state.panelY = 2;
+    view.panelY = 2;
     promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
     promptio::SetColor(10);
     ShowHelpLine("SYMBOLS");
     promptio::SetColor(15);
     for (const char* line : symbolLines) ShowHelpLine(line);
 
-    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    view.panelY = static_cast<int16_t>(view.panelY + helpSectionGap);
     promptio::SetColor(10);
     ShowHelpLine("HOTKEYS");
     promptio::SetColor(15);
@@ -84,7 +84,7 @@ void ShowHelp() {
     for (const HotKeyLine& line : hotKeyLines)
       if (line.shownFor & bit) ShowHelpLine(line.text);
 
-    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    view.panelY = static_cast<int16_t>(view.panelY + helpSectionGap);
     promptio::SetColor(13);
     ShowHelpLine("...press any key");
   }

@@ -23,7 +23,7 @@ int NextKey() { return static_cast<unsigned char>(promptio::ReadKey()); }
 // Nothing is drawn in quiet mode, so there is nothing to pace: full speed
 // until it ends.
 void EnterQuietMode() {
-  state.quietMode = true;
+  view.quietMode = true;
   platform::HoldFullSpeed(true);
   promptio::CloseGraph();
   promptio::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
@@ -32,9 +32,9 @@ void EnterQuietMode() {
 }
 
 void LeaveQuietMode() {
-  state.quietMode = false;
+  view.quietMode = false;
   platform::HoldFullSpeed(false);
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   ComputePixelPositions();
   Redraw();
 }
@@ -75,7 +75,7 @@ void StepDisplacementMode(int direction) {
 
 // c: white -> black -> blue -> white; C the other way; other colours stay.
 void CycleTrailColour(bool forwards) {
-  int16_t& c = state.trailColour;
+  int16_t& c = view.trailColour;
   if (forwards)
     c = c == 15 ? 0 : c == 0 ? 1 : c == 1 ? 15 : c;
   else
@@ -164,11 +164,11 @@ void RunCommand(int key) {
       CycleTrailColour(false);
       break;
     case 's':
-      state.atomRadius = static_cast<int16_t>(state.atomRadius * 4 / 5);
+      view.atomRadius = static_cast<int16_t>(view.atomRadius * 4 / 5);
       Redraw();
       break;
     case 'S':
-      state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
+      view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
       Redraw();
       break;
     case 'l':
@@ -224,7 +224,7 @@ int WaitForKey() {
 }
 
 void HandleKeys() {
-  if (state.quietMode) {
+  if (view.quietMode) {
     if (!promptio::KeyPressed()) return;
     if (WaitForKey() == platform::kKeyEscape) ExitProgram();
     LeaveQuietMode();

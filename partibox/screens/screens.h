@@ -5,6 +5,7 @@
 #include <string>
 
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 
 namespace partibox {
 

@@ -12,6 +12,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 
 namespace {
 
@@ -69,8 +70,9 @@ uint32_t Bits(float v) {
 // the side apart and one on top of another (from 12 atoms on).
 void SetUpGas(int bc, int n) {
   state = SimulationState();
+  view = View();
   SetFailureHandler(nullptr);
-  state.quietMode = true;
+  view.quietMode = true;
   state.boundaryCondition = static_cast<uint8_t>(bc);
   state.boxSize = 30.0f;
   state.halfBox = 15.0f;

@@ -23,8 +23,9 @@ inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> 
                       float density = 2.0f) {
   using namespace partibox;
   state = SimulationState();
+  view = View();
   SetFailureHandler(ShowFailurePanel);
-  state.quietMode = true;
+  view.quietMode = true;
   state.boundaryCondition = static_cast<uint8_t>(bc);
   state.boxSize = side;
   state.halfBox = side / 2;
@@ -36,7 +37,7 @@ inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> 
   for (const Vec2& a : atoms) state.atomPos[++i] = a;
   state.nvtMode = true;
   state.temperature = 1;
-  state.trailOn = false;
+  view.trailOn = false;
 }
 
 // Potential energy: pairs at the nearest image along periodic axes, the walls
