@@ -20,15 +20,6 @@ SimulationState state;
 namespace {
 
 constexpr int counterColour = 9;
-// The program's own pace, as levels of polls per frame (one poll per sweep or
-// step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
-// gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
-// speed 1.25) one diameter in a third of a second at dt = 0.01 (docs/window.md).
-// A gas atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second
-// the gas shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
-constexpr int monteCarloPace = 0;
-constexpr int gasMonteCarloPace = -2;
-constexpr int dynamicsPace = 2;
 
 uint64_t seedInUse = 0;
 
@@ -269,15 +260,6 @@ void DrawStepCounter(int k) {
     }
   }
 }
-
-}  // namespace
-
-void FollowMethodPace() {
-  const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
-  platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
-}
-
-namespace {
 
 void ResetRun() {
   state = SimulationState();

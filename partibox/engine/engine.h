@@ -84,6 +84,12 @@ void FoldIntoBox();
 double FoldByRemainder(double v, double side);
 // Virial pressure of the present configuration into state.pressure.
 void VirialPressure();
+// Moves every atom by dx right and dy up the screen, wrapping around the cell.
+void ShiftConfiguration(double dx, double dy);
+// New box side (bounded by the start side and density 3), atoms scaled with it.
+void RescaleBox(double side);
+// Number of atoms within the neighbour range of atom i (1-based).
+int NeighbourCount(int i);
 
 // Block length for the next block: the factor interval / (elapsed + 0.01 s)
 // clamped to 0.5..2, rounded half to even, kept within 1..32767.

@@ -93,15 +93,19 @@ void HandleCursorKey(int scan) {
   switch (scan) {
     case platform::scan::kUp:
       ShiftConfiguration(0.0, vertical);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kDown:
       ShiftConfiguration(0.0, -vertical);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kLeft:
       ShiftConfiguration(-horizontal, 0.0);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kRight:
       ShiftConfiguration(horizontal, 0.0);
+      ShowMovedConfiguration();
       break;
     default:
       break;  // other extended keys are ignored
@@ -174,14 +178,17 @@ void RunCommand(int key) {
     case 'l':
     case 'b':
       RescaleBox(double(state.boxSize) / boxFactor);
+      ShowMovedConfiguration();
       break;
     case 'L':
     case 'B':
       RescaleBox(double(state.boxSize) * boxFactor);
+      ShowMovedConfiguration();
       break;
     case 'o':
     case 'O':
       RescaleBox(state.startBoxSize);
+      ShowMovedConfiguration();
       break;
     case 'p':
     case 'P':

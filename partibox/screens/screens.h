@@ -9,7 +9,10 @@
 
 namespace partibox {
 
-// ---- the program ----
+// ---- the pace ----
+// The program's own pace for Monte Carlo, as a level of polls per frame (one
+// poll per sweep): 2^0 gives 60 sweeps a second.
+constexpr int monteCarloPace = 0;
 // Sets the program's own pace to that of the method (Monte Carlo or dynamics);
 // a pace fixed by the command line or a chord stays.
 void FollowMethodPace();
@@ -81,14 +84,11 @@ void RemoveStaleTemporaries(const char* path);
 bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error);
 
 // ---- configuration moves and measurements ----
-// Moves every atom by dx right and dy up the screen, wrapping around the cell.
-void ShiftConfiguration(double dx, double dy);
-// New box side (bounded by the start side and density 3), atoms scaled with it.
-void RescaleBox(double side);
+// The pixels of every atom from its position and the screen drawn again,
+// after a shift of the configuration or a new box.
+void ShowMovedConfiguration();
 // Each atom's neighbour count as a coloured digit; waits for a key.
 void CountNeighbours();
-// Number of atoms within the neighbour range of atom i (1-based).
-int NeighbourCount(int i);
 // Switches the virial pressure on and off; greys the value when off.
 void TogglePressure();
 
