@@ -1,5 +1,5 @@
-// The configuration file partibox.dup (parameters and positions of a run) and
-// the program's one orderly way out.
+// The configuration file partibox.dup (parameters and positions of a run):
+// its text both ways, the atomic save and the start-up's read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -251,14 +251,6 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
   return true;
 }
 
-// Marks the exit question as open, so that a window close while it is asked
-// ends the program instead of asking again.
-bool exitQuestionOpen = false;
-struct ExitQuestionGuard {
-  ExitQuestionGuard() { exitQuestionOpen = true; }
-  ~ExitQuestionGuard() { exitQuestionOpen = false; }
-};
-
 }  // namespace
 
 std::string FormatConfiguration() {
@@ -421,15 +413,9 @@ void ReadConfiguration() {
   if (!LoadConfiguration(configurationFileName, &error)) FailWith(error);
 }
 
-void ExitProgram() {
-  if (exitQuestionOpen) platform::EndProgram(0);  // a second way out while asked
-  ExitQuestionGuard guard;
-  if (!view.quietMode) promptio::CloseGraph();
-  if (promptio::Confirm("write configuration to file PARTIBOX.DUP")) {
-    std::string error;
-    if (!WriteConfiguration(configurationFileName, &error)) FailWith(error);
-  }
-  platform::EndProgram(0);
+void SaveConfiguration() {
+  std::string error;
+  if (!WriteConfiguration(configurationFileName, &error)) FailWith(error);
 }
 
 }  // namespace partibox

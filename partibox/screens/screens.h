@@ -68,6 +68,9 @@ constexpr const char* configurationFileName = "partibox.dup";
 // Start-up with initial condition 6: the state from the configuration file;
 // a missing or malformed file ends the program with a message.
 void ReadConfiguration();
+// The exit's save: the configuration file written, or the program ended with
+// the reason (code 1).
+void SaveConfiguration();
 // Text of the configuration file for the present state (CRLF line ends).
 std::string FormatConfiguration();
 // Writes the configuration file atomically (temporary file, then rename);
