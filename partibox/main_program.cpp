@@ -34,9 +34,9 @@ struct StartDefaults {
   int16_t atomCount;
   bool pressureOn;
 };
-constexpr StartDefaults gasDefaults{1.0L, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
-constexpr StartDefaults dropDefaults{0.9L, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
-constexpr StartDefaults crystalDefaults{0.8L, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+constexpr StartDefaults gasDefaults{1.0L, kUnitStep, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
+constexpr StartDefaults dropDefaults{0.9L, kAdaptedStep, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
+constexpr StartDefaults crystalDefaults{0.8L, kAdaptedStep, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock() {
@@ -127,7 +127,7 @@ void AskCellQuestions(long double sizeFactor) {
   do {
     s.boxSize = static_cast<float>(promptio::ReadReal("initial box size L", defaultSide));
   } while (!(s.boxSize > 0) || !std::isfinite(s.boxSize));
-  if (s.boundaryCondition != 2) {
+  if (s.boundaryCondition != kPeriodic) {
     // pi*D is every wall law's factor: it must be a finite single, as D itself,
     // and not negative (a negative D pulls the atoms into the walls).
     float density;
@@ -169,16 +169,16 @@ void StartUp() {
   WriteTitle();
   AskInitialCondition();
   FollowMethodPace();  // the gas has a pace of its own
-  if (s.initialCondition != 6) {
+  if (s.initialCondition != kFromFile) {
     promptio::WriteLn("select boundary conditions:");
     s.boundaryCondition = static_cast<uint8_t>(
         AskInRange("  0=hard walls  1=slit pore (periodic in x)  2=periodic", 0, 2));
   }
-  const StartDefaults& defaults = s.initialCondition == 0   ? gasDefaults
-                                  : s.initialCondition == 1 ? dropDefaults
+  const StartDefaults& defaults = s.initialCondition == kGas          ? gasDefaults
+                                  : s.initialCondition == kLiquidDrop ? dropDefaults
                                                             : crystalDefaults;
   ApplyDefaults(defaults);
-  if (s.initialCondition != 6) {
+  if (s.initialCondition != kFromFile) {
     AskCellQuestions(defaults.sizeFactor);
   } else {
     ReadConfiguration();

@@ -50,8 +50,8 @@ int NeighbourCount(int i) {
     if (j == i) continue;
     const double dx = double(a.x) - double(state.atomPos[j].x);
     const double dy = double(a.y) - double(state.atomPos[j].y);
-    const double sx = bc == 0 ? dx * dx : double(MinImageSquare(static_cast<float>(dx)));
-    const double sy = bc == 2 ? double(MinImageSquare(static_cast<float>(dy))) : dy * dy;
+    const double sx = bc == kHardWalls ? dx * dx : double(MinImageSquare(static_cast<float>(dx)));
+    const double sy = bc == kPeriodic ? double(MinImageSquare(static_cast<float>(dy))) : dy * dy;
     if (sx + sy < range2) ++count;
   }
   return count;

@@ -20,11 +20,11 @@ void VirialPressure() {
   for (int i = 1; i <= n; ++i) {
     s.movingPos = s.atomPos[i];
     const float x = s.movingPos.x, y = s.movingPos.y;
-    if (s.boundaryCondition <= 1) {
+    if (s.boundaryCondition <= kSlitPore) {
       const float farY = static_cast<float>(side - y);
       w = static_cast<float>(double(yLow.force(y)) * y + w + double(farY) * yHigh.force(farY));
     }
-    if (s.boundaryCondition == 0) {
+    if (s.boundaryCondition == kHardWalls) {
       const float farX = static_cast<float>(side - x);
       w = static_cast<float>(double(xLow.force(x)) * x + w + double(farX) * xHigh.force(farX));
     }

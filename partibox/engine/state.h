@@ -20,12 +20,33 @@ struct WallEntry {
 };
 // Order of the walls in wallTable.
 enum WallIndex { xLowWall = 0, yLowWall = 1, xHighWall = 2, yHighWall = 3 };
+// The boundary codes, as the configuration file and the log store them.
+enum BoundaryCode : uint8_t { kHardWalls = 0, kSlitPore = 1, kPeriodic = 2 };
+// The initial conditions, as the start-up asks them and the log stores them.
+enum InitialCode : uint8_t {
+  kGas = 0,
+  kLiquidDrop = 1,
+  kIdealCrystal = 2,
+  kEdgeDefect = 3,
+  kVacancy = 4,
+  kInterstitial = 5,
+  kFromFile = 6,
+};
+// The Monte Carlo displacement modes: dr 0.5, 1, L/2, adapted to the
+// acceptance target, or kept at the adapted value.
+enum DisplacementCode : uint8_t {
+  kHalfStep = 0,
+  kUnitStep = 1,
+  kHalfBoxStep = 2,
+  kAdaptedStep = 3,
+  kFrozenStep = 4,
+};
 
 struct SimulationState {
   // Parameters with built-in start values.
   int16_t atomCount = 64;
   float maxTemperature = 2.593743f;
-  uint8_t initialCondition = 0;
+  uint8_t initialCondition = kGas;
   float targetAcceptance = 0.3333333f;
   float thermostatTime = 1.0f;
   float neighbourRange2 = 2.25f;
@@ -35,7 +56,7 @@ struct SimulationState {
   float pressure = 0.0f;
 
   // Set by the start-up and changed by commands.
-  uint8_t boundaryCondition = 0;  // 0 hard walls, 1 slit pore, 2 periodic
+  uint8_t boundaryCondition = kHardWalls;  // a BoundaryCode
   float boxSize = 0.0f;
   float halfBox = 0.0f;
   float startBoxSize = 0.0f;
@@ -45,7 +66,7 @@ struct SimulationState {
   WallEntry wallTable[4] = {};
   bool mdMode = false;
   bool nvtMode = false;
-  uint8_t displacementMode = 0;
+  uint8_t displacementMode = kHalfStep;  // a DisplacementCode
   float adaptiveDisplacement = 0.0f;
   float displacement = 0.0f;
   bool pressureOn = false;

@@ -222,7 +222,7 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
     r.SkipLine();
   }
   if (!p.Integer("the boundary code bc", &out->boundaryCondition)) return fail();
-  if (out->boundaryCondition < 0 || out->boundaryCondition > 2) {
+  if (out->boundaryCondition < kHardWalls || out->boundaryCondition > kPeriodic) {
     p.Fail("the boundary code bc must be 0, 1 or 2, not " + std::to_string(out->boundaryCondition));
     return fail();
   }

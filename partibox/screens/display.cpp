@@ -106,7 +106,7 @@ void DrawWalls() {
   SetFullViewport();
   const int w = CellWidth(), h = CellHeight();
   const int bc = state.boundaryCondition;
-  if (bc == 0) {
+  if (bc == kHardWalls) {
     promptio::SetLineStyle(promptio::SolidLn, 0, 1);
     promptio::SetColor(WallColour(xLowWall));
     promptio::Line(0, 0, 0, h);
@@ -119,7 +119,7 @@ void DrawWalls() {
     promptio::Line(w, 0, w, h);
   }
   promptio::SetLineStyle(promptio::SolidLn, 0, 1);
-  if (bc != 2) {
+  if (bc != kPeriodic) {
     promptio::SetColor(WallColour(yLowWall));
     promptio::Line(0, 0, w, 0);
     promptio::SetColor(WallColour(yHighWall));
@@ -178,7 +178,7 @@ void ShowLegendEntry(const char* keys, const char* meaning) {
 }
 
 void ChangeGravity(double step) {
-  if (state.boundaryCondition == 2) return;  // no walls, no gravity
+  if (state.boundaryCondition == kPeriodic) return;  // no walls, no gravity
   state.gravity = static_cast<float>(double(state.gravity) + step);
   if (std::fabs(double(state.gravity)) < 0.001) state.gravity = 0.0f;
   view.panelY = 40;
@@ -209,7 +209,7 @@ void ShowStatus(bool withMeasurements) {
     ShowValue("dt=", state.timeStep, colour, 4);
   } else {
     int colour = 15;
-    if (state.displacementMode == 3) {
+    if (state.displacementMode == kAdaptedStep) {
       state.displacement = state.adaptiveDisplacement;
       colour = 12;
     }
@@ -237,7 +237,7 @@ void Redraw() {
   view.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
   const uint8_t bit =
-      static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
+      static_cast<uint8_t>(1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
   for (const LegendEntry& entry : legend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);

@@ -80,7 +80,7 @@ void ShowHelp() {
     ShowHelpLine("HOTKEYS");
     promptio::SetColor(15);
     const uint8_t bit =
-        static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
+        static_cast<uint8_t>(1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
     for (const HotKeyLine& line : hotKeyLines)
       if (line.shownFor & bit) ShowHelpLine(line.text);
 

@@ -68,9 +68,9 @@ void StepDisplacementMode(int direction) {
     return;
   }
   if (direction > 0)
-    state.displacementMode = state.displacementMode >= 4 ? 0 : state.displacementMode + 1;
+    state.displacementMode = state.displacementMode >= kFrozenStep ? kHalfStep : state.displacementMode + 1;
   else
-    state.displacementMode = state.displacementMode == 0 ? 4 : state.displacementMode - 1;
+    state.displacementMode = state.displacementMode == kHalfStep ? kFrozenStep : state.displacementMode - 1;
 }
 
 // c: white -> black -> blue -> white; C the other way; other colours stay.
@@ -88,8 +88,8 @@ void ScaleTemperature(double factor) {
 
 void HandleCursorKey(int scan) {
   const int bc = state.boundaryCondition;
-  const double vertical = bc == 2 ? longShift : shortShift;
-  const double horizontal = bc >= 1 ? longShift : shortShift;
+  const double vertical = bc == kPeriodic ? longShift : shortShift;
+  const double horizontal = bc >= kSlitPore ? longShift : shortShift;
   switch (scan) {
     case platform::scan::kUp:
       ShiftConfiguration(0.0, vertical);

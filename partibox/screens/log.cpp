@@ -40,7 +40,7 @@ void StartLog(uint64_t seed) {
   NoteParameters();
   NoteWalls();
   // A start from the configuration file: the file may change, so its atoms go here.
-  if (s.initialCondition == 6) {
+  if (s.initialCondition == kFromFile) {
     for (int i = 1; i <= s.atomCount; ++i) {
       platform::AddLogMetadata("atom " + std::to_string(i) + " " + FloatText(s.atomPos[i].x) + " " +
                                FloatText(s.atomPos[i].y));
@@ -62,7 +62,7 @@ void NoteParameters() {
 void NoteWalls() {
   if (!platform::LogRowsWanted()) return;
   const SimulationState& s = state;
-  if (s.boundaryCondition == 2) {
+  if (s.boundaryCondition == kPeriodic) {
     platform::AddLogMetadata("walls: none (periodic)");
     return;
   }
@@ -72,7 +72,7 @@ void NoteWalls() {
   // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y
   // walls.
   std::string text = "walls:";
-  if (s.boundaryCondition == 0)
+  if (s.boundaryCondition == kHardWalls)
     text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
   text += std::string(" Y ") + kind(yLowWall) + ", y " + kind(yHighWall);
   platform::AddLogMetadata(text);

@@ -18,7 +18,7 @@ constexpr int dynamicsPace = 2;
 }  // namespace
 
 void FollowMethodPace() {
-  const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
+  const int monteCarlo = state.initialCondition == kGas ? gasMonteCarloPace : monteCarloPace;
   platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
 }
 
