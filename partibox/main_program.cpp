@@ -176,7 +176,7 @@ void StartUp() {
   }
   const StartDefaults& defaults = s.initialCondition == kGas          ? gasDefaults
                                   : s.initialCondition == kLiquidDrop ? dropDefaults
-                                                            : crystalDefaults;
+                                                                      : crystalDefaults;
   ApplyDefaults(defaults);
   if (s.initialCondition != kFromFile) {
     AskCellQuestions(defaults.sizeFactor);

@@ -143,7 +143,8 @@ void FoldIntoBox() {
     }
     float y = s.atomPos[i].y;
     if (!(0 < y && y < side)) {
-      if (!(s.mdMode && s.boundaryCondition == kPeriodic) || !std::isfinite(y)) ReportFailure(false);
+      if (!(s.mdMode && s.boundaryCondition == kPeriodic) || !std::isfinite(y))
+        ReportFailure(false);
       if (!ReplaceLostAtom(i)) s.atomPos[i].y = FoldCoordinate(s.atomPos[i].y, side);
     }
   }

@@ -236,8 +236,8 @@ void Redraw() {
   view.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
   view.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
-  const uint8_t bit =
-      static_cast<uint8_t>(1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
+  const uint8_t bit = static_cast<uint8_t>(
+      1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
   for (const LegendEntry& entry : legend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);

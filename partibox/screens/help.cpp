@@ -79,8 +79,8 @@ void ShowHelp() {
     promptio::SetColor(10);
     ShowHelpLine("HOTKEYS");
     promptio::SetColor(15);
-    const uint8_t bit =
-        static_cast<uint8_t>(1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
+    const uint8_t bit = static_cast<uint8_t>(
+        1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
     for (const HotKeyLine& line : hotKeyLines)
       if (line.shownFor & bit) ShowHelpLine(line.text);
 

@@ -68,9 +68,11 @@ void StepDisplacementMode(int direction) {
     return;
   }
   if (direction > 0)
-    state.displacementMode = state.displacementMode >= kFrozenStep ? kHalfStep : state.displacementMode + 1;
+    state.displacementMode =
+        state.displacementMode >= kFrozenStep ? kHalfStep : state.displacementMode + 1;
   else
-    state.displacementMode = state.displacementMode == kHalfStep ? kFrozenStep : state.displacementMode - 1;
+    state.displacementMode =
+        state.displacementMode == kHalfStep ? kFrozenStep : state.displacementMode - 1;
 }
 
 // c: white -> black -> blue -> white; C the other way; other colours stay.

@@ -73,9 +73,7 @@ Check TemperatureTimes(double factor) {
 }
 
 Check Gravity(float expected) {
-  return [expected](const Shot&, const Shot& a) {
-    EXPECT_FLOAT_EQ(a.gravity, expected);
-  };
+  return [expected](const Shot&, const Shot& a) { EXPECT_FLOAT_EQ(a.gravity, expected); };
 }
 
 Check DisplacementMode(int expected) {
@@ -86,9 +84,7 @@ Check DisplacementMode(int expected) {
 }
 
 Check Trail(int expected) {
-  return [expected](const Shot&, const Shot& a) {
-    EXPECT_EQ(a.trailColour, expected);
-  };
+  return [expected](const Shot&, const Shot& a) { EXPECT_EQ(a.trailColour, expected); };
 }
 
 Check Box(std::function<double(const SimulationState&)> side) {
@@ -153,13 +149,9 @@ const KeyCase keyCases[] = {
     {"C: black -> white", 0, "", "C", Trail(15)},
     {"C: white -> blue", 0, "key C\n", "C", Trail(1)},
     {"s shrinks the atoms", 0, "", "s",
-     [](const Shot& b, const Shot& a) {
-       EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5); }},
     {"S restores the atom size", 0, "key s s\n", "S",
-     [](const Shot& b, const Shot& a) {
-       EXPECT_EQ(a.atomRadius, b.defaultAtomRadius);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.atomRadius, b.defaultAtomRadius); }},
     {"l shrinks the box", 0, "", "l",
      Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
     {"b shrinks the box", 2, "", "b",
@@ -171,9 +163,7 @@ const KeyCase keyCases[] = {
     {"o restores the start box", 0, "key l l l\n", "o",
      Box([](const SimulationState& b) { return b.startBoxSize; })},
     {"p switches the pressure off", 0, "", "p",
-     [](const Shot& b, const Shot& a) {
-       EXPECT_EQ(a.pressureOn, !b.pressureOn);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.pressureOn, !b.pressureOn); }},
     {"up, hard walls: 0.1", 0, "", "Up", Shifted(0, 0.1)},
     {"down, hard walls: 0.1", 0, "", "Down", Shifted(0, -0.1)},
     {"left, hard walls: 0.1", 0, "", "Left", Shifted(-0.1, 0)},
