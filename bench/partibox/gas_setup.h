@@ -29,7 +29,7 @@ inline void BuildRelaxedGas(int n) {
   state.nvtMode = true;
   state.displacementMode = 1;
   state.maxTemperature = 2.593743f;
-  view.quietMode = true;
+  SetQuietMode(true);
   for (int k = 0; k < 30; ++k) MonteCarloSweep();
 }
 
@@ -86,7 +86,7 @@ constexpr uint64_t nativeDynamicsFingerprint = 16680203780192157206u;
 // The gas drawn on the open screen, one circle per atom.
 inline void DrawGas() {
   using namespace partibox;
-  view.quietMode = false;
+  SetQuietMode(false);
   promptio::InitGraph(view.graphDriver, view.graphMode, "");
   view.scaleY = static_cast<float>(479.0 / state.startBoxSize);
   view.scaleX = view.scaleY;

@@ -65,8 +65,13 @@ void RemoveDrift(bool keepVariance);
 using MoveHandler = void (*)(int i);
 // Installs the move handler; nullptr moves the atoms unshown.
 void SetMoveHandler(MoveHandler handler);
+// The installed move handler, read inline: a run without one (quiet mode)
+// pays one test per move.
+extern MoveHandler installedMoveHandler;
 // Tells the installed move handler that atom i has moved.
-void ReportMove(int i);
+inline void ReportMove(int i) {
+  if (installedMoveHandler != nullptr) installedMoveHandler(i);
+}
 // What the program does on an engine failure (its failure panel); it may change
 // modes and parameters or end the program before it returns.
 using FailureHandler = void (*)(bool tooLongStep);

@@ -94,6 +94,11 @@ void RedrawMovedAtom(int i) {
   promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
 }
 
+void SetQuietMode(bool quiet) {
+  view.quietMode = quiet;
+  SetMoveHandler(quiet ? nullptr : RedrawMovedAtom);
+}
+
 void DrawAtoms() {
   if (view.quietMode) return;
   promptio::SetColor(15);

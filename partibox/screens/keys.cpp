@@ -23,7 +23,7 @@ int NextKey() { return static_cast<unsigned char>(promptio::ReadKey()); }
 // Nothing is drawn in quiet mode, so there is nothing to pace: full speed
 // until it ends.
 void EnterQuietMode() {
-  view.quietMode = true;
+  SetQuietMode(true);
   platform::HoldFullSpeed(true);
   promptio::CloseGraph();
   promptio::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
@@ -32,7 +32,7 @@ void EnterQuietMode() {
 }
 
 void LeaveQuietMode() {
-  view.quietMode = false;
+  SetQuietMode(false);
   platform::HoldFullSpeed(false);
   promptio::InitGraph(view.graphDriver, view.graphMode, "");
   ComputePixelPositions();

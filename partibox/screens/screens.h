@@ -29,6 +29,8 @@ int16_t ToPixel(double v);
 // Redraws atom i at its new position by the trail rule (old circle in the
 // trail colour when trails are on, new circle white): the engine's move handler.
 void RedrawMovedAtom(int i);
+// Quiet mode on or off: nothing drawn, and no move handler while nothing is.
+void SetQuietMode(bool quiet);
 // A white circle at every atom's screenPos.
 void DrawAtoms();
 // The four sides of the cell, coloured by wall kind (dotted where periodic).
