@@ -19,7 +19,7 @@ SimulationState state;
 
 namespace {
 
-constexpr int counterColour = 9;
+constexpr int kCounterColour = 9;
 
 uint64_t seedInUse = 0;
 
@@ -34,9 +34,9 @@ struct StartDefaults {
   int16_t atomCount;
   bool pressureOn;
 };
-constexpr StartDefaults gasDefaults{1.0L, kUnitStep, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
-constexpr StartDefaults dropDefaults{0.9L, kAdaptedStep, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
-constexpr StartDefaults crystalDefaults{0.8L, kAdaptedStep, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+constexpr StartDefaults kGasDefaults{1.0L, kUnitStep, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
+constexpr StartDefaults kDropDefaults{0.9L, kAdaptedStep, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
+constexpr StartDefaults kCrystalDefaults{0.8L, kAdaptedStep, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock() {
@@ -110,10 +110,10 @@ void AskCellQuestions(long double sizeFactor) {
   SimulationState& s = state;
   int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
   // Such a count ends the program; the message says why (in a window, until a key).
-  if (count > maxAtoms || count < 1) {
+  if (count > kMaxAtoms || count < 1) {
     char line[64];
-    if (count > maxAtoms) {
-      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", maxAtoms);
+    if (count > kMaxAtoms) {
+      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", kMaxAtoms);
     } else {
       std::snprintf(line, sizeof line, "too few atoms: at least 1");
     }
@@ -134,10 +134,10 @@ void AskCellQuestions(long double sizeFactor) {
     do {
       density = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
     } while (!(density >= 0) || !std::isfinite(density) ||
-             !std::isfinite(static_cast<float>(pi * density)));
+             !std::isfinite(static_cast<float>(kPi * density)));
     s.wallStrength = density;
   }
-  s.wallStrength = static_cast<float>(pi * s.wallStrength);
+  s.wallStrength = static_cast<float>(kPi * s.wallStrength);
 }
 
 void StartGraphics() {
@@ -164,7 +164,7 @@ void StartUp() {
   s.demonEnergy = 0;
   s.stepsPerBlock = 1;
   s.pressureOn = true;
-  RemoveStaleTemporaries(configurationFileName);
+  RemoveStaleTemporaries(kConfigurationFileName);
   SeedFromClock();
   WriteTitle();
   AskInitialCondition();
@@ -174,9 +174,9 @@ void StartUp() {
     s.boundaryCondition = static_cast<uint8_t>(
         AskInRange("  0=hard walls  1=slit pore (periodic in x)  2=periodic", 0, 2));
   }
-  const StartDefaults& defaults = s.initialCondition == kGas          ? gasDefaults
-                                  : s.initialCondition == kLiquidDrop ? dropDefaults
-                                                                      : crystalDefaults;
+  const StartDefaults& defaults = s.initialCondition == kGas          ? kGasDefaults
+                                  : s.initialCondition == kLiquidDrop ? kDropDefaults
+                                                                      : kCrystalDefaults;
   ApplyDefaults(defaults);
   if (s.initialCondition != kFromFile) {
     AskCellQuestions(defaults.sizeFactor);
@@ -208,7 +208,7 @@ void DrawStepCounter(int k) {
   SetFullViewport();
   const int x = promptio::GetMaxX() - 32;
   promptio::Bar(x, 0, promptio::GetMaxX(), 16);
-  promptio::SetColor(counterColour);
+  promptio::SetColor(kCounterColour);
   const char digits[3] = {static_cast<char>('0' + (k / 10) % 10), static_cast<char>('0' + k % 10),
                           '\0'};
   promptio::OutTextXY(x, 0, digits);
@@ -279,13 +279,13 @@ void Body() {
 // graphics runs, then asks the exit question.
 const platform::Program kProgram = {"partibox",
                                     kLogHeader,
-                                    monteCarloPace,
+                                    kMonteCarloPace,
                                     platform::ClockSeed::hundredthsOfDay,
                                     ResetRun,
                                     Body,
                                     nullptr,
                                     nullptr,
-                                    configurationFileName};
+                                    kConfigurationFileName};
 
 int Run(const platform::CommandLine& options) {
   return platform::RunProgramOnce(kProgram, options);

@@ -25,7 +25,7 @@ void SetUpGas() {
   state = partibox::SimulationState{};
   partibox::view = partibox::View();
   partibox::SeedRandom(1);
-  state.atomCount = partibox::maxAtoms;
+  state.atomCount = partibox::kMaxAtoms;
   state.boxSize = state.startBoxSize = static_cast<float>(std::sqrt(6.0 * state.atomCount) + 1);
   state.halfBox = state.boxSize / 2;
   state.temperature = 1;

@@ -8,7 +8,7 @@ namespace partibox {
 
 namespace {
 
-constexpr int maxFoldSteps = 8;  // farther atoms are brought back by a remainder
+constexpr int kMaxFoldSteps = 8;  // farther atoms are brought back by a remainder
 
 // Number of shells of the largest hexagonal patch with fewer sites than wanted.
 int PatchShells(int wanted) {
@@ -92,8 +92,8 @@ float RandomInside(float side) {
 // Brings a finite coordinate back into [0, side]: a few whole sides as the
 // step-by-step fold would, a far one by its remainder.
 float FoldCoordinate(float v, float side) {
-  for (int k = 0; k < maxFoldSteps && v < 0; ++k) v = static_cast<float>(double(v) + side);
-  for (int k = 0; k < maxFoldSteps && v > side; ++k) v = static_cast<float>(double(v) - side);
+  for (int k = 0; k < kMaxFoldSteps && v < 0; ++k) v = static_cast<float>(double(v) + side);
+  for (int k = 0; k < kMaxFoldSteps && v > side; ++k) v = static_cast<float>(double(v) - side);
   if (v < 0 || v > side) {
     v = static_cast<float>(FoldByRemainder(v, side));
     if (v > side) v = side;

@@ -7,7 +7,7 @@
 namespace partibox {
 
 namespace {
-constexpr double maxDensity = 3.0;  // atoms per unit area the box may reach
+constexpr double kMaxDensity = 3.0;  // atoms per unit area the box may reach
 
 // One side off for a shift shorter than the cell; a cell no wider than the
 // shift leaves the rest to a remainder.
@@ -31,7 +31,7 @@ void ShiftConfiguration(double dx, double dy) {
 
 void RescaleBox(double side) {
   if (side > state.startBoxSize) side = state.startBoxSize;
-  const double smallest = std::sqrt(double(state.atomCount) / maxDensity);
+  const double smallest = std::sqrt(double(state.atomCount) / kMaxDensity);
   if (smallest > side) side = smallest;
   const double ratio = side / double(state.boxSize);
   state.boxSize = static_cast<float>(side);

@@ -17,9 +17,9 @@
 namespace partibox {
 
 // pi to double precision: the wall laws take pi times the wall density D.
-constexpr double pi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 // Longest block, in steps or sweeps.
-constexpr int16_t maxStepsPerBlock = 32767;
+constexpr int16_t kMaxStepsPerBlock = 32767;
 
 // Uniform random real on [0, 1) from the program's one generator.
 double Random01();

@@ -10,8 +10,8 @@
 
 namespace partibox {
 
-constexpr double barrierSlope = -1e30;                 // energy per length unit outside the cell
-constexpr uint32_t maxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
+constexpr double kBarrierSlope = -1e30;                 // energy per length unit outside the cell
+constexpr uint32_t kMaxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
 
 // u(r) = 1/r^8 - 1/r^4 of the squared distance s. Atoms on one spot (or so
 // close that 1/r^4 is no single) repel infinitely: 1/r^4 held at the largest
@@ -22,7 +22,7 @@ inline float PairPotentialInline(float s) {
   // an integer minimum keeps the pair loops free of branches.
   // (__builtin_bit_cast: the browser's C++ library has no std::bit_cast yet.)
   const float held =
-      __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), maxFiniteSingleBits));
+      __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), kMaxFiniteSingleBits));
   return static_cast<float>(double(held) * held - held);
 }
 

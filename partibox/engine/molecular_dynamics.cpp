@@ -34,10 +34,10 @@ void ExternalForces(int n, float side) {
     for (int i = 1; i <= n; ++i) s.atomForce[i] = {0, 0};
     return;
   }
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   for (int i = 1; i <= n; ++i) {
     float x = s.atomPos[i].x, y = s.atomPos[i].y;
     s.atomForce[i].y = static_cast<float>(
@@ -270,8 +270,8 @@ void PairForces(int n, float side) {
 constexpr int pairBlockRows = 4;  // rows of the pair loop taken at once
 // Pair separations (x, y side by side) and force factors of a block of rows (static scratch).
 struct PairRow {
-  Vec2 d[maxAtoms + 1];
-  float factor[maxAtoms + 1];
+  Vec2 d[kMaxAtoms + 1];
+  float factor[kMaxAtoms + 1];
 };
 PairRow pairRows[pairBlockRows];
 

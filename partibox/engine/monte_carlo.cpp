@@ -14,8 +14,8 @@ namespace {
 // Pair energies of the trial and the old position with every atom, the
 // scratch of one trial move (static: nothing is allocated while the simulation
 // runs).
-float trialPairEnergy[maxAtoms + 1];
-float oldPairEnergy[maxAtoms + 1];
+float trialPairEnergy[kMaxAtoms + 1];
+float oldPairEnergy[kMaxAtoms + 1];
 // Atoms whose pair energies are computed one block ahead of the sum, and the
 // short first block.
 constexpr int pairBlock = 16;
@@ -113,10 +113,10 @@ void MonteCarloSweep() {
   const double dr = s.displacement;
   const float side = s.boxSize;
   const int n = s.atomCount;
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   for (int i = 1; i <= n; ++i) {
     s.movingPos = s.atomPos[i];
     const float x = s.movingPos.x, y = s.movingPos.y;

@@ -12,10 +12,10 @@ void VirialPressure() {
   SimulationState& s = state;
   const int n = s.atomCount;
   const double side = s.boxSize;
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   float w = 0;  // the running sum, kept in single like every stored real
   for (int i = 1; i <= n; ++i) {
     s.movingPos = s.atomPos[i];

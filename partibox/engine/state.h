@@ -6,7 +6,7 @@
 
 namespace partibox {
 
-constexpr int maxAtoms = 1000;  // capacity of every atom array (indices 1..maxAtoms)
+constexpr int kMaxAtoms = 1000;  // capacity of every atom array (indices 1..kMaxAtoms)
 
 struct Vec2 {
   float x, y;
@@ -19,7 +19,7 @@ struct WallEntry {
   WallLaw force;
 };
 // Order of the walls in wallTable.
-enum WallIndex { xLowWall = 0, yLowWall = 1, xHighWall = 2, yHighWall = 3 };
+enum WallIndex { kXLowWall = 0, kYLowWall = 1, kXHighWall = 2, kYHighWall = 3 };
 // The boundary codes, as the configuration file and the log store them.
 enum BoundaryCode : uint8_t { kHardWalls = 0, kSlitPore = 1, kPeriodic = 2 };
 // The initial conditions, as the start-up asks them and the log stores them.
@@ -75,9 +75,9 @@ struct SimulationState {
   float demonEnergy = 0.0f;
 
   // Atom arrays, indexed 1..atomCount (entry 0 unused).
-  Vec2 atomPos[maxAtoms + 1] = {};
-  Vec2 atomVel[maxAtoms + 1] = {};
-  Vec2 atomForce[maxAtoms + 1] = {};
+  Vec2 atomPos[kMaxAtoms + 1] = {};
+  Vec2 atomVel[kMaxAtoms + 1] = {};
+  Vec2 atomForce[kMaxAtoms + 1] = {};
 
   // Working values of the engine.
   Vec2 movingPos = {};

@@ -23,7 +23,7 @@ void CountNeighbours() {
       const int px = static_cast<int>(std::lround(double(state.atomPos[i].x) * view.scaleX)) - 4;
       const int py = static_cast<int>(std::lround(double(state.atomPos[i].y) * view.scaleY)) - 4;
       const char mark[2] = {count >= 10 ? ':' : static_cast<char>('0' + count), '\0'};
-      promptio::SetColor(neighbourColours[count >= 10 ? 10 : count]);
+      promptio::SetColor(kNeighbourColours[count >= 10 ? 10 : count]);
       promptio::Bar(px, py, px + 8, py + 8);
       promptio::OutTextXY(px + 1, py + 1, mark);
     }

@@ -15,9 +15,9 @@ View view;
 
 namespace {
 
-constexpr double minTemperature = 0.000951337;
-constexpr int rowHeight = 19;      // pixels from one status row to the next
-constexpr int legendSpacing = 25;  // pixels from one legend entry to the next
+constexpr double kMinTemperature = 0.000951337;
+constexpr int kRowHeight = 19;      // pixels from one status row to the next
+constexpr int kLegendSpacing = 25;  // pixels from one legend entry to the next
 
 // Pascal-style Round: halves away from zero.
 int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
@@ -36,23 +36,23 @@ struct LegendEntry {
   uint8_t shownFor;  // bit b set: shown with boundary condition b
 };
 
-constexpr uint8_t allConditions = 0b111;
-constexpr LegendEntry legend[] = {
-    {"h H ?     q", "help      quiet", allConditions},
-    {"m", "toggle MC/MD", allConditions},
-    {"e", "toggle NVE/NVT", allConditions},
+constexpr uint8_t kAllConditions = 0b111;
+constexpr LegendEntry kLegend[] = {
+    {"h H ?     q", "help      quiet", kAllConditions},
+    {"m", "toggle MC/MD", kAllConditions},
+    {"e", "toggle NVE/NVT", kAllConditions},
     {"t T - +   g G", "change T  gravity", 0b011},
     {"t T - +", "change T", 0b100},
     {"x X y Y", "attr/repuls walls", 0b001},
     {"y Y", "attr/repuls walls", 0b010},
-    {"d D", "change dr or dt", allConditions},
-    {"c C", "trajectory color", allConditions},
-    {"s S", "atom size", allConditions},
-    {"l L       o", "box size  restore", allConditions},
-    {"p", "toggle Pressure", allConditions},
-    {"n         cursors", "neighbors move cfg", allConditions},
-    {"SPACE     r", "freeze/go redraw", allConditions},
-    {"=         ESC", "set parms exit", allConditions},
+    {"d D", "change dr or dt", kAllConditions},
+    {"c C", "trajectory color", kAllConditions},
+    {"s S", "atom size", kAllConditions},
+    {"l L       o", "box size  restore", kAllConditions},
+    {"p", "toggle Pressure", kAllConditions},
+    {"n         cursors", "neighbors move cfg", kAllConditions},
+    {"SPACE     r", "freeze/go redraw", kAllConditions},
+    {"=         ESC", "set parms exit", kAllConditions},
 };
 
 }  // namespace
@@ -113,9 +113,9 @@ void DrawWalls() {
   const int bc = state.boundaryCondition;
   if (bc == kHardWalls) {
     promptio::SetLineStyle(promptio::SolidLn, 0, 1);
-    promptio::SetColor(WallColour(xLowWall));
+    promptio::SetColor(WallColour(kXLowWall));
     promptio::Line(0, 0, 0, h);
-    promptio::SetColor(WallColour(xHighWall));
+    promptio::SetColor(WallColour(kXHighWall));
     promptio::Line(w, 0, w, h);
   } else {
     promptio::SetLineStyle(promptio::DottedLn, 0, 1);
@@ -125,9 +125,9 @@ void DrawWalls() {
   }
   promptio::SetLineStyle(promptio::SolidLn, 0, 1);
   if (bc != kPeriodic) {
-    promptio::SetColor(WallColour(yLowWall));
+    promptio::SetColor(WallColour(kYLowWall));
     promptio::Line(0, 0, w, 0);
-    promptio::SetColor(WallColour(yHighWall));
+    promptio::SetColor(WallColour(kYHighWall));
     promptio::Line(0, h, w, h);
   } else {
     promptio::SetLineStyle(promptio::DottedLn, 0, 1);
@@ -139,7 +139,7 @@ void DrawWalls() {
 }
 
 namespace {
-constexpr int panelCharWidth = 16;  // pixels of one character at text size 2
+constexpr int kPanelCharWidth = 16;  // pixels of one character at text size 2
 
 // Label (at most 15 characters) and value text into a fixed buffer: this runs
 // after every block, so it must not allocate. room: characters left for the value.
@@ -164,9 +164,9 @@ void ShowValue(const char* label, double value, int colour, int row) {
   if (view.quietMode) return;
   char text[400];  // room for the widest fixed-point single
   const int room =
-      (promptio::GetMaxX() + 1 - view.panelX) / panelCharWidth - int(std::strlen(label));
+      (promptio::GetMaxX() + 1 - view.panelX) / kPanelCharWidth - int(std::strlen(label));
   FormatStatusRow(text, sizeof text, label, value, room);
-  const int y = row * rowHeight;
+  const int y = row * kRowHeight;
   promptio::SetColor(colour);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
   promptio::Bar(view.panelX, y, promptio::GetMaxX(), y + 15);
@@ -179,7 +179,7 @@ void ShowLegendEntry(const char* keys, const char* meaning) {
   promptio::OutTextXY(view.panelX, view.panelY, keys);
   promptio::SetColor(11);
   promptio::OutTextXY(view.panelX, view.panelY + 10, meaning);
-  view.panelY = static_cast<int16_t>(view.panelY + legendSpacing);
+  view.panelY = static_cast<int16_t>(view.panelY + kLegendSpacing);
 }
 
 void ChangeGravity(double step) {
@@ -198,8 +198,8 @@ void ShowStatus(bool withMeasurements) {
   ShowValue(mode, 0.0, 14, 0);
 
   // The maximum last: a maximum of 0 or below typed in the menu takes T with it.
-  if (double(state.temperature) < minTemperature)
-    state.temperature = static_cast<float>(minTemperature);
+  if (double(state.temperature) < kMinTemperature)
+    state.temperature = static_cast<float>(kMinTemperature);
   if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
   if (state.nvtMode) state.demonEnergy = state.temperature;
   state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
@@ -243,7 +243,7 @@ void Redraw() {
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
   const uint8_t bit = static_cast<uint8_t>(
       1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
-  for (const LegendEntry& entry : legend)
+  for (const LegendEntry& entry : kLegend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);
   ShowStatus(false);

@@ -12,11 +12,11 @@ namespace partibox {
 
 namespace {
 
-constexpr double temperatureFactor = 1.1;
-constexpr double gravityStep = 0.01;
-constexpr double boxFactor = 1.03;
-constexpr double shortShift = 0.1;  // length units, towards a wall
-constexpr double longShift = 1.1;   // length units, along a periodic direction
+constexpr double kTemperatureFactor = 1.1;
+constexpr double kGravityStep = 0.01;
+constexpr double kBoxFactor = 1.03;
+constexpr double kShortShift = 0.1;  // length units, towards a wall
+constexpr double kLongShift = 1.1;   // length units, along a periodic direction
 
 int NextKey() { return static_cast<unsigned char>(promptio::ReadKey()); }
 
@@ -90,8 +90,8 @@ void ScaleTemperature(double factor) {
 
 void HandleCursorKey(int scan) {
   const int bc = state.boundaryCondition;
-  const double vertical = bc == kPeriodic ? longShift : shortShift;
-  const double horizontal = bc >= kSlitPore ? longShift : shortShift;
+  const double vertical = bc == kPeriodic ? kLongShift : kShortShift;
+  const double horizontal = bc >= kSlitPore ? kLongShift : kShortShift;
   switch (scan) {
     case platform::scan::kUp:
       ShiftConfiguration(0.0, vertical);
@@ -133,29 +133,29 @@ void RunCommand(int key) {
       break;
     case 'T':
     case '+':
-      ScaleTemperature(temperatureFactor);
+      ScaleTemperature(kTemperatureFactor);
       break;
     case 't':
     case '-':
-      ScaleTemperature(1.0 / temperatureFactor);
+      ScaleTemperature(1.0 / kTemperatureFactor);
       break;
     case 'G':
-      ChangeGravity(gravityStep);
+      ChangeGravity(kGravityStep);
       break;
     case 'g':
-      ChangeGravity(-gravityStep);
+      ChangeGravity(-kGravityStep);
       break;
     case 'x':
-      ToggleWall(xLowWall);
+      ToggleWall(kXLowWall);
       break;
     case 'X':
-      ToggleWall(xHighWall);
+      ToggleWall(kXHighWall);
       break;
     case 'Y':
-      ToggleWall(yLowWall);
+      ToggleWall(kYLowWall);
       break;
     case 'y':
-      ToggleWall(yHighWall);
+      ToggleWall(kYHighWall);
       break;
     case 'd':
       StepDisplacementMode(+1);
@@ -179,12 +179,12 @@ void RunCommand(int key) {
       break;
     case 'l':
     case 'b':
-      RescaleBox(double(state.boxSize) / boxFactor);
+      RescaleBox(double(state.boxSize) / kBoxFactor);
       ShowMovedConfiguration();
       break;
     case 'L':
     case 'B':
-      RescaleBox(double(state.boxSize) * boxFactor);
+      RescaleBox(double(state.boxSize) * kBoxFactor);
       ShowMovedConfiguration();
       break;
     case 'o':

@@ -33,7 +33,7 @@ void StartLog(uint64_t seed) {
                            std::to_string(s.initialCondition) + ", boundary " +
                            std::to_string(s.boundaryCondition) + ", N " +
                            std::to_string(s.atomCount) + ", L " + FloatText(s.boxSize) + ", D " +
-                           FloatText(static_cast<float>(double(s.wallStrength) / pi)) +
+                           FloatText(static_cast<float>(double(s.wallStrength) / kPi)) +
                            ", sampling " + FloatText(s.samplingInterval) + " s, T " +
                            FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
                            ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
@@ -73,8 +73,8 @@ void NoteWalls() {
   // walls.
   std::string text = "walls:";
   if (s.boundaryCondition == kHardWalls)
-    text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
-  text += std::string(" Y ") + kind(yLowWall) + ", y " + kind(yHighWall);
+    text += std::string(" x ") + kind(kXLowWall) + ", X " + kind(kXHighWall) + ",";
+  text += std::string(" Y ") + kind(kYLowWall) + ", y " + kind(kYHighWall);
   platform::AddLogMetadata(text);
 }
 

@@ -12,14 +12,14 @@ namespace {
 // one diameter in a third of a second at dt = 0.01 (docs/window.md). A gas
 // atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second the gas
 // shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
-constexpr int gasMonteCarloPace = -2;
-constexpr int dynamicsPace = 2;
+constexpr int kGasMonteCarloPace = -2;
+constexpr int kDynamicsPace = 2;
 
 }  // namespace
 
 void FollowMethodPace() {
-  const int monteCarlo = state.initialCondition == kGas ? gasMonteCarloPace : monteCarloPace;
-  platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
+  const int monteCarlo = state.initialCondition == kGas ? kGasMonteCarloPace : kMonteCarloPace;
+  platform::SetProgramPace(state.mdMode ? kDynamicsPace : monteCarlo);
 }
 
 }  // namespace partibox

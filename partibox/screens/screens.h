@@ -12,7 +12,7 @@ namespace partibox {
 // ---- the pace ----
 // The program's own pace for Monte Carlo, as a level of polls per frame (one
 // poll per sweep): 2^0 gives 60 sweeps a second.
-constexpr int monteCarloPace = 0;
+constexpr int kMonteCarloPace = 0;
 // Sets the program's own pace to that of the method (Monte Carlo or dynamics);
 // a pace fixed by the command line or a chord stays.
 void FollowMethodPace();
@@ -64,7 +64,7 @@ void ShowFailurePanel(bool tooLongStep);
 
 // ---- exit path and configuration file ----
 // Name of the configuration file, in the current directory.
-constexpr const char* configurationFileName = "partibox.dup";
+constexpr const char* kConfigurationFileName = "partibox.dup";
 // Closes graphics, offers to save the configuration, ends the program (code 0).
 [[noreturn]] void ExitProgram();
 // Start-up with initial condition 6: the state from the configuration file;
@@ -98,6 +98,6 @@ void CountNeighbours();
 void TogglePressure();
 
 // Colour of each neighbour count 0..9, then 10 or more.
-constexpr int neighbourColours[11] = {0, 1, 5, 6, 4, 2, 15, 9, 13, 11, 7};
+constexpr int kNeighbourColours[11] = {0, 1, 5, 6, 4, 2, 15, 9, 13, 11, 7};
 
 }  // namespace partibox

@@ -22,7 +22,7 @@ struct View {
   int32_t defaultAtomRadius = 0;
   int16_t atomRadius = 0;  // pixels
   // Where each atom was last drawn, indexed like the atom arrays.
-  Pixel2 screenPos[maxAtoms + 1] = {};
+  Pixel2 screenPos[kMaxAtoms + 1] = {};
   // The display's own pixel coordinates: panel edge and next legend row.
   int16_t panelX = 0;
   int16_t panelY = 0;

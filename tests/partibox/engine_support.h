@@ -51,12 +51,12 @@ inline double PotentialEnergy() {
   for (int i = 1; i <= s.atomCount; ++i) {
     const double x = s.atomPos[i].x, y = s.atomPos[i].y;
     if (s.boundaryCondition <= 1) {
-      u += s.wallTable[yLowWall].potential(float(y)) +
-           s.wallTable[yHighWall].potential(float(side - y)) + s.gravity * y;
+      u += s.wallTable[kYLowWall].potential(float(y)) +
+           s.wallTable[kYHighWall].potential(float(side - y)) + s.gravity * y;
     }
     if (s.boundaryCondition == 0) {
-      u += s.wallTable[xLowWall].potential(float(x)) +
-           s.wallTable[xHighWall].potential(float(side - x));
+      u += s.wallTable[kXLowWall].potential(float(x)) +
+           s.wallTable[kXHighWall].potential(float(side - x));
     }
     for (int j = i + 1; j <= s.atomCount; ++j) {
       double dx = x - s.atomPos[j].x, dy = y - s.atomPos[j].y;

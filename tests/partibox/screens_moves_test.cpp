@@ -133,7 +133,7 @@ TEST_F(ScratchDir, NeighbourCountsOnAPerfectCrystal) {
     const int px = 1 + static_cast<int>(std::lround(p.x * view.scaleX)) - 4;
     const int py = 1 + static_cast<int>(std::lround(p.y * view.scaleY)) - 4;
     EXPECT_EQ(
-        TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::neighbourColours[count]),
+        TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::kNeighbourColours[count]),
         "")
         << i;
     EXPECT_EQ(CountColour(15, px, py, px + 8, py + 8) > 0, count == 6) << i;

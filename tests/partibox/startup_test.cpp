@@ -76,7 +76,7 @@ TEST_F(Startup, DefaultsOfEachInitialCondition) {
     EXPECT_FALSE(state.mdMode) << c.name;
     EXPECT_TRUE(state.nvtMode) << c.name;
     EXPECT_EQ(state.stepsPerBlock, 1) << c.name;
-    EXPECT_EQ(state.wallTable[partibox::yHighWall].potential, partibox::RepulsiveWallPotential);
+    EXPECT_EQ(state.wallTable[partibox::kYHighWall].potential, partibox::RepulsiveWallPotential);
     EXPECT_EQ(view.scaleY, static_cast<float>(479.0 / state.startBoxSize)) << c.name;
     EXPECT_EQ(view.atomRadius, static_cast<int>(view.scaleX / 2)) << c.name;
     EXPECT_EQ(platform::CurrentMode(), platform::Mode::graphics) << c.name;
