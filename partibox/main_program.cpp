@@ -19,16 +19,7 @@ SimulationState state;
 
 namespace {
 
-constexpr int counterColour = 9;
-// The program's own pace, as levels of polls per frame (one poll per sweep or
-// step), one for each method: 2^0 gives 60 Monte Carlo sweeps a second; 2^2
-// gives 240 dynamics steps a second, which carry a gas atom at T = 1 (mean
-// speed 1.25) one diameter in a third of a second at dt = 0.01 (docs/window.md).
-// A gas atom hops about 0.6 diameters a sweep (dr = 1): at 60 hops a second
-// the gas shimmers, at 15 (level -2, a sweep every 4 frames) each hop shows.
-constexpr int monteCarloPace = 0;
-constexpr int gasMonteCarloPace = -2;
-constexpr int dynamicsPace = 2;
+constexpr int kCounterColour = 9;
 
 uint64_t seedInUse = 0;
 
@@ -43,9 +34,9 @@ struct StartDefaults {
   int16_t atomCount;
   bool pressureOn;
 };
-constexpr StartDefaults gasDefaults{1.0L, 1, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
-constexpr StartDefaults dropDefaults{0.9L, 3, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
-constexpr StartDefaults crystalDefaults{0.8L, 3, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
+constexpr StartDefaults kGasDefaults{1.0L, kUnitStep, 1.0f, 0.01f, 0.01f, 2.593743f, 64, true};
+constexpr StartDefaults kDropDefaults{0.9L, kAdaptedStep, 0.5f, 0.05f, 0.05f, 0.3f, 140, false};
+constexpr StartDefaults kCrystalDefaults{0.8L, kAdaptedStep, 0.1f, 0.1f, 0.05f, 0.16f, 200, false};
 
 // Sets clockTime from the time of day, in seconds.
 void ReadClock() {
@@ -119,10 +110,10 @@ void AskCellQuestions(long double sizeFactor) {
   SimulationState& s = state;
   int32_t count = promptio::ReadInteger("number of atoms (max 1000)", s.atomCount);
   // Such a count ends the program; the message says why (in a window, until a key).
-  if (count > maxAtoms || count < 1) {
+  if (count > kMaxAtoms || count < 1) {
     char line[64];
-    if (count > maxAtoms) {
-      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", maxAtoms);
+    if (count > kMaxAtoms) {
+      std::snprintf(line, sizeof line, "sorry, maximum is %d atoms", kMaxAtoms);
     } else {
       std::snprintf(line, sizeof line, "too few atoms: at least 1");
     }
@@ -136,36 +127,36 @@ void AskCellQuestions(long double sizeFactor) {
   do {
     s.boxSize = static_cast<float>(promptio::ReadReal("initial box size L", defaultSide));
   } while (!(s.boxSize > 0) || !std::isfinite(s.boxSize));
-  if (s.boundaryCondition != 2) {
+  if (s.boundaryCondition != kPeriodic) {
     // pi*D is every wall law's factor: it must be a finite single, as D itself,
     // and not negative (a negative D pulls the atoms into the walls).
     float density;
     do {
       density = static_cast<float>(promptio::ReadReal("density of atoms on walls D", 2));
     } while (!(density >= 0) || !std::isfinite(density) ||
-             !std::isfinite(static_cast<float>(pi * density)));
+             !std::isfinite(static_cast<float>(kPi * density)));
     s.wallStrength = density;
   }
-  s.wallStrength = static_cast<float>(pi * s.wallStrength);
+  s.wallStrength = static_cast<float>(kPi * s.wallStrength);
 }
 
 void StartGraphics() {
   SimulationState& s = state;
-  s.graphDriver = 0;
-  promptio::InitGraph(s.graphDriver, s.graphMode, "");
+  view.graphDriver = 0;
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   if (promptio::GraphResult() < 0) {
     std::fprintf(stderr, "partibox: the graphics screen could not be started\n");
     platform::EndProgram(1);
   }
   platform::SetQuitHandler(QuitRequested);
-  promptio::GetAspectRatio(s.aspectX, s.aspectY);
-  s.scaleY = static_cast<float>(double(promptio::GetMaxY()) / s.startBoxSize);
-  s.scaleX = static_cast<float>(double(s.aspectY) * s.scaleY / s.aspectX);
+  promptio::GetAspectRatio(view.aspectX, view.aspectY);
+  view.scaleY = static_cast<float>(double(promptio::GetMaxY()) / s.startBoxSize);
+  view.scaleX = static_cast<float>(double(view.aspectY) * view.scaleY / view.aspectX);
   // Radius of a circle about one length unit across, at most the screen's height.
-  double radius = std::trunc(double(s.scaleX) / 2);
+  double radius = std::trunc(double(view.scaleX) / 2);
   if (!(radius < promptio::GetMaxY())) radius = promptio::GetMaxY();
-  s.defaultAtomRadius = static_cast<int32_t>(radius);
-  s.atomRadius = static_cast<int16_t>(s.defaultAtomRadius);
+  view.defaultAtomRadius = static_cast<int32_t>(radius);
+  view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
 }
 
 void StartUp() {
@@ -173,21 +164,21 @@ void StartUp() {
   s.demonEnergy = 0;
   s.stepsPerBlock = 1;
   s.pressureOn = true;
-  RemoveStaleTemporaries(configurationFileName);
+  RemoveStaleTemporaries(kConfigurationFileName);
   SeedFromClock();
   WriteTitle();
   AskInitialCondition();
   FollowMethodPace();  // the gas has a pace of its own
-  if (s.initialCondition != 6) {
+  if (s.initialCondition != kFromFile) {
     promptio::WriteLn("select boundary conditions:");
     s.boundaryCondition = static_cast<uint8_t>(
         AskInRange("  0=hard walls  1=slit pore (periodic in x)  2=periodic", 0, 2));
   }
-  const StartDefaults& defaults = s.initialCondition == 0   ? gasDefaults
-                                  : s.initialCondition == 1 ? dropDefaults
-                                                            : crystalDefaults;
+  const StartDefaults& defaults = s.initialCondition == kGas          ? kGasDefaults
+                                  : s.initialCondition == kLiquidDrop ? kDropDefaults
+                                                                      : kCrystalDefaults;
   ApplyDefaults(defaults);
-  if (s.initialCondition != 6) {
+  if (s.initialCondition != kFromFile) {
     AskCellQuestions(defaults.sizeFactor);
   } else {
     ReadConfiguration();
@@ -201,7 +192,7 @@ void StartUp() {
   s.samplingInterval = interval >= 0 ? interval : 0;
   for (WallEntry& wall : s.wallTable) wall = {RepulsiveWallPotential, RepulsiveWallForce};
   s.gravity = 0;
-  s.trailColour = 0;
+  view.trailColour = 0;
   BuildInitialConfiguration(s.initialCondition);
   StartGraphics();
   ComputePixelPositions();
@@ -218,7 +209,7 @@ void DrawStepCounter(int k) {
   SetFullViewport();
   const int x = promptio::GetMaxX() - 32;
   promptio::Bar(x, 0, promptio::GetMaxX(), 16);
-  promptio::SetColor(counterColour);
+  promptio::SetColor(kCounterColour);
   const char digits[3] = {static_cast<char>('0' + (k / 10) % 10), static_cast<char>('0' + k % 10),
                           '\0'};
   promptio::OutTextXY(x, 0, digits);
@@ -229,14 +220,14 @@ void DrawStepCounter(int k) {
   SimulationState& s = state;
   for (;;) {
     s.blockStartTime = s.clockTime;
-    if (s.trailColour > 15) s.trailColour = 0;
-    if (s.trailColour < 0) s.trailColour = 15;
+    if (view.trailColour > 15) view.trailColour = 0;
+    if (view.trailColour < 0) view.trailColour = 15;
     StartBlock();
     const int steps = s.stepsPerBlock;
     // A block holds one method: a switch starts it afresh.
     bool blockMd = s.mdMode, blockNvt = s.nvtMode;
     for (int k = 1; k <= steps; ++k) {
-      if (!s.quietMode) DrawStepCounter(k);
+      if (!view.quietMode) DrawStepCounter(k);
       if (s.mdMode) {
         const float dt = s.timeStep;
         MolecularDynamicsStep();
@@ -247,7 +238,7 @@ void DrawStepCounter(int k) {
       }
       FoldIntoBox();
       HandleKeys();
-      s.trailOn = s.trailColour != 15;
+      view.trailOn = view.trailColour != 15;
       if (s.mdMode != blockMd || s.nvtMode != blockNvt) {
         blockMd = s.mdMode;
         blockNvt = s.nvtMode;
@@ -271,17 +262,9 @@ void DrawStepCounter(int k) {
   }
 }
 
-}  // namespace
-
-void FollowMethodPace() {
-  const int monteCarlo = state.initialCondition == 0 ? gasMonteCarloPace : monteCarloPace;
-  platform::SetProgramPace(state.mdMode ? dynamicsPace : monteCarlo);
-}
-
-namespace {
-
 void ResetRun() {
   state = SimulationState();
+  view = View();
   SetFailureHandler(ShowFailurePanel);
   SetMoveHandler(RedrawMovedAtom);
 }
@@ -297,13 +280,13 @@ void Body() {
 // graphics runs, then asks the exit question.
 const platform::Program kProgram = {"partibox",
                                     kLogHeader,
-                                    monteCarloPace,
+                                    kMonteCarloPace,
                                     platform::ClockSeed::hundredthsOfDay,
                                     ResetRun,
                                     Body,
                                     nullptr,
                                     nullptr,
-                                    configurationFileName};
+                                    kConfigurationFileName};
 
 int Run(const platform::CommandLine& options) {
   return platform::RunProgramOnce(kProgram, options);

@@ -8,6 +8,7 @@
 
 #include "ensembox/engine/state.h"
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 #include "spinlat/engine/lattice.h"
 
 namespace state_report {
@@ -40,7 +41,7 @@ struct Findings {
 inline std::string CheckPartibox() {
   const partibox::SimulationState& s = partibox::state;
   Findings f;
-  f.Check("atomCount", s.atomCount >= 1 && s.atomCount <= partibox::maxAtoms);
+  f.Check("atomCount", s.atomCount >= 1 && s.atomCount <= partibox::kMaxAtoms);
   const struct {
     const char* name;
     float value;
@@ -60,8 +61,8 @@ inline std::string CheckPartibox() {
                {"displacement", s.displacement},
                {"samplingInterval", s.samplingInterval},
                {"demonEnergy", s.demonEnergy},
-               {"scaleX", s.scaleX},
-               {"scaleY", s.scaleY},
+               {"scaleX", partibox::view.scaleX},
+               {"scaleY", partibox::view.scaleY},
                {"kineticTemperature", s.kineticTemperature},
                {"blockAverage", s.blockAverage},
                {"acceptanceRatio", s.acceptanceRatio},
@@ -72,7 +73,7 @@ inline std::string CheckPartibox() {
   // while two atoms sit on one spot; Monte Carlo rejects such moves.
   f.Measurement("pressure", s.pressure);
   f.Measurement("energyChange", s.energyChange);
-  const int n = s.atomCount >= 1 && s.atomCount <= partibox::maxAtoms ? s.atomCount : 0;
+  const int n = s.atomCount >= 1 && s.atomCount <= partibox::kMaxAtoms ? s.atomCount : 0;
   for (int i = 1; i <= n; ++i) {
     f.Real("atomPos", s.atomPos[i].x), f.Real("atomPos", s.atomPos[i].y);
     f.Real("atomVel", s.atomVel[i].x), f.Real("atomVel", s.atomVel[i].y);

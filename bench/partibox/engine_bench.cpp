@@ -46,7 +46,7 @@ void RunSteps(benchmark::State& bench, bool draw) {
         MonteCarloSweep();
       }
       FoldIntoBox();
-      state.trailOn = state.trailColour != 15;
+      view.trailOn = view.trailColour != 15;
     }
   } catch (const platform::ProgramExit&) {
     bench.SkipWithError("the failure panel waited for a key");
@@ -107,7 +107,7 @@ void PacePair(benchmark::State& bench) {
           }
           FoldIntoBox();
           if (pace_pair::KeyPoll<decltype(poll)::value>()) HandleKeys();
-          state.trailOn = state.trailColour != 15;
+          view.trailOn = view.trailColour != 15;
         },
         [](long iteration) { snapshot.Save(iteration); }, [] { snapshot.Restore(); });
   } catch (const platform::ProgramExit&) {

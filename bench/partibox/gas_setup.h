@@ -16,6 +16,7 @@ namespace partibox_bench {
 inline void BuildRelaxedGas(int n) {
   using namespace partibox;
   state = SimulationState();
+  view = View();
   SetFailureHandler(ShowFailurePanel);  // as the program does
   SetMoveHandler(RedrawMovedAtom);
   state.boundaryCondition = 2;
@@ -28,7 +29,7 @@ inline void BuildRelaxedGas(int n) {
   state.nvtMode = true;
   state.displacementMode = 1;
   state.maxTemperature = 2.593743f;
-  state.quietMode = true;
+  SetQuietMode(true);
   for (int k = 0; k < 30; ++k) MonteCarloSweep();
 }
 
@@ -85,11 +86,11 @@ constexpr uint64_t nativeDynamicsFingerprint = 16680203780192157206u;
 // The gas drawn on the open screen, one circle per atom.
 inline void DrawGas() {
   using namespace partibox;
-  state.quietMode = false;
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
-  state.scaleY = static_cast<float>(479.0 / state.startBoxSize);
-  state.scaleX = state.scaleY;
-  state.atomRadius = static_cast<int16_t>(state.scaleX / 2);
+  SetQuietMode(false);
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
+  view.scaleY = static_cast<float>(479.0 / state.startBoxSize);
+  view.scaleX = view.scaleY;
+  view.atomRadius = static_cast<int16_t>(view.scaleX / 2);
   ComputePixelPositions();
   Redraw();
 }

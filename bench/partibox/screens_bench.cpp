@@ -15,6 +15,7 @@
 namespace {
 
 using partibox::state;
+using partibox::view;
 
 // A gas of 1000 atoms on an open graphics screen, as the start-up leaves it.
 void SetUpGas() {
@@ -22,8 +23,9 @@ void SetUpGas() {
   platform::headless::LoadScript("wait 2000000000\n", &error);
   platform::SetStdoutEcho(false);
   state = partibox::SimulationState{};
+  partibox::view = partibox::View();
   partibox::SeedRandom(1);
-  state.atomCount = partibox::maxAtoms;
+  state.atomCount = partibox::kMaxAtoms;
   state.boxSize = state.startBoxSize = static_cast<float>(std::sqrt(6.0 * state.atomCount) + 1);
   state.halfBox = state.boxSize / 2;
   state.temperature = 1;
@@ -37,15 +39,15 @@ void SetUpGas() {
     state.atomPos[i] = {static_cast<float>(partibox::Random01() * (state.boxSize - 1) + 0.5),
                         static_cast<float>(partibox::Random01() * (state.boxSize - 1) + 0.5)};
   platform::OpenScreen("bench");
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   uint16_t ax, ay;
   promptio::GetAspectRatio(ax, ay);
-  state.aspectX = ax;
-  state.aspectY = ay;
-  state.scaleY = static_cast<float>(promptio::GetMaxY() / double(state.startBoxSize));
-  state.scaleX = static_cast<float>(double(state.aspectY) * state.scaleY / state.aspectX);
-  state.defaultAtomRadius = static_cast<int32_t>(state.scaleX / 2);
-  state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
+  view.aspectX = ax;
+  view.aspectY = ay;
+  view.scaleY = static_cast<float>(promptio::GetMaxY() / double(state.startBoxSize));
+  view.scaleX = static_cast<float>(double(view.aspectY) * view.scaleY / view.aspectX);
+  view.defaultAtomRadius = static_cast<int32_t>(view.scaleX / 2);
+  view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
   partibox::ComputePixelPositions();
   partibox::Redraw();
 }
@@ -57,7 +59,7 @@ void Press(benchmark::State& bench, std::vector<int> keys) {
     for (int k : keys) platform::PushKey(k);
     partibox::HandleKeys();
     // s shrinks the radius each time: keep it at the default size.
-    state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
+    view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
   }
   bench.counters["atoms"] = state.atomCount;
   int lit = 0;  // proof that the picture was drawn

@@ -91,7 +91,7 @@ double PartiboxStepsPerSecond() {
       MonteCarloSweep();
     }
     FoldIntoBox();
-    state.trailOn = state.trailColour != 15;
+    view.trailOn = view.trailColour != 15;
     if (promptio::KeyPressed()) promptio::ReadKey();
     ++sweeps;
     now = platform::MonotonicSeconds();

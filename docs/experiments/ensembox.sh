@@ -14,7 +14,7 @@ start_experiment "$@"
 if ((quick)); then
   pressures="2.0"; iterations=8000000
 else
-  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=16000000
+  pressures="0.25 0.5 1.0 1.5 2.0 3.0 4.0 5.0 6.0"; iterations=24000000
 fi
 
 # One click per disk: columns and rows 36 pixels (3 diameters) apart about the centre.

@@ -25,7 +25,7 @@ int16_t NextStepsPerBlock(int16_t steps, double samplingInterval, double elapsed
   if (factor > 2) factor = 2;
   double next = std::nearbyint(steps * factor);  // halves to the even neighbour
   if (next < 1) next = 1;
-  if (next > maxStepsPerBlock) next = maxStepsPerBlock;
+  if (next > kMaxStepsPerBlock) next = kMaxStepsPerBlock;
   return static_cast<int16_t>(next);
 }
 

@@ -8,7 +8,7 @@ namespace partibox {
 
 namespace {
 
-constexpr int maxFoldSteps = 8;  // farther atoms are brought back by a remainder
+constexpr int kMaxFoldSteps = 8;  // farther atoms are brought back by a remainder
 
 // Number of shells of the largest hexagonal patch with fewer sites than wanted.
 int PatchShells(int wanted) {
@@ -28,15 +28,15 @@ void PlaceGas() {
 
 void PlaceCrystal(int condition) {
   SimulationState& s = state;
-  const bool drop = condition == 1;
+  const bool drop = condition == kLiquidDrop;
   s.temperature = drop ? 0.15f : 0.05f;
   const int n = PatchShells(s.atomCount);
   // A defect that would leave no atom is left out: the patch keeps its one atom.
-  if (n == 0 && (condition == 3 || condition == 4)) condition = 2;
+  if (n == 0 && (condition == kEdgeDefect || condition == kVacancy)) condition = kIdealCrystal;
   s.atomCount = static_cast<int16_t>(3 * n * (n + 1) + 1);
-  if (condition == 3) s.atomCount = static_cast<int16_t>(s.atomCount - (n + 1));
-  if (condition == 4) s.atomCount = static_cast<int16_t>(s.atomCount - 1);
-  if (condition == 5) s.atomCount = static_cast<int16_t>(s.atomCount + 1);
+  if (condition == kEdgeDefect) s.atomCount = static_cast<int16_t>(s.atomCount - (n + 1));
+  if (condition == kVacancy) s.atomCount = static_cast<int16_t>(s.atomCount - 1);
+  if (condition == kInterstitial) s.atomCount = static_cast<int16_t>(s.atomCount + 1);
 
   const float a = drop ? 1.35f : 1.13f;           // lattice constant
   const float b = static_cast<float>(0.866 * a);  // row spacing
@@ -44,7 +44,7 @@ void PlaceCrystal(int condition) {
   int k = 0;
   for (int i = n; i >= 0; --i) {
     for (int j = -n; j <= n - i; ++j) {
-      if (!(condition == 4 && i == 0 && j == 1)) ++k;
+      if (!(condition == kVacancy && i == 0 && j == 1)) ++k;
       s.atomPos[k].x = static_cast<float>((i / 2.0 + j) * a + side / 2);
       s.atomPos[k].y = static_cast<float>(i * double(b) + side / 2);
       if (i != 0) {
@@ -54,7 +54,7 @@ void PlaceCrystal(int condition) {
       }
     }
   }
-  if (condition == 5) {
+  if (condition == kInterstitial) {
     s.atomPos[s.atomCount].x = static_cast<float>(side / 2 + 0.5);
     s.atomPos[s.atomCount].y = static_cast<float>(side / 2 + 0.5);
   }
@@ -63,7 +63,7 @@ void PlaceCrystal(int condition) {
     s.atomPos[i].x = static_cast<float>(s.atomPos[i].x + Random01() * jitter);
     s.atomPos[i].y = static_cast<float>(s.atomPos[i].y + Random01() * jitter);
   }
-  if (condition == 3) {
+  if (condition == kEdgeDefect) {
     // The right half closes over the removed half row: an edge dislocation.
     for (int i = 1; i <= s.atomCount; ++i) {
       Vec2& p = s.atomPos[i];
@@ -92,8 +92,8 @@ float RandomInside(float side) {
 // Brings a finite coordinate back into [0, side]: a few whole sides as the
 // step-by-step fold would, a far one by its remainder.
 float FoldCoordinate(float v, float side) {
-  for (int k = 0; k < maxFoldSteps && v < 0; ++k) v = static_cast<float>(double(v) + side);
-  for (int k = 0; k < maxFoldSteps && v > side; ++k) v = static_cast<float>(double(v) - side);
+  for (int k = 0; k < kMaxFoldSteps && v < 0; ++k) v = static_cast<float>(double(v) + side);
+  for (int k = 0; k < kMaxFoldSteps && v > side; ++k) v = static_cast<float>(double(v) - side);
   if (v < 0 || v > side) {
     v = static_cast<float>(FoldByRemainder(v, side));
     if (v > side) v = side;
@@ -115,8 +115,8 @@ bool ReplaceLostAtom(int i) {
 
 void BuildInitialConfiguration(int initialCondition) {
   state.halfBox = static_cast<float>(double(state.boxSize) / 2);
-  if (initialCondition == 6) return;
-  if (initialCondition == 0) {
+  if (initialCondition == kFromFile) return;
+  if (initialCondition == kGas) {
     PlaceGas();
   } else {
     PlaceCrystal(initialCondition);
@@ -135,7 +135,7 @@ void FoldIntoBox() {
     float x = s.atomPos[i].x;
     if (!(0 < x && x < side)) {
       // Crossing a periodic side in MD is no failure; a lost (non-finite) atom always is.
-      if (!(s.mdMode && (s.boundaryCondition == 1 || s.boundaryCondition == 2)) ||
+      if (!(s.mdMode && (s.boundaryCondition == kSlitPore || s.boundaryCondition == kPeriodic)) ||
           !std::isfinite(x)) {
         ReportFailure(false);
       }
@@ -143,7 +143,8 @@ void FoldIntoBox() {
     }
     float y = s.atomPos[i].y;
     if (!(0 < y && y < side)) {
-      if (!(s.mdMode && s.boundaryCondition == 2) || !std::isfinite(y)) ReportFailure(false);
+      if (!(s.mdMode && s.boundaryCondition == kPeriodic) || !std::isfinite(y))
+        ReportFailure(false);
       if (!ReplaceLostAtom(i)) s.atomPos[i].y = FoldCoordinate(s.atomPos[i].y, side);
     }
   }

@@ -17,9 +17,9 @@
 namespace partibox {
 
 // pi to double precision: the wall laws take pi times the wall density D.
-constexpr double pi = 3.14159265358979323846;
+constexpr double kPi = 3.14159265358979323846;
 // Longest block, in steps or sweeps.
-constexpr int16_t maxStepsPerBlock = 32767;
+constexpr int16_t kMaxStepsPerBlock = 32767;
 
 // Uniform random real on [0, 1) from the program's one generator.
 double Random01();
@@ -59,14 +59,19 @@ void DrawVelocities();
 // keepVariance scales what is left by sqrt(N/(N-1)), so that drawn velocities
 // keep the variance they were drawn with.
 void RemoveDrift(bool keepVariance);
-// What the program does when atom i has moved on the drawn screen (its
-// redraw); called for each accepted move and each moved atom of a step, never
-// in quiet mode.
+// What the program does when atom i has moved (its redraw, which the screens
+// skip while nothing is shown); called for each accepted move and each moved
+// atom of a step.
 using MoveHandler = void (*)(int i);
 // Installs the move handler; nullptr moves the atoms unshown.
 void SetMoveHandler(MoveHandler handler);
+// The installed move handler, read inline: a run without one (quiet mode)
+// pays one test per move.
+extern MoveHandler installedMoveHandler;
 // Tells the installed move handler that atom i has moved.
-void ReportMove(int i);
+inline void ReportMove(int i) {
+  if (installedMoveHandler != nullptr) installedMoveHandler(i);
+}
 // What the program does on an engine failure (its failure panel); it may change
 // modes and parameters or end the program before it returns.
 using FailureHandler = void (*)(bool tooLongStep);
@@ -84,6 +89,12 @@ void FoldIntoBox();
 double FoldByRemainder(double v, double side);
 // Virial pressure of the present configuration into state.pressure.
 void VirialPressure();
+// Moves every atom by dx right and dy up the screen, wrapping around the cell.
+void ShiftConfiguration(double dx, double dy);
+// New box side (bounded by the start side and density 3), atoms scaled with it.
+void RescaleBox(double side);
+// Number of atoms within the neighbour range of atom i (1-based).
+int NeighbourCount(int i);
 
 // Block length for the next block: the factor interval / (elapsed + 0.01 s)
 // clamped to 0.5..2, rounded half to even, kept within 1..32767.

@@ -7,9 +7,10 @@ namespace partibox {
 namespace {
 
 FailureHandler failureHandler = nullptr;
-MoveHandler moveHandler = nullptr;
 
 }  // namespace
+
+MoveHandler installedMoveHandler = nullptr;
 
 void SetFailureHandler(FailureHandler handler) { failureHandler = handler; }
 
@@ -17,10 +18,6 @@ void ReportFailure(bool tooLongStep) {
   if (failureHandler != nullptr) failureHandler(tooLongStep);
 }
 
-void SetMoveHandler(MoveHandler handler) { moveHandler = handler; }
-
-void ReportMove(int i) {
-  if (moveHandler != nullptr) moveHandler(i);
-}
+void SetMoveHandler(MoveHandler handler) { installedMoveHandler = handler; }
 
 }  // namespace partibox

@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "partibox/engine/state.h"
+
 namespace partibox {
 
-constexpr double barrierSlope = -1e30;                 // energy per length unit outside the cell
-constexpr uint32_t maxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
+constexpr double kBarrierSlope = -1e30;                 // energy per length unit outside the cell
+constexpr uint32_t kMaxFiniteSingleBits = 0x7f7fffffu;  // the largest finite single
 
 // u(r) = 1/r^8 - 1/r^4 of the squared distance s. Atoms on one spot (or so
 // close that 1/r^4 is no single) repel infinitely: 1/r^4 held at the largest
@@ -20,7 +22,7 @@ inline float PairPotentialInline(float s) {
   // an integer minimum keeps the pair loops free of branches.
   // (__builtin_bit_cast: the browser's C++ library has no std::bit_cast yet.)
   const float held =
-      __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), maxFiniteSingleBits));
+      __builtin_bit_cast(float, std::min(__builtin_bit_cast(uint32_t, a), kMaxFiniteSingleBits));
   return static_cast<float>(double(held) * held - held);
 }
 
@@ -36,16 +38,17 @@ inline float MinImageSquareInline(float dx, float halfBox) {
   return static_cast<float>(m * m);
 }
 
-// Squared distance of (x1, y1) from (x2, y2) in a cell of boundary condition
-// boundary: 0 none periodic, 1 nearest image along x, 2 along x and y (a
-// constant boundary folds the choice away in the pair loops).
+// Squared distance of (x1, y1) from (x2, y2) in a cell of boundary code
+// boundary: kHardWalls none periodic, kSlitPore nearest image along x,
+// kPeriodic along x and y (a constant boundary folds the choice away in the
+// pair loops).
 inline float SeparationSquareInline(int boundary, float x1, float y1, float x2, float y2,
                                     float halfBox) {
-  if (boundary == 0) {
+  if (boundary == kHardWalls) {
     const double dx = double(x1) - x2, dy = double(y1) - y2;
     return static_cast<float>(dx * dx + dy * dy);
   }
-  if (boundary == 1) {
+  if (boundary == kSlitPore) {
     const double dy = double(y1) - y2;
     return static_cast<float>(
         double(MinImageSquareInline(static_cast<float>(double(x1) - x2), halfBox)) + dy * dy);

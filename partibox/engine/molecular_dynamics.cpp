@@ -30,19 +30,19 @@ constexpr double maxAdaptiveTimeStep = 0.1;
 
 void ExternalForces(int n, float side) {
   SimulationState& s = state;
-  if (s.boundaryCondition == 2) {
+  if (s.boundaryCondition == kPeriodic) {
     for (int i = 1; i <= n; ++i) s.atomForce[i] = {0, 0};
     return;
   }
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   for (int i = 1; i <= n; ++i) {
     float x = s.atomPos[i].x, y = s.atomPos[i].y;
     s.atomForce[i].y = static_cast<float>(
         double(yLow.force(y)) - yHigh.force(static_cast<float>(double(side) - y)) - s.gravity);
-    s.atomForce[i].x = s.boundaryCondition == 0
+    s.atomForce[i].x = s.boundaryCondition == kHardWalls
                            ? static_cast<float>(double(xLow.force(x)) -
                                                 xHigh.force(static_cast<float>(double(side) - x)))
                            : 0.0f;
@@ -270,8 +270,8 @@ void PairForces(int n, float side) {
 constexpr int pairBlockRows = 4;  // rows of the pair loop taken at once
 // Pair separations (x, y side by side) and force factors of a block of rows (static scratch).
 struct PairRow {
-  Vec2 d[maxAtoms + 1];
-  float factor[maxAtoms + 1];
+  Vec2 d[kMaxAtoms + 1];
+  float factor[kMaxAtoms + 1];
 };
 PairRow pairRows[pairBlockRows];
 
@@ -434,8 +434,8 @@ void ControlTimeStep(double largest, double dt) {
 // in Tk: the drift taken out along a periodic axis fixes one component per axis.
 double HalfFreeComponents(int n) {
   const SimulationState& s = state;
-  if (n < 2 || s.boundaryCondition == 0) return n;
-  return s.boundaryCondition == 1 ? n - 0.5 : n - 1.0;
+  if (n < 2 || s.boundaryCondition == kHardWalls) return n;
+  return s.boundaryCondition == kSlitPore ? n - 0.5 : n - 1.0;
 }
 
 bool ForceTooLarge(const Vec2& f) {
@@ -451,10 +451,10 @@ void MolecularDynamicsStep() {
   const float side = s.boxSize;
   ExternalForces(n, side);
   switch (s.boundaryCondition) {
-    case 0:
+    case kHardWalls:
       PairForces<false, false>(n, side);
       break;
-    case 1:
+    case kSlitPore:
       PairForces<true, false>(n, side);
       break;
     default:
@@ -486,7 +486,7 @@ void MolecularDynamicsStep() {
     sum += q;
     if (q > largest) largest = q;
     s.atomPos[i] = {px, py};
-    if (!s.quietMode) ReportMove(i);
+    ReportMove(i);
   }
 
   ControlTimeStep(largest, dt);
@@ -535,8 +535,8 @@ void RemoveDrift(bool keepVariance) {
   SimulationState& s = state;
   const int n = s.atomCount;
   // Walls take momentum themselves; one atom has no motion but its drift.
-  if (n < 2 || s.boundaryCondition == 0) return;
-  const bool alongY = s.boundaryCondition == 2;
+  if (n < 2 || s.boundaryCondition == kHardWalls) return;
+  const bool alongY = s.boundaryCondition == kPeriodic;
   double sumX = 0, sumY = 0;
   for (int i = 1; i <= n; ++i) {
     sumX += s.atomVel[i].x;

@@ -14,8 +14,8 @@ namespace {
 // Pair energies of the trial and the old position with every atom, the
 // scratch of one trial move (static: nothing is allocated while the simulation
 // runs).
-float trialPairEnergy[maxAtoms + 1];
-float oldPairEnergy[maxAtoms + 1];
+float trialPairEnergy[kMaxAtoms + 1];
+float oldPairEnergy[kMaxAtoms + 1];
 // Atoms whose pair energies are computed one block ahead of the sum, and the
 // short first block.
 constexpr int pairBlock = 16;
@@ -81,11 +81,11 @@ float WrapTrial(float t, float side) {
 
 float SweepDisplacement() {
   switch (state.displacementMode) {
-    case 0:
+    case kHalfStep:
       return 0.5f;
-    case 1:
+    case kUnitStep:
       return 1.0f;
-    case 2:
+    case kHalfBoxStep:
       return static_cast<float>(double(state.boxSize) / 2);
     default:
       return state.adaptiveDisplacement;
@@ -113,10 +113,10 @@ void MonteCarloSweep() {
   const double dr = s.displacement;
   const float side = s.boxSize;
   const int n = s.atomCount;
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   for (int i = 1; i <= n; ++i) {
     s.movingPos = s.atomPos[i];
     const float x = s.movingPos.x, y = s.movingPos.y;
@@ -131,26 +131,26 @@ void MonteCarloSweep() {
     s.trialPos = {tx, ty};
 
     float change = 0;
-    if (s.boundaryCondition <= 1) {
+    if (s.boundaryCondition <= kSlitPore) {
       change = static_cast<float>(double(yLow.potential(ty)) - yLow.potential(y) +
                                   yHigh.potential(static_cast<float>(double(side) - ty)) -
                                   yHigh.potential(static_cast<float>(double(side) - y)) -
                                   (double(y) - ty) * s.gravity);
     }
-    if (s.boundaryCondition == 0) {
+    if (s.boundaryCondition == kHardWalls) {
       change = static_cast<float>(double(xLow.potential(tx)) + change - xLow.potential(x) +
                                   xHigh.potential(static_cast<float>(double(side) - tx)) -
                                   xHigh.potential(static_cast<float>(double(side) - x)));
     }
     switch (s.boundaryCondition) {
-      case 0:
-        change = AddPairChanges<0>(change, i, n, tx, ty, x, y, s.halfBox);
+      case kHardWalls:
+        change = AddPairChanges<kHardWalls>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
-      case 1:
-        change = AddPairChanges<1>(change, i, n, tx, ty, x, y, s.halfBox);
+      case kSlitPore:
+        change = AddPairChanges<kSlitPore>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
       default:
-        change = AddPairChanges<2>(change, i, n, tx, ty, x, y, s.halfBox);
+        change = AddPairChanges<kPeriodic>(change, i, n, tx, ty, x, y, s.halfBox);
         break;
     }
     s.energyChange = change;
@@ -159,12 +159,12 @@ void MonteCarloSweep() {
       if (!s.nvtMode) s.demonEnergy = static_cast<float>(double(s.demonEnergy) - change);
       ++s.acceptedMoves;
       s.atomPos[i] = s.trialPos;
-      if (!s.quietMode) ReportMove(i);
-      if (s.displacementMode == 3) {
+      ReportMove(i);
+      if (s.displacementMode == kAdaptedStep) {
         s.adaptiveDisplacement = static_cast<float>(s.adaptiveDisplacement *
                                                     (1 + 0.001 * (1 - double(s.targetAcceptance))));
       }
-    } else if (s.displacementMode == 3) {
+    } else if (s.displacementMode == kAdaptedStep) {
       s.adaptiveDisplacement =
           static_cast<float>(s.adaptiveDisplacement * (1 - 0.001 * s.targetAcceptance));
     }

@@ -11,7 +11,7 @@ float PairPotential(float s) { return PairPotentialInline(s); }
 float PairForceFactor(float s) { return PairForceFactorInline(s); }
 
 float RepulsiveWallPotential(float d) {
-  if (!(d > 0)) return static_cast<float>(barrierSlope * d);
+  if (!(d > 0)) return static_cast<float>(kBarrierSlope * d);
   float q = static_cast<float>(double(d) * d);
   return static_cast<float>(double(state.wallStrength) * 0.375 / (double(q) * q) / (double(d) * q));
 }
@@ -22,7 +22,7 @@ float RepulsiveWallForce(float d) {
 }
 
 float AttractiveWallPotential(float d) {
-  if (!(d > 0)) return static_cast<float>(barrierSlope * d);
+  if (!(d > 0)) return static_cast<float>(kBarrierSlope * d);
   float q = static_cast<float>(double(d) * d);
   double w = state.wallStrength;
   return static_cast<float>((w * 0.375 / (double(q) * q) - w * 0.5) / (double(d) * q));

@@ -12,19 +12,19 @@ void VirialPressure() {
   SimulationState& s = state;
   const int n = s.atomCount;
   const double side = s.boxSize;
-  const WallEntry& xLow = s.wallTable[xLowWall];
-  const WallEntry& yLow = s.wallTable[yLowWall];
-  const WallEntry& xHigh = s.wallTable[xHighWall];
-  const WallEntry& yHigh = s.wallTable[yHighWall];
+  const WallEntry& xLow = s.wallTable[kXLowWall];
+  const WallEntry& yLow = s.wallTable[kYLowWall];
+  const WallEntry& xHigh = s.wallTable[kXHighWall];
+  const WallEntry& yHigh = s.wallTable[kYHighWall];
   float w = 0;  // the running sum, kept in single like every stored real
   for (int i = 1; i <= n; ++i) {
     s.movingPos = s.atomPos[i];
     const float x = s.movingPos.x, y = s.movingPos.y;
-    if (s.boundaryCondition <= 1) {
+    if (s.boundaryCondition <= kSlitPore) {
       const float farY = static_cast<float>(side - y);
       w = static_cast<float>(double(yLow.force(y)) * y + w + double(farY) * yHigh.force(farY));
     }
-    if (s.boundaryCondition == 0) {
+    if (s.boundaryCondition == kHardWalls) {
       const float farX = static_cast<float>(side - x);
       w = static_cast<float>(double(xLow.force(x)) * x + w + double(farX) * xHigh.force(farX));
     }

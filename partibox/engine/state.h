@@ -1,18 +1,15 @@
-// The one global record of partibox: parameters, modes, the atom arrays and
-// the block results. Every routine of the engine and the screens works on it.
+// The simulation's record of partibox: parameters, modes, the atom arrays and
+// the block results (what only the screens keep is in their view record).
 #pragma once
 
 #include <cstdint>
 
 namespace partibox {
 
-constexpr int maxAtoms = 1000;  // capacity of every atom array (indices 1..maxAtoms)
+constexpr int kMaxAtoms = 1000;  // capacity of every atom array (indices 1..kMaxAtoms)
 
 struct Vec2 {
   float x, y;
-};
-struct Pixel2 {
-  int16_t x, y;
 };
 
 // A law of one real argument: a wall's distance, or a pair's squared distance.
@@ -22,13 +19,34 @@ struct WallEntry {
   WallLaw force;
 };
 // Order of the walls in wallTable.
-enum WallIndex { xLowWall = 0, yLowWall = 1, xHighWall = 2, yHighWall = 3 };
+enum WallIndex { kXLowWall = 0, kYLowWall = 1, kXHighWall = 2, kYHighWall = 3 };
+// The boundary codes, as the configuration file and the log store them.
+enum BoundaryCode : uint8_t { kHardWalls = 0, kSlitPore = 1, kPeriodic = 2 };
+// The initial conditions, as the start-up asks them and the log stores them.
+enum InitialCode : uint8_t {
+  kGas = 0,
+  kLiquidDrop = 1,
+  kIdealCrystal = 2,
+  kEdgeDefect = 3,
+  kVacancy = 4,
+  kInterstitial = 5,
+  kFromFile = 6,
+};
+// The Monte Carlo displacement modes: dr 0.5, 1, L/2, adapted to the
+// acceptance target, or kept at the adapted value.
+enum DisplacementCode : uint8_t {
+  kHalfStep = 0,
+  kUnitStep = 1,
+  kHalfBoxStep = 2,
+  kAdaptedStep = 3,
+  kFrozenStep = 4,
+};
 
 struct SimulationState {
   // Parameters with built-in start values.
   int16_t atomCount = 64;
   float maxTemperature = 2.593743f;
-  uint8_t initialCondition = 0;
+  uint8_t initialCondition = kGas;
   float targetAcceptance = 0.3333333f;
   float thermostatTime = 1.0f;
   float neighbourRange2 = 2.25f;
@@ -36,10 +54,9 @@ struct SimulationState {
   bool autoTimeStep = false;
   float adaptiveTimeStep = 0.01f;
   float pressure = 0.0f;
-  bool quietMode = false;
 
   // Set by the start-up and changed by commands.
-  uint8_t boundaryCondition = 0;  // 0 hard walls, 1 slit pore, 2 periodic
+  uint8_t boundaryCondition = kHardWalls;  // a BoundaryCode
   float boxSize = 0.0f;
   float halfBox = 0.0f;
   float startBoxSize = 0.0f;
@@ -49,26 +66,18 @@ struct SimulationState {
   WallEntry wallTable[4] = {};
   bool mdMode = false;
   bool nvtMode = false;
-  uint8_t displacementMode = 0;
+  uint8_t displacementMode = kHalfStep;  // a DisplacementCode
   float adaptiveDisplacement = 0.0f;
   float displacement = 0.0f;
   bool pressureOn = false;
   float samplingInterval = 0.0f;  // seconds
   int16_t stepsPerBlock = 1;
   float demonEnergy = 0.0f;
-  int16_t trailColour = 0;
-  bool trailOn = true;
-  int16_t graphDriver = 0, graphMode = 0;
-  uint16_t aspectX = 0, aspectY = 0;
-  float scaleX = 0.0f, scaleY = 0.0f;  // pixels per length unit
-  int32_t defaultAtomRadius = 0;
-  int16_t atomRadius = 0;
 
   // Atom arrays, indexed 1..atomCount (entry 0 unused).
-  Vec2 atomPos[maxAtoms + 1] = {};
-  Vec2 atomVel[maxAtoms + 1] = {};
-  Vec2 atomForce[maxAtoms + 1] = {};
-  Pixel2 screenPos[maxAtoms + 1] = {};
+  Vec2 atomPos[kMaxAtoms + 1] = {};
+  Vec2 atomVel[kMaxAtoms + 1] = {};
+  Vec2 atomForce[kMaxAtoms + 1] = {};
 
   // Working values of the engine.
   Vec2 movingPos = {};
@@ -86,10 +95,6 @@ struct SimulationState {
   double dynamicsTime = 0.0;  // their simulated time, the sum of their time steps
   float clockTime = 0.0f;     // seconds of the day
   float blockStartTime = 0.0f;
-
-  // The display's own pixel coordinates: panel edge and next legend row.
-  int16_t panelX = 0;
-  int16_t panelY = 0;
 };
 
 // The one instance; Run() resets it to the start values above.

@@ -1,5 +1,5 @@
-// The configuration file partibox.dup (parameters and positions of a run) and
-// the program's one orderly way out.
+// The configuration file partibox.dup (parameters and positions of a run):
+// its text both ways, the atomic save and the start-up's read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -23,16 +23,16 @@ namespace partibox {
 
 namespace {
 
-constexpr int failureExitCode = 1;  // the file could not be read or written
-constexpr int integerTokenLimit = 32;
-constexpr int realTokenLimit = 64;
-constexpr int tempNameAttempts = 100;
+constexpr int kFailureExitCode = 1;  // the file could not be read or written
+constexpr int kIntegerTokenLimit = 32;
+constexpr int kRealTokenLimit = 64;
+constexpr int kTempNameAttempts = 100;
 // No configuration file comes near this (1000 atom lines are about 22 kB):
 // a larger one is not a configuration file.
-constexpr size_t maxConfigurationBytes = 1 << 20;
-constexpr int savedDecimals = 3;     // of T, h, Tmax, dadj and walldens
-constexpr int widestDecimals = 60;   // enough for the smallest single; read as one word
-constexpr time_t staleSeconds = 60;  // a save takes milliseconds
+constexpr size_t kMaxConfigurationBytes = 1 << 20;
+constexpr int kSavedDecimals = 3;     // of T, h, Tmax, dadj and walldens
+constexpr int kWidestDecimals = 60;   // enough for the smallest single; read as one word
+constexpr time_t kStaleSeconds = 60;  // a save takes milliseconds
 
 void AppendFormatted(std::string& out, const char* format, double value) {
   char text[400];
@@ -46,20 +46,20 @@ void AppendFormatted(std::string& out, const char* format, double value) {
   promptio::WriteLn(message.c_str());
   promptio::TextColor(15);
   std::fprintf(stderr, "partibox: %s\n", message.c_str());
-  platform::EndAfterFailure(failureExitCode);
+  platform::EndAfterFailure(kFailureExitCode);
 }
 
 std::string Reason(int error) { return std::strerror(error); }
 
 using platform::Escaped;
 
-// A parameter with savedDecimals decimals; a value that these would show as
+// A parameter with kSavedDecimals decimals; a value that these would show as
 // 0 although it is not 0 gets the decimals it needs to read back unchanged.
 void AppendParameter(std::string& out, float value, const char* label) {
   char text[128];
-  std::snprintf(text, sizeof text, "%.*f", savedDecimals, double(value));
+  std::snprintf(text, sizeof text, "%.*f", kSavedDecimals, double(value));
   if (value != 0.0f && (std::strcmp(text, "0.000") == 0 || std::strcmp(text, "-0.000") == 0)) {
-    for (int decimals = savedDecimals + 1; decimals <= widestDecimals; ++decimals) {
+    for (int decimals = kSavedDecimals + 1; decimals <= kWidestDecimals; ++decimals) {
       std::snprintf(text, sizeof text, "%.*f", decimals, double(value));
       long double back = 0;
       if (promptio::ParseReal(text, &back) && static_cast<float>(back) == value) break;
@@ -127,7 +127,7 @@ struct Loaded {
   float boxSize = 0, temperature = 0, timeStep = 0, maxTemperature = 0;
   float adaptiveDisplacement = 0, wallStrength = 0;
   int32_t boundaryCondition = 0;
-  Vec2 atomPos[maxAtoms + 1] = {};
+  Vec2 atomPos[kMaxAtoms + 1] = {};
 };
 
 class Parser {
@@ -136,7 +136,7 @@ class Parser {
 
   bool Integer(const char* what, int32_t* value) {
     std::string word;
-    if (!Word(what, integerTokenLimit, &word)) return false;
+    if (!Word(what, kIntegerTokenLimit, &word)) return false;
     if (!promptio::ParseInteger(word, value))
       return Fail(std::string(what) + " is not an integer: \"" + word + "\"");
     return true;
@@ -144,7 +144,7 @@ class Parser {
 
   bool Real(const char* what, float* value) {
     std::string& word = lastWord_;
-    if (!Word(what, realTokenLimit, &word)) return false;
+    if (!Word(what, kRealTokenLimit, &word)) return false;
     long double v = 0;
     if (!promptio::ParseReal(word, &v))
       return Fail(std::string(what) + " is not a number: \"" + word + "\"");
@@ -189,7 +189,7 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
     return false;
   };
   if (!p.Integer("the atom count n", &out->atomCount)) return fail();
-  if (out->atomCount < 1 || out->atomCount > maxAtoms) {
+  if (out->atomCount < 1 || out->atomCount > kMaxAtoms) {
     p.Fail("the atom count n must be 1 to 1000, not " + std::to_string(out->atomCount));
     return fail();
   }
@@ -222,7 +222,7 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
     r.SkipLine();
   }
   if (!p.Integer("the boundary code bc", &out->boundaryCondition)) return fail();
-  if (out->boundaryCondition < 0 || out->boundaryCondition > 2) {
+  if (out->boundaryCondition < kHardWalls || out->boundaryCondition > kPeriodic) {
     p.Fail("the boundary code bc must be 0, 1 or 2, not " + std::to_string(out->boundaryCondition));
     return fail();
   }
@@ -231,7 +231,7 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
   for (int i = 1; i <= out->atomCount; ++i) {
     std::string word;
     Reader probe = r;
-    if (!probe.NextWord(realTokenLimit, &word)) {
+    if (!probe.NextWord(kRealTokenLimit, &word)) {
       p.FailFile("the file holds " + std::to_string(i - 1) + " of the " +
                  std::to_string(out->atomCount) + " atom lines it announces");
       return fail();
@@ -250,14 +250,6 @@ bool ParseFields(const std::string& path, const std::string& text, Loaded* out,
   }
   return true;
 }
-
-// Marks the exit question as open, so that a window close while it is asked
-// ends the program instead of asking again.
-bool exitQuestionOpen = false;
-struct ExitQuestionGuard {
-  ExitQuestionGuard() { exitQuestionOpen = true; }
-  ~ExitQuestionGuard() { exitQuestionOpen = false; }
-};
 
 }  // namespace
 
@@ -289,7 +281,7 @@ bool WriteConfiguration(const char* path, std::string* error) {
   const std::string target = path;
   std::string temp;
   int fd = -1;
-  for (int attempt = 0; attempt < tempNameAttempts && fd < 0; ++attempt) {
+  for (int attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
     temp = target + ".new" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
@@ -357,7 +349,7 @@ bool LoadConfiguration(const char* path, std::string* error) {
     return false;
   }
   char buffer[4096];
-  while (!readError && text.size() <= maxConfigurationBytes) {
+  while (!readError && text.size() <= kMaxConfigurationBytes) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
@@ -373,7 +365,7 @@ bool LoadConfiguration(const char* path, std::string* error) {
     *error = cannot + Reason(why);
     return false;
   }
-  if (text.size() > maxConfigurationBytes) {
+  if (text.size() > kMaxConfigurationBytes) {
     *error = cannot + "larger than 1 MB, which no configuration file reaches";
     return false;
   }
@@ -410,7 +402,7 @@ void RemoveStaleTemporaries(const char* path) {
     struct stat info {};
     if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
       continue;
-    if (now - info.st_mtime < staleSeconds) continue;
+    if (now - info.st_mtime < kStaleSeconds) continue;
     ::unlink(full.c_str());
   }
   ::closedir(dir);
@@ -418,18 +410,12 @@ void RemoveStaleTemporaries(const char* path) {
 
 void ReadConfiguration() {
   std::string error;
-  if (!LoadConfiguration(configurationFileName, &error)) FailWith(error);
+  if (!LoadConfiguration(kConfigurationFileName, &error)) FailWith(error);
 }
 
-void ExitProgram() {
-  if (exitQuestionOpen) platform::EndProgram(0);  // a second way out while asked
-  ExitQuestionGuard guard;
-  if (!state.quietMode) promptio::CloseGraph();
-  if (promptio::Confirm("write configuration to file PARTIBOX.DUP")) {
-    std::string error;
-    if (!WriteConfiguration(configurationFileName, &error)) FailWith(error);
-  }
-  platform::EndProgram(0);
+void SaveConfiguration() {
+  std::string error;
+  if (!WriteConfiguration(kConfigurationFileName, &error)) FailWith(error);
 }
 
 }  // namespace partibox

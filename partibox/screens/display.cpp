@@ -11,74 +11,76 @@
 
 namespace partibox {
 
+View view;
+
 namespace {
 
-constexpr double minTemperature = 0.000951337;
-constexpr int rowHeight = 19;      // pixels from one status row to the next
-constexpr int legendSpacing = 25;  // pixels from one legend entry to the next
+constexpr double kMinTemperature = 0.000951337;
+constexpr int kRowHeight = 19;      // pixels from one status row to the next
+constexpr int kLegendSpacing = 25;  // pixels from one legend entry to the next
 
 // Pascal-style Round: halves away from zero.
 int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
 
-int CellWidth() { return RoundToInt(double(state.scaleX) * double(state.boxSize)); }
-int CellHeight() { return RoundToInt(double(state.scaleY) * double(state.boxSize)); }
+int CellWidth() { return RoundToInt(double(view.scaleX) * double(state.boxSize)); }
+int CellHeight() { return RoundToInt(double(view.scaleY) * double(state.boxSize)); }
 
 bool IsAttractive(int wall) { return state.wallTable[wall].potential == AttractiveWallPotential; }
 
 // 15 for an attractive wall, 12 for a repulsive one.
 int WallColour(int wall) { return IsAttractive(wall) ? 15 : 12; }
 
-constexpr uint8_t allConditions = 0b111;
-constexpr LegendEntry legend[] = {
-    {"h H ?     q", "help      quiet", allConditions},
-    {"m", "toggle MC/MD", allConditions},
-    {"e", "toggle NVE/NVT", allConditions},
+constexpr uint8_t kAllConditions = 0b111;
+constexpr LegendEntry kLegend[] = {
+    {"h H ?     q", "help      quiet", kAllConditions},
+    {"m", "toggle MC/MD", kAllConditions},
+    {"e", "toggle NVE/NVT", kAllConditions},
     {"t T - +   g G", "change T  gravity", 0b011},
     {"t T - +", "change T", 0b100},
     {"x X y Y", "attr/repuls walls", 0b001},
     {"y Y", "attr/repuls walls", 0b010},
-    {"d D", "change dr or dt", allConditions},
-    {"c C", "trajectory color", allConditions},
-    {"s S", "atom size", allConditions},
-    {"l L       o", "box size  restore", allConditions},
-    {"p", "toggle Pressure", allConditions},
-    {"n         cursors", "neighbors move cfg", allConditions},
-    {"SPACE     r", "freeze/go redraw", allConditions},
-    {"=         ESC", "set parms exit", allConditions},
+    {"d D", "change dr or dt", kAllConditions},
+    {"c C", "trajectory color", kAllConditions},
+    {"s S", "atom size", kAllConditions},
+    {"l L       o", "box size  restore", kAllConditions},
+    {"p", "toggle Pressure", kAllConditions},
+    {"n         cursors", "neighbors move cfg", kAllConditions},
+    {"SPACE     r", "freeze/go redraw", kAllConditions},
+    {"=         ESC", "set parms exit", kAllConditions},
 };
 
 // Entries shown with boundary condition bc.
 constexpr int ShownEntries(int bc) {
   int count = 0;
-  for (const LegendEntry& entry : legend) count += (entry.shownFor >> bc) & 1;
+  for (const LegendEntry& entry : kLegend) count += (entry.shownFor >> bc) & 1;
   return count;
 }
-static_assert(ShownEntries(0) <= legendCapacity && ShownEntries(1) <= legendCapacity &&
-                  ShownEntries(2) <= legendCapacity,
+static_assert(ShownEntries(0) <= kLegendCapacity && ShownEntries(1) <= kLegendCapacity &&
+                  ShownEntries(2) <= kLegendCapacity,
               "the key legend runs off the screen");
-static_assert((342 + 1 - 18) / legendSpacing + 1 == legendCapacity,
+static_assert((342 + 1 - 18) / kLegendSpacing + 1 == kLegendCapacity,
               "an entry is 18 pixels high (keys, then meaning 10 pixels lower)");
 
 }  // namespace
 
-std::span<const LegendEntry> Legend() { return legend; }
+std::span<const LegendEntry> Legend() { return kLegend; }
 
 void SetCellViewport() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetViewPort(1, 1, CellWidth() - 1, CellHeight() - 1, true);
 }
 
 void SetFullViewport() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetViewPort(0, 0, promptio::GetMaxX(), promptio::GetMaxY(), false);
 }
 
 void ComputePixelPositions() {
   for (int i = 1; i <= state.atomCount; ++i) {
-    state.screenPos[i].x =
-        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * state.scaleX));
-    state.screenPos[i].y =
-        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * state.scaleY));
+    view.screenPos[i].x =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].x) * view.scaleX));
+    view.screenPos[i].y =
+        static_cast<int16_t>(RoundToInt(double(state.atomPos[i].y) * view.scaleY));
   }
 }
 
@@ -89,33 +91,39 @@ int16_t ToPixel(double v) {
 }
 
 void RedrawMovedAtom(int i) {
-  if (state.trailOn) {
-    promptio::SetColor(state.trailColour);
-    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  if (view.quietMode) return;  // the pixels follow when graphics comes back
+  if (view.trailOn) {
+    promptio::SetColor(view.trailColour);
+    promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
   }
   promptio::SetColor(15);
-  state.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * state.scaleX);
-  state.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * state.scaleY);
-  promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+  view.screenPos[i].x = ToPixel(double(state.atomPos[i].x) * view.scaleX);
+  view.screenPos[i].y = ToPixel(double(state.atomPos[i].y) * view.scaleY);
+  promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
+}
+
+void SetQuietMode(bool quiet) {
+  view.quietMode = quiet;
+  SetMoveHandler(quiet ? nullptr : RedrawMovedAtom);
 }
 
 void DrawAtoms() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetColor(15);
   for (int i = 1; i <= state.atomCount; ++i)
-    promptio::Circle(state.screenPos[i].x, state.screenPos[i].y, state.atomRadius);
+    promptio::Circle(view.screenPos[i].x, view.screenPos[i].y, view.atomRadius);
 }
 
 void DrawWalls() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   SetFullViewport();
   const int w = CellWidth(), h = CellHeight();
   const int bc = state.boundaryCondition;
-  if (bc == 0) {
+  if (bc == kHardWalls) {
     promptio::SetLineStyle(promptio::SolidLn, 0, 1);
-    promptio::SetColor(WallColour(xLowWall));
+    promptio::SetColor(WallColour(kXLowWall));
     promptio::Line(0, 0, 0, h);
-    promptio::SetColor(WallColour(xHighWall));
+    promptio::SetColor(WallColour(kXHighWall));
     promptio::Line(w, 0, w, h);
   } else {
     promptio::SetLineStyle(promptio::DottedLn, 0, 1);
@@ -124,10 +132,10 @@ void DrawWalls() {
     promptio::Line(w, 0, w, h);
   }
   promptio::SetLineStyle(promptio::SolidLn, 0, 1);
-  if (bc != 2) {
-    promptio::SetColor(WallColour(yLowWall));
+  if (bc != kPeriodic) {
+    promptio::SetColor(WallColour(kYLowWall));
     promptio::Line(0, 0, w, 0);
-    promptio::SetColor(WallColour(yHighWall));
+    promptio::SetColor(WallColour(kYHighWall));
     promptio::Line(0, h, w, h);
   } else {
     promptio::SetLineStyle(promptio::DottedLn, 0, 1);
@@ -139,7 +147,7 @@ void DrawWalls() {
 }
 
 namespace {
-constexpr int panelCharWidth = 16;  // pixels of one character at text size 2
+constexpr int kPanelCharWidth = 16;  // pixels of one character at text size 2
 
 // Label (at most 15 characters) and value text into a fixed buffer: this runs
 // after every block, so it must not allocate. room: characters left for the value.
@@ -161,32 +169,32 @@ std::string StatusValueText(double value, int room) {
 }
 
 void ShowValue(const char* label, double value, int colour, int row) {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   char text[400];  // room for the widest fixed-point single
   const int room =
-      (promptio::GetMaxX() + 1 - state.panelX) / panelCharWidth - int(std::strlen(label));
+      (promptio::GetMaxX() + 1 - view.panelX) / kPanelCharWidth - int(std::strlen(label));
   FormatStatusRow(text, sizeof text, label, value, room);
-  const int y = row * rowHeight;
+  const int y = row * kRowHeight;
   promptio::SetColor(colour);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 2);
-  promptio::Bar(state.panelX, y, promptio::GetMaxX(), y + 15);
-  promptio::OutTextXY(state.panelX, y, text);
+  promptio::Bar(view.panelX, y, promptio::GetMaxX(), y + 15);
+  promptio::OutTextXY(view.panelX, y, text);
 }
 
 void ShowLegendEntry(const char* keys, const char* meaning) {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   promptio::SetColor(14);
-  promptio::OutTextXY(state.panelX, state.panelY, keys);
+  promptio::OutTextXY(view.panelX, view.panelY, keys);
   promptio::SetColor(11);
-  promptio::OutTextXY(state.panelX, state.panelY + 10, meaning);
-  state.panelY = static_cast<int16_t>(state.panelY + legendSpacing);
+  promptio::OutTextXY(view.panelX, view.panelY + 10, meaning);
+  view.panelY = static_cast<int16_t>(view.panelY + kLegendSpacing);
 }
 
 void ChangeGravity(double step) {
-  if (state.boundaryCondition == 2) return;  // no walls, no gravity
+  if (state.boundaryCondition == kPeriodic) return;  // no walls, no gravity
   state.gravity = static_cast<float>(double(state.gravity) + step);
   if (std::fabs(double(state.gravity)) < 0.001) state.gravity = 0.0f;
-  state.panelY = 40;
+  view.panelY = 40;
   SetFullViewport();
   ShowValue(" g=", state.gravity, 15, 3);
 }
@@ -198,8 +206,8 @@ void ShowStatus(bool withMeasurements) {
   ShowValue(mode, 0.0, 14, 0);
 
   // The maximum last: a maximum of 0 or below typed in the menu takes T with it.
-  if (double(state.temperature) < minTemperature)
-    state.temperature = static_cast<float>(minTemperature);
+  if (double(state.temperature) < kMinTemperature)
+    state.temperature = static_cast<float>(kMinTemperature);
   if (state.temperature > state.maxTemperature) state.temperature = state.maxTemperature;
   if (state.nvtMode) state.demonEnergy = state.temperature;
   state.halfBox = static_cast<float>(double(state.boxSize) / 2.0);
@@ -214,7 +222,7 @@ void ShowStatus(bool withMeasurements) {
     ShowValue("dt=", state.timeStep, colour, 4);
   } else {
     int colour = 15;
-    if (state.displacementMode == 3) {
+    if (state.displacementMode == kAdaptedStep) {
       state.displacement = state.adaptiveDisplacement;
       colour = 12;
     }
@@ -232,23 +240,23 @@ void ShowStatus(bool withMeasurements) {
 }
 
 void Redraw() {
-  if (state.quietMode) return;
+  if (view.quietMode) return;
   SetFullViewport();
   promptio::ClearViewPort();
   promptio::SetFillStyle(promptio::SolidFill, 0);
   DrawWalls();
   promptio::SetColor(15);
-  state.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
-  state.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
+  view.panelX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
+  view.panelY = static_cast<int16_t>(promptio::GetMaxY() - 342);
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
-  const uint8_t bit =
-      static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
-  for (const LegendEntry& entry : legend)
+  const uint8_t bit = static_cast<uint8_t>(
+      1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
+  for (const LegendEntry& entry : kLegend)
     if (entry.shownFor & bit) ShowLegendEntry(entry.keys, entry.meaning);
   ChangeGravity(0.0);
   ShowStatus(false);
-  state.trailOn = !state.mdMode;
-  if (state.trailOn) DrawAtoms();
+  view.trailOn = !state.mdMode;
+  if (view.trailOn) DrawAtoms();
 }
 
 }  // namespace partibox

@@ -12,7 +12,7 @@ void ShowFailurePanel(bool tooLongStep) {
                                       "Press '=' to set parms", "Press ESC to exit"};
   const char* headline =
       tooLongStep ? "Too long timestep: decreased" : "Atom out of box or too large force";
-  if (state.quietMode) {
+  if (view.quietMode) {
     // Graphics is closed: the same panel on the text screen.
     promptio::TextColor(14);
     promptio::WriteLn(headline);

@@ -8,10 +8,10 @@ namespace partibox {
 
 namespace {
 
-constexpr int helpLineSpacing = 13;  // pixels
-constexpr int helpSectionGap = 8;    // extra pixels before a heading
+constexpr int kHelpLineSpacing = 13;  // pixels
+constexpr int kHelpSectionGap = 8;    // extra pixels before a heading
 
-constexpr const char* symbolLines[] = {
+constexpr const char* kSymbolLines[] = {
     "NVE MC  Creutz Monte Carlo (microcanonical ensemble)",
     "NVT MC  Metropolis Monte Carlo (canonical ensemble)",
     "NVE MD  microcanonical molecular dynamics",
@@ -26,62 +26,62 @@ constexpr const char* symbolLines[] = {
     "ar      acceptance ratio of MC displacements",
 };
 
-constexpr uint8_t allConditions = 0b111;
-constexpr HotKeyLine hotKeyLines[] = {
-    {"q       quiet mode (no showing)", allConditions},
-    {"m       toggle between Monte Carlo and molecular dynamics", allConditions},
-    {"e       toggle between NVE and NVT ensembles", allConditions},
-    {"t T - + decrease/increase temperature (NVT only)", allConditions},
-    {"g G     decrease/increase gravity (negative=down)", allConditions},
+constexpr uint8_t kAllConditions = 0b111;
+constexpr HotKeyLine kHotKeyLines[] = {
+    {"q       quiet mode (no showing)", kAllConditions},
+    {"m       toggle between Monte Carlo and molecular dynamics", kAllConditions},
+    {"e       toggle between NVE and NVT ensembles", kAllConditions},
+    {"t T - + decrease/increase temperature (NVT only)", kAllConditions},
+    {"g G     decrease/increase gravity (negative=down)", kAllConditions},
     {"x X y Y toggle between repulsive (red)", 0b001},
     {"y Y     toggle between repulsive (red)", 0b010},
     {"        and attractive (white) walls", 0b011},
-    {"d D     MC: change displacement; red=automatic adjustment", allConditions},
-    {"        MD: toggle fixed timestep/automatic adjustment (red)", allConditions},
-    {"c C     cycle between different colors of atom trajectories", allConditions},
-    {"s S     decrease/increase atom size on screen", allConditions},
-    {"        (potential parameters do not change)", allConditions},
-    {"l L     decrease/increase box size", allConditions},
-    {"        the configuration is rescaled in the same ratio", allConditions},
-    {"o       restore the original box", allConditions},
-    {"p       toggle virial pressure calculation", allConditions},
-    {"n       count neighbors of atoms", allConditions},
-    {"cursors move the whole configuration", allConditions},
-    {"SPACE   freeze (pause), continue by any key", allConditions},
-    {"r       redraw screen", allConditions},
-    {"=       set more parameters", allConditions},
-    {"Esc     exit", allConditions},
+    {"d D     MC: change displacement; red=automatic adjustment", kAllConditions},
+    {"        MD: toggle fixed timestep/automatic adjustment (red)", kAllConditions},
+    {"c C     cycle between different colors of atom trajectories", kAllConditions},
+    {"s S     decrease/increase atom size on screen", kAllConditions},
+    {"        (potential parameters do not change)", kAllConditions},
+    {"l L     decrease/increase box size", kAllConditions},
+    {"        the configuration is rescaled in the same ratio", kAllConditions},
+    {"o       restore the original box", kAllConditions},
+    {"p       toggle virial pressure calculation", kAllConditions},
+    {"n       count neighbors of atoms", kAllConditions},
+    {"cursors move the whole configuration", kAllConditions},
+    {"SPACE   freeze (pause), continue by any key", kAllConditions},
+    {"r       redraw screen", kAllConditions},
+    {"=       set more parameters", kAllConditions},
+    {"Esc     exit", kAllConditions},
 };
 
 }  // namespace
 
-std::span<const HotKeyLine> HotKeyLines() { return hotKeyLines; }
+std::span<const HotKeyLine> HotKeyLines() { return kHotKeyLines; }
 
 void ShowHelpLine(const char* text) {
-  if (!state.quietMode) promptio::OutTextXY(3, state.panelY, text);
-  state.panelY = static_cast<int16_t>(state.panelY + helpLineSpacing);
+  if (!view.quietMode) promptio::OutTextXY(3, view.panelY, text);
+  view.panelY = static_cast<int16_t>(view.panelY + kHelpLineSpacing);
 }
 
 void ShowHelp() {
-  if (!state.quietMode) {
+  if (!view.quietMode) {
     promptio::ClearViewPort();
-    state.panelY = 2;
+    view.panelY = 2;
     promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
     promptio::SetColor(10);
     ShowHelpLine("SYMBOLS");
     promptio::SetColor(15);
-    for (const char* line : symbolLines) ShowHelpLine(line);
+    for (const char* line : kSymbolLines) ShowHelpLine(line);
 
-    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    view.panelY = static_cast<int16_t>(view.panelY + kHelpSectionGap);
     promptio::SetColor(10);
     ShowHelpLine("HOTKEYS");
     promptio::SetColor(15);
-    const uint8_t bit =
-        static_cast<uint8_t>(1u << (state.boundaryCondition <= 2 ? state.boundaryCondition : 0));
-    for (const HotKeyLine& line : hotKeyLines)
+    const uint8_t bit = static_cast<uint8_t>(
+        1u << (state.boundaryCondition <= kPeriodic ? state.boundaryCondition : 0));
+    for (const HotKeyLine& line : kHotKeyLines)
       if (line.shownFor & bit) ShowHelpLine(line.text);
 
-    state.panelY = static_cast<int16_t>(state.panelY + helpSectionGap);
+    view.panelY = static_cast<int16_t>(view.panelY + kHelpSectionGap);
     promptio::SetColor(13);
     ShowHelpLine("...press any key");
   }

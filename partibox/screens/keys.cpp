@@ -12,18 +12,18 @@ namespace partibox {
 
 namespace {
 
-constexpr double temperatureFactor = 1.1;
-constexpr double gravityStep = 0.01;
-constexpr double boxFactor = 1.03;
-constexpr double shortShift = 0.1;  // length units, towards a wall
-constexpr double longShift = 1.1;   // length units, along a periodic direction
+constexpr double kTemperatureFactor = 1.1;
+constexpr double kGravityStep = 0.01;
+constexpr double kBoxFactor = 1.03;
+constexpr double kShortShift = 0.1;  // length units, towards a wall
+constexpr double kLongShift = 1.1;   // length units, along a periodic direction
 
 int NextKey() { return static_cast<unsigned char>(promptio::ReadKey()); }
 
 // Nothing is drawn in quiet mode, so there is nothing to pace: full speed
 // until it ends.
 void EnterQuietMode() {
-  state.quietMode = true;
+  SetQuietMode(true);
   platform::HoldFullSpeed(true);
   promptio::CloseGraph();
   promptio::WriteLn("Hi, I'm now in a quiet mode, running but not showing off");
@@ -32,9 +32,9 @@ void EnterQuietMode() {
 }
 
 void LeaveQuietMode() {
-  state.quietMode = false;
+  SetQuietMode(false);
   platform::HoldFullSpeed(false);
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   ComputePixelPositions();
   Redraw();
 }
@@ -68,14 +68,16 @@ void StepDisplacementMode(int direction) {
     return;
   }
   if (direction > 0)
-    state.displacementMode = state.displacementMode >= 4 ? 0 : state.displacementMode + 1;
+    state.displacementMode =
+        state.displacementMode >= kFrozenStep ? kHalfStep : state.displacementMode + 1;
   else
-    state.displacementMode = state.displacementMode == 0 ? 4 : state.displacementMode - 1;
+    state.displacementMode =
+        state.displacementMode == kHalfStep ? kFrozenStep : state.displacementMode - 1;
 }
 
 // c: white -> black -> blue -> white; C the other way; other colours stay.
 void CycleTrailColour(bool forwards) {
-  int16_t& c = state.trailColour;
+  int16_t& c = view.trailColour;
   if (forwards)
     c = c == 15 ? 0 : c == 0 ? 1 : c == 1 ? 15 : c;
   else
@@ -88,20 +90,24 @@ void ScaleTemperature(double factor) {
 
 void HandleCursorKey(int scan) {
   const int bc = state.boundaryCondition;
-  const double vertical = bc == 2 ? longShift : shortShift;
-  const double horizontal = bc >= 1 ? longShift : shortShift;
+  const double vertical = bc == kPeriodic ? kLongShift : kShortShift;
+  const double horizontal = bc >= kSlitPore ? kLongShift : kShortShift;
   switch (scan) {
     case platform::scan::kUp:
       ShiftConfiguration(0.0, vertical);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kDown:
       ShiftConfiguration(0.0, -vertical);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kLeft:
       ShiftConfiguration(-horizontal, 0.0);
+      ShowMovedConfiguration();
       break;
     case platform::scan::kRight:
       ShiftConfiguration(horizontal, 0.0);
+      ShowMovedConfiguration();
       break;
     default:
       break;  // other extended keys are ignored
@@ -127,29 +133,29 @@ void RunCommand(int key) {
       break;
     case 'T':
     case '+':
-      ScaleTemperature(temperatureFactor);
+      ScaleTemperature(kTemperatureFactor);
       break;
     case 't':
     case '-':
-      ScaleTemperature(1.0 / temperatureFactor);
+      ScaleTemperature(1.0 / kTemperatureFactor);
       break;
     case 'G':
-      ChangeGravity(gravityStep);
+      ChangeGravity(kGravityStep);
       break;
     case 'g':
-      ChangeGravity(-gravityStep);
+      ChangeGravity(-kGravityStep);
       break;
     case 'x':
-      ToggleWall(xLowWall);
+      ToggleWall(kXLowWall);
       break;
     case 'X':
-      ToggleWall(xHighWall);
+      ToggleWall(kXHighWall);
       break;
     case 'Y':
-      ToggleWall(yLowWall);
+      ToggleWall(kYLowWall);
       break;
     case 'y':
-      ToggleWall(yHighWall);
+      ToggleWall(kYHighWall);
       break;
     case 'd':
       StepDisplacementMode(+1);
@@ -164,24 +170,27 @@ void RunCommand(int key) {
       CycleTrailColour(false);
       break;
     case 's':
-      state.atomRadius = static_cast<int16_t>(state.atomRadius * 4 / 5);
+      view.atomRadius = static_cast<int16_t>(view.atomRadius * 4 / 5);
       Redraw();
       break;
     case 'S':
-      state.atomRadius = static_cast<int16_t>(state.defaultAtomRadius);
+      view.atomRadius = static_cast<int16_t>(view.defaultAtomRadius);
       Redraw();
       break;
     case 'l':
     case 'b':
-      RescaleBox(double(state.boxSize) / boxFactor);
+      RescaleBox(double(state.boxSize) / kBoxFactor);
+      ShowMovedConfiguration();
       break;
     case 'L':
     case 'B':
-      RescaleBox(double(state.boxSize) * boxFactor);
+      RescaleBox(double(state.boxSize) * kBoxFactor);
+      ShowMovedConfiguration();
       break;
     case 'o':
     case 'O':
       RescaleBox(state.startBoxSize);
+      ShowMovedConfiguration();
       break;
     case 'p':
     case 'P':
@@ -224,7 +233,7 @@ int WaitForKey() {
 }
 
 void HandleKeys() {
-  if (state.quietMode) {
+  if (view.quietMode) {
     if (!promptio::KeyPressed()) return;
     if (WaitForKey() == platform::kKeyEscape) ExitProgram();
     LeaveQuietMode();

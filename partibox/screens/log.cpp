@@ -33,14 +33,14 @@ void StartLog(uint64_t seed) {
                            std::to_string(s.initialCondition) + ", boundary " +
                            std::to_string(s.boundaryCondition) + ", N " +
                            std::to_string(s.atomCount) + ", L " + FloatText(s.boxSize) + ", D " +
-                           FloatText(static_cast<float>(double(s.wallStrength) / pi)) +
+                           FloatText(static_cast<float>(double(s.wallStrength) / kPi)) +
                            ", sampling " + FloatText(s.samplingInterval) + " s, T " +
                            FloatText(s.temperature) + ", Tmax " + FloatText(s.maxTemperature) +
                            ", dt " + FloatText(s.timeStep) + ", dr " + FloatText(s.displacement));
   NoteParameters();
   NoteWalls();
   // A start from the configuration file: the file may change, so its atoms go here.
-  if (s.initialCondition == 6) {
+  if (s.initialCondition == kFromFile) {
     for (int i = 1; i <= s.atomCount; ++i) {
       platform::AddLogMetadata("atom " + std::to_string(i) + " " + FloatText(s.atomPos[i].x) + " " +
                                FloatText(s.atomPos[i].y));
@@ -62,7 +62,7 @@ void NoteParameters() {
 void NoteWalls() {
   if (!platform::LogRowsWanted()) return;
   const SimulationState& s = state;
-  if (s.boundaryCondition == 2) {
+  if (s.boundaryCondition == kPeriodic) {
     platform::AddLogMetadata("walls: none (periodic)");
     return;
   }
@@ -72,9 +72,9 @@ void NoteWalls() {
   // By the keys that switch them: x and X the low and high x walls, Y and y the low and high y
   // walls.
   std::string text = "walls:";
-  if (s.boundaryCondition == 0)
-    text += std::string(" x ") + kind(xLowWall) + ", X " + kind(xHighWall) + ",";
-  text += std::string(" Y ") + kind(yLowWall) + ", y " + kind(yHighWall);
+  if (s.boundaryCondition == kHardWalls)
+    text += std::string(" x ") + kind(kXLowWall) + ", X " + kind(kXHighWall) + ",";
+  text += std::string(" Y ") + kind(kYLowWall) + ", y " + kind(kYHighWall);
   platform::AddLogMetadata(text);
 }
 

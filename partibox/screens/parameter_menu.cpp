@@ -23,7 +23,7 @@ void Ask(const char* prompt, float& field) {
 
 void ParameterMenu() {
   // In quiet mode the questions go to the text screen already showing.
-  if (!state.quietMode) promptio::RestoreCrtMode();
+  if (!view.quietMode) promptio::RestoreCrtMode();
   if (state.mdMode) {
     Ask("integration time step dt", state.timeStep);
     Ask("max NVT temperature", state.maxTemperature);
@@ -38,7 +38,7 @@ void ParameterMenu() {
                                std::sqrt(static_cast<long double>(state.neighbourRange2)));
   } while (!std::isfinite(static_cast<float>(range * range)));
   state.neighbourRange2 = static_cast<float>(range * range);
-  if (!state.quietMode) {
+  if (!view.quietMode) {
     promptio::SetGraphMode(promptio::GetGraphMode());
     Redraw();
   }

@@ -6,10 +6,14 @@
 #include <string>
 
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 
 namespace partibox {
 
-// ---- the program ----
+// ---- the pace ----
+// The program's own pace for Monte Carlo, as a level of polls per frame (one
+// poll per sweep): 2^0 gives 60 sweeps a second.
+constexpr int kMonteCarloPace = 0;
 // Sets the program's own pace to that of the method (Monte Carlo or dynamics);
 // a pace fixed by the command line or a chord stays.
 void FollowMethodPace();
@@ -26,6 +30,8 @@ int16_t ToPixel(double v);
 // Redraws atom i at its new position by the trail rule (old circle in the
 // trail colour when trails are on, new circle white): the engine's move handler.
 void RedrawMovedAtom(int i);
+// Quiet mode on or off: nothing drawn, and no move handler while nothing is.
+void SetQuietMode(bool quiet);
 // A white circle at every atom's screenPos.
 void DrawAtoms();
 // The four sides of the cell, coloured by wall kind (dotted where periodic).
@@ -43,7 +49,7 @@ struct LegendEntry {
 };
 // Entries that fit between the legend's top, 342 pixels above the bottom row,
 // and the bottom of the screen, 25 pixels apart.
-constexpr int legendCapacity = 14;
+constexpr int kLegendCapacity = 14;
 // The key legend in its order on the panel: the one table of the keys it names.
 std::span<const LegendEntry> Legend();
 // One key-legend entry at panelY; panelY moves on by 25.
@@ -76,12 +82,15 @@ void ShowFailurePanel(bool tooLongStep);
 
 // ---- exit path and configuration file ----
 // Name of the configuration file, in the current directory.
-constexpr const char* configurationFileName = "partibox.dup";
+constexpr const char* kConfigurationFileName = "partibox.dup";
 // Closes graphics, offers to save the configuration, ends the program (code 0).
 [[noreturn]] void ExitProgram();
 // Start-up with initial condition 6: the state from the configuration file;
 // a missing or malformed file ends the program with a message.
 void ReadConfiguration();
+// The exit's save: the configuration file written, or the program ended with
+// the reason (code 1).
+void SaveConfiguration();
 // Text of the configuration file for the present state (CRLF line ends).
 std::string FormatConfiguration();
 // Writes the configuration file atomically (temporary file, then rename);
@@ -98,18 +107,15 @@ void RemoveStaleTemporaries(const char* path);
 bool ParseConfiguration(const std::string& name, const std::string& text, std::string* error);
 
 // ---- configuration moves and measurements ----
-// Moves every atom by dx right and dy up the screen, wrapping around the cell.
-void ShiftConfiguration(double dx, double dy);
-// New box side (bounded by the start side and density 3), atoms scaled with it.
-void RescaleBox(double side);
+// The pixels of every atom from its position and the screen drawn again,
+// after a shift of the configuration or a new box.
+void ShowMovedConfiguration();
 // Each atom's neighbour count as a coloured digit; waits for a key.
 void CountNeighbours();
-// Number of atoms within the neighbour range of atom i (1-based).
-int NeighbourCount(int i);
 // Switches the virial pressure on and off; greys the value when off.
 void TogglePressure();
 
 // Colour of each neighbour count 0..9, then 10 or more.
-constexpr int neighbourColours[11] = {0, 1, 5, 6, 4, 2, 15, 9, 13, 11, 7};
+constexpr int kNeighbourColours[11] = {0, 1, 5, 6, 4, 2, 15, 9, 13, 11, 7};
 
 }  // namespace partibox

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ensembox/ensembox.h"
+#include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
 #include "partibox/partibox.h"
 #include "partibox/screens/screens.h"

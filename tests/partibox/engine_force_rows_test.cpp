@@ -12,6 +12,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 #include "partibox/engine/state.h"
+#include "partibox/screens/view.h"
 
 namespace {
 
@@ -33,12 +34,12 @@ std::vector<Vec2> PairLoopForces() {
     for (int i = 1; i <= n; ++i) {
       const float x = s.atomPos[i].x, y = s.atomPos[i].y;
       f[i].y = static_cast<float>(
-          double(s.wallTable[yLowWall].force(y)) -
-          s.wallTable[yHighWall].force(static_cast<float>(double(side) - y)) - s.gravity);
+          double(s.wallTable[kYLowWall].force(y)) -
+          s.wallTable[kYHighWall].force(static_cast<float>(double(side) - y)) - s.gravity);
       f[i].x = s.boundaryCondition == 0
                    ? static_cast<float>(
-                         double(s.wallTable[xLowWall].force(x)) -
-                         s.wallTable[xHighWall].force(static_cast<float>(double(side) - x)))
+                         double(s.wallTable[kXLowWall].force(x)) -
+                         s.wallTable[kXHighWall].force(static_cast<float>(double(side) - x)))
                    : 0.0f;
     }
   }
@@ -69,8 +70,9 @@ uint32_t Bits(float v) {
 // the side apart and one on top of another (from 12 atoms on).
 void SetUpGas(int bc, int n) {
   state = SimulationState();
+  view = View();
   SetFailureHandler(nullptr);
-  state.quietMode = true;
+  view.quietMode = true;
   state.boundaryCondition = static_cast<uint8_t>(bc);
   state.boxSize = 30.0f;
   state.halfBox = 15.0f;

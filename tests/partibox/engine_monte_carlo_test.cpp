@@ -180,19 +180,17 @@ TEST(MonteCarlo, TrialMovesStayStrictlyInsideThePeriodicCell) {
 int movesReported = 0;
 void CountMove(int) { ++movesReported; }
 
+// Quiet mode or not, every accepted move is reported: the screens decide what to show.
 TEST(MonteCarloSweep, AcceptedMovesGoToTheMoveHandler) {
-  for (bool quiet : {false, true}) {
-    SetUpCell(2, 20, {{5, 5}, {15, 15}, {5, 15}});
-    SeedRandom(3);
-    state.displacementMode = 1;
-    state.quietMode = quiet;
-    SetMoveHandler(CountMove);
-    movesReported = 0;
-    for (int k = 0; k < 5; ++k) MonteCarloSweep();
-    SetMoveHandler(nullptr);
-    EXPECT_GT(state.acceptedMoves, 0);
-    EXPECT_EQ(movesReported, quiet ? 0 : state.acceptedMoves) << quiet;
-  }
+  SetUpCell(2, 20, {{5, 5}, {15, 15}, {5, 15}});
+  SeedRandom(3);
+  state.displacementMode = 1;
+  SetMoveHandler(CountMove);
+  movesReported = 0;
+  for (int k = 0; k < 5; ++k) MonteCarloSweep();
+  SetMoveHandler(nullptr);
+  EXPECT_GT(state.acceptedMoves, 0);
+  EXPECT_EQ(movesReported, state.acceptedMoves);
 }
 
 }  // namespace

@@ -23,8 +23,9 @@ inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> 
                       float density = 2.0f) {
   using namespace partibox;
   state = SimulationState();
+  view = View();
   SetFailureHandler(ShowFailurePanel);
-  state.quietMode = true;
+  view.quietMode = true;
   state.boundaryCondition = static_cast<uint8_t>(bc);
   state.boxSize = side;
   state.halfBox = side / 2;
@@ -36,7 +37,7 @@ inline void SetUpCell(int bc, float side, std::initializer_list<partibox::Vec2> 
   for (const Vec2& a : atoms) state.atomPos[++i] = a;
   state.nvtMode = true;
   state.temperature = 1;
-  state.trailOn = false;
+  view.trailOn = false;
 }
 
 // Potential energy: pairs at the nearest image along periodic axes, the walls
@@ -50,12 +51,12 @@ inline double PotentialEnergy() {
   for (int i = 1; i <= s.atomCount; ++i) {
     const double x = s.atomPos[i].x, y = s.atomPos[i].y;
     if (s.boundaryCondition <= 1) {
-      u += s.wallTable[yLowWall].potential(float(y)) +
-           s.wallTable[yHighWall].potential(float(side - y)) + s.gravity * y;
+      u += s.wallTable[kYLowWall].potential(float(y)) +
+           s.wallTable[kYHighWall].potential(float(side - y)) + s.gravity * y;
     }
     if (s.boundaryCondition == 0) {
-      u += s.wallTable[xLowWall].potential(float(x)) +
-           s.wallTable[xHighWall].potential(float(side - x));
+      u += s.wallTable[kXLowWall].potential(float(x)) +
+           s.wallTable[kXHighWall].potential(float(side - x));
     }
     for (int j = i + 1; j <= s.atomCount; ++j) {
       double dx = x - s.atomPos[j].x, dy = y - s.atomPos[j].y;

@@ -7,6 +7,7 @@
 
 #include "partibox/engine/state.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/view.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/common/run_script.h"
@@ -14,6 +15,7 @@
 namespace {
 
 using partibox::state;
+using partibox::view;
 
 class PartiboxPace : public test_common::ScratchDir {
  protected:
@@ -68,7 +70,7 @@ TEST_F(PartiboxPace, QuietModeRunsAtFullSpeedAndBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run(c.steps), usedUp);
-    EXPECT_EQ(state.quietMode, c.quiet);
+    EXPECT_EQ(view.quietMode, c.quiet);
     EXPECT_EQ(platform::Pace(), c.pace);
     EXPECT_EQ(platform::FullSpeedHeld(), c.quiet);
     // 6000 paced sweeps would take minutes.

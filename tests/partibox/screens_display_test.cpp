@@ -10,6 +10,7 @@ namespace screens_test {
 namespace {
 
 using partibox::state;
+using partibox::view;
 
 constexpr int panelX = 491;  // 639 * 10 / 13
 
@@ -106,7 +107,7 @@ TEST_F(ScratchDir, WideAndNonFiniteStatusValues) {
 }
 
 // Pixel size of the cell: its right and bottom sides.
-int CellSide() { return static_cast<int>(std::lround(double(state.scaleX) * state.boxSize)); }
+int CellSide() { return static_cast<int>(std::lround(double(view.scaleX) * state.boxSize)); }
 
 TEST_F(ScratchDir, WallsShowTheirKind) {
   RunScript(GasStart(0) + "key X Y\n");
@@ -219,15 +220,18 @@ TEST_F(ScratchDir, HelpScreenClipsItsLastLineWithWalls) {
 }
 
 // The redraw of a moved atom (the engine's move handler): the old circle in
-// the trail colour when trails are on, else left white; the new circle white.
+// the trail colour when trails are on, else left white; the new circle white;
+// in quiet mode nothing is drawn and the pixels wait for graphics.
 struct TrailCase {
+  bool quiet;
   bool trailOn;
   int trailColour;
   int oldCircle;  // colour left where the atom was
 };
 
 TEST(RedrawMovedAtom, TrailRule) {
-  const TrailCase cases[] = {{true, 0, 0}, {true, 1, 1}, {false, 15, 15}};
+  const TrailCase cases[] = {
+      {false, true, 0, 0}, {false, true, 1, 1}, {false, false, 15, 15}, {true, true, 0, 15}};
   for (const TrailCase& c : cases) {
     std::string error;
     ASSERT_TRUE(platform::headless::LoadScript("", &error));
@@ -236,23 +240,25 @@ TEST(RedrawMovedAtom, TrailRule) {
     promptio::InitGraph(driver, mode, "");
     promptio::SetViewPort(1, 1, 400, 400, true);
     state = partibox::SimulationState();
+    view = partibox::View();
     state.boundaryCondition = 2;
     state.boxSize = 20;
     state.atomCount = 1;
     state.atomPos[1] = {15, 15};
-    state.quietMode = false;
-    state.scaleX = state.scaleY = 20;
-    state.atomRadius = 8;
-    state.trailOn = c.trailOn;
-    state.trailColour = static_cast<int16_t>(c.trailColour);
-    state.screenPos[1] = {100, 100};
+    view.quietMode = c.quiet;
+    view.scaleX = view.scaleY = 20;
+    view.atomRadius = 8;
+    view.trailOn = c.trailOn;
+    view.trailColour = static_cast<int16_t>(c.trailColour);
+    view.screenPos[1] = {100, 100};
     promptio::SetColor(15);
     promptio::Circle(100, 100, 8);
     partibox::RedrawMovedAtom(1);
-    EXPECT_EQ(state.screenPos[1].x, 300);
-    EXPECT_EQ(state.screenPos[1].y, 300);
+    const int moved = c.quiet ? 100 : 300;
+    EXPECT_EQ(view.screenPos[1].x, moved);
+    EXPECT_EQ(view.screenPos[1].y, moved);
     EXPECT_EQ(platform::GetPixel(1 + 100 + 8, 1 + 100), c.oldCircle) << c.trailColour;
-    EXPECT_EQ(platform::GetPixel(1 + 300 + 8, 1 + 300), 15) << c.trailColour;
+    EXPECT_EQ(platform::GetPixel(1 + 300 + 8, 1 + 300), c.quiet ? 0 : 15) << c.trailColour;
   }
 }
 

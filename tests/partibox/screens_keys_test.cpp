@@ -10,7 +10,8 @@ namespace screens_test {
 namespace {
 
 using partibox::SimulationState;
-using Check = std::function<void(const SimulationState& before, const SimulationState& after)>;
+using partibox::view;
+using Check = std::function<void(const Shot& before, const Shot& after)>;
 
 struct KeyCase {
   const char* name;
@@ -26,7 +27,7 @@ bool Attractive(const SimulationState& s, int wall) {
 }
 
 // The fields that only commands change are equal.
-void ExpectUnchanged(const SimulationState& b, const SimulationState& a) {
+void ExpectUnchanged(const Shot& b, const Shot& a) {
   EXPECT_EQ(a.temperature, b.temperature);
   EXPECT_EQ(a.mdMode, b.mdMode);
   EXPECT_EQ(a.nvtMode, b.nvtMode);
@@ -47,7 +48,7 @@ void ExpectUnchanged(const SimulationState& b, const SimulationState& a) {
 
 // Every atom moved by (dx, dy) in screen terms (dy up), wrapped into the cell.
 Check Shifted(double dx, double dy) {
-  return [dx, dy](const SimulationState& b, const SimulationState& a) {
+  return [dx, dy](const Shot& b, const Shot& a) {
     const double side = b.boxSize;
     auto wrap = [side](double v) { return v > side ? v - side : v < 0 ? v + side : v; };
     for (int i = 1; i <= b.atomCount; ++i) {
@@ -58,40 +59,36 @@ Check Shifted(double dx, double dy) {
 }
 
 Check WallToggled(int wall, bool attractive) {
-  return [wall, attractive](const SimulationState& b, const SimulationState& a) {
+  return [wall, attractive](const Shot& b, const Shot& a) {
     for (int w = 0; w < 4; ++w)
       EXPECT_EQ(Attractive(a, w), w == wall ? attractive : Attractive(b, w)) << w;
   };
 }
 
 Check TemperatureTimes(double factor) {
-  return [factor](const SimulationState& b, const SimulationState& a) {
+  return [factor](const Shot& b, const Shot& a) {
     EXPECT_FLOAT_EQ(a.temperature, float(b.temperature * factor));
     EXPECT_EQ(a.demonEnergy, a.temperature);  // NVT: the demon follows T
   };
 }
 
 Check Gravity(float expected) {
-  return [expected](const SimulationState&, const SimulationState& a) {
-    EXPECT_FLOAT_EQ(a.gravity, expected);
-  };
+  return [expected](const Shot&, const Shot& a) { EXPECT_FLOAT_EQ(a.gravity, expected); };
 }
 
 Check DisplacementMode(int expected) {
-  return [expected](const SimulationState& b, const SimulationState& a) {
+  return [expected](const Shot& b, const Shot& a) {
     EXPECT_EQ(a.displacementMode, expected);
     EXPECT_EQ(a.autoTimeStep, b.autoTimeStep);
   };
 }
 
 Check Trail(int expected) {
-  return [expected](const SimulationState&, const SimulationState& a) {
-    EXPECT_EQ(a.trailColour, expected);
-  };
+  return [expected](const Shot&, const Shot& a) { EXPECT_EQ(a.trailColour, expected); };
 }
 
 Check Box(std::function<double(const SimulationState&)> side) {
-  return [side](const SimulationState& b, const SimulationState& a) {
+  return [side](const Shot& b, const Shot& a) {
     const double want = side(b);
     EXPECT_FLOAT_EQ(a.boxSize, float(want));
     EXPECT_FLOAT_EQ(a.halfBox, float(want / 2));
@@ -108,11 +105,11 @@ const KeyCase keyCases[] = {
     {"T in NVE changes nothing", 0, "key e\n", "T", ExpectUnchanged},
     {"t in NVE changes nothing", 0, "key e\n", "t", ExpectUnchanged},
     {"e toggles NVT/NVE", 0, "", "e",
-     [](const SimulationState& b, const SimulationState& a) { EXPECT_EQ(a.nvtMode, !b.nvtMode); }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.nvtMode, !b.nvtMode); }},
     {"E toggles NVE/NVT", 0, "key e\n", "E",
-     [](const SimulationState& b, const SimulationState& a) { EXPECT_EQ(a.nvtMode, !b.nvtMode); }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.nvtMode, !b.nvtMode); }},
     {"m starts MD with fresh velocities", 0, "", "m",
-     [](const SimulationState& b, const SimulationState& a) {
+     [](const Shot& b, const Shot& a) {
        EXPECT_TRUE(a.mdMode);
        double sum2 = 0;
        for (int i = 1; i <= a.atomCount; ++i)
@@ -121,7 +118,7 @@ const KeyCase keyCases[] = {
        EXPECT_NEAR(sum2 / a.atomCount, 2 * b.temperature, 0.8 * b.temperature);
      }},
     {"m in MD returns to MC with the demon at T", 0, "key m\nkey e\n", "M",
-     [](const SimulationState&, const SimulationState& a) {
+     [](const Shot&, const Shot& a) {
        EXPECT_FALSE(a.mdMode);
        EXPECT_FALSE(a.nvtMode);
        EXPECT_EQ(a.demonEnergy, a.temperature);
@@ -130,19 +127,19 @@ const KeyCase keyCases[] = {
     {"g lowers gravity", 1, "", "g", Gravity(-0.01f)},
     {"G and g back to exactly 0", 0, "key G G G\n", "g g g", Gravity(0.0f)},
     {"G with periodic sides changes nothing", 2, "", "G", Gravity(0.0f)},
-    {"x toggles the left wall", 0, "", "x", WallToggled(partibox::xLowWall, true)},
-    {"X toggles the right wall", 0, "", "X", WallToggled(partibox::xHighWall, true)},
-    {"Y toggles the top wall", 1, "", "Y", WallToggled(partibox::yLowWall, true)},
-    {"y toggles the bottom wall", 0, "", "y", WallToggled(partibox::yHighWall, true)},
+    {"x toggles the left wall", 0, "", "x", WallToggled(partibox::kXLowWall, true)},
+    {"X toggles the right wall", 0, "", "X", WallToggled(partibox::kXHighWall, true)},
+    {"Y toggles the top wall", 1, "", "Y", WallToggled(partibox::kYLowWall, true)},
+    {"y toggles the bottom wall", 0, "", "y", WallToggled(partibox::kYHighWall, true)},
     {"x twice makes the wall repulsive again", 0, "key x\n", "x",
-     WallToggled(partibox::xLowWall, false)},
-    {"x acts with periodic sides too", 2, "", "x", WallToggled(partibox::xLowWall, true)},
+     WallToggled(partibox::kXLowWall, false)},
+    {"x acts with periodic sides too", 2, "", "x", WallToggled(partibox::kXLowWall, true)},
     {"d in MC steps the displacement mode up", 0, "", "d", DisplacementMode(2)},
     {"D in MC steps it down", 0, "", "D", DisplacementMode(0)},
     {"D wraps from 0 to 4", 0, "key D\n", "D", DisplacementMode(4)},
     {"d wraps from 4 to 0", 0, "key d d d\n", "d", DisplacementMode(0)},
     {"d in MD toggles the automatic time step", 0, "key m\n", "d",
-     [](const SimulationState& b, const SimulationState& a) {
+     [](const Shot& b, const Shot& a) {
        EXPECT_EQ(a.autoTimeStep, !b.autoTimeStep);
        EXPECT_EQ(a.displacementMode, b.displacementMode);
        EXPECT_EQ(a.timeStep, a.adaptiveTimeStep);  // now automatic
@@ -152,13 +149,9 @@ const KeyCase keyCases[] = {
     {"C: black -> white", 0, "", "C", Trail(15)},
     {"C: white -> blue", 0, "key C\n", "C", Trail(1)},
     {"s shrinks the atoms", 0, "", "s",
-     [](const SimulationState& b, const SimulationState& a) {
-       EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.atomRadius, b.atomRadius * 4 / 5); }},
     {"S restores the atom size", 0, "key s s\n", "S",
-     [](const SimulationState& b, const SimulationState& a) {
-       EXPECT_EQ(a.atomRadius, b.defaultAtomRadius);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.atomRadius, b.defaultAtomRadius); }},
     {"l shrinks the box", 0, "", "l",
      Box([](const SimulationState& b) { return b.boxSize / 1.03; })},
     {"b shrinks the box", 2, "", "b",
@@ -170,9 +163,7 @@ const KeyCase keyCases[] = {
     {"o restores the start box", 0, "key l l l\n", "o",
      Box([](const SimulationState& b) { return b.startBoxSize; })},
     {"p switches the pressure off", 0, "", "p",
-     [](const SimulationState& b, const SimulationState& a) {
-       EXPECT_EQ(a.pressureOn, !b.pressureOn);
-     }},
+     [](const Shot& b, const Shot& a) { EXPECT_EQ(a.pressureOn, !b.pressureOn); }},
     {"up, hard walls: 0.1", 0, "", "Up", Shifted(0, 0.1)},
     {"down, hard walls: 0.1", 0, "", "Down", Shifted(0, -0.1)},
     {"left, hard walls: 0.1", 0, "", "Left", Shifted(-0.1, 0)},
@@ -181,13 +172,13 @@ const KeyCase keyCases[] = {
     {"up, periodic: 1.1", 2, "", "Up", Shifted(0, 1.1)},
     {"right, periodic: 1.1", 2, "", "Right", Shifted(1.1, 0)},
     {"q enters quiet mode", 0, "", "q",
-     [](const SimulationState&, const SimulationState& a) { EXPECT_TRUE(a.quietMode); }},
+     [](const Shot&, const Shot& a) { EXPECT_TRUE(a.quietMode); }},
     {"Q does nothing", 0, "", "Q", ExpectUnchanged},
     {"r redraws and changes nothing", 0, "", "r", ExpectUnchanged},
     {"an unknown key changes nothing", 0, "", "z", ExpectUnchanged},
     {"an extended key other than a cursor changes nothing", 0, "", "F1", ExpectUnchanged},
     {"keys typed ahead of q act in quiet mode", 0, "", "q T p",
-     [](const SimulationState& b, const SimulationState& a) {
+     [](const Shot& b, const Shot& a) {
        EXPECT_TRUE(a.quietMode);
        EXPECT_FLOAT_EQ(a.temperature, float(b.temperature * 1.1));
        EXPECT_EQ(a.pressureOn, !b.pressureOn);
@@ -204,7 +195,7 @@ TEST_P(KeyTable, ChangesTheStateAsItsRowSays) {
   RunScript(start);
   const auto before = Snapshot();
   RunScript(start + "key " + c.key + "\n");
-  c.check(*before, partibox::state);
+  c.check(*before, *Snapshot());
   EXPECT_GE(partibox::state.temperature, 0.000951337f);
   EXPECT_LE(partibox::state.temperature, partibox::state.maxTemperature);
 }
@@ -227,9 +218,9 @@ TEST_F(ScratchDir, TemperatureKeysStopAtTheLimits) {
 // s on the radius 8: 6, 4, 3, 2, 1, 0.
 TEST_F(ScratchDir, AtomSizeShrinksByFourFifths) {
   RunScript(GasStart(0));
-  ASSERT_EQ(partibox::state.defaultAtomRadius, 11);  // 480 / 20.6 / 2 on square pixels
+  ASSERT_EQ(view.defaultAtomRadius, 11);  // 480 / 20.6 / 2 on square pixels
   const int expected[] = {8, 6, 4, 3, 2, 1, 0};
-  int radius = partibox::state.defaultAtomRadius;
+  int radius = view.defaultAtomRadius;
   std::string keys;
   while (radius > 8) {
     radius = radius * 4 / 5;
@@ -237,7 +228,7 @@ TEST_F(ScratchDir, AtomSizeShrinksByFourFifths) {
   }
   for (size_t k = 0; k < std::size(expected); ++k) {
     RunScript(GasStart(0) + "type " + keys + std::string(k, 's') + "\n");
-    EXPECT_EQ(partibox::state.atomRadius, expected[k]) << k;
+    EXPECT_EQ(view.atomRadius, expected[k]) << k;
   }
 }
 
@@ -256,14 +247,14 @@ TEST_F(ScratchDir, PauseTakesAnExtendedKeyWhole) {
 // with nothing else taken; Esc there asks the exit question on that screen.
 TEST_F(ScratchDir, QuietModeAndBack) {
   RunScript(GasStart(0) + "key q\nwait 5\n");
-  EXPECT_TRUE(partibox::state.quietMode);
+  EXPECT_TRUE(view.quietMode);
   EXPECT_EQ(platform::CurrentMode(), platform::Mode::text);
   EXPECT_TRUE(TextScreenHas("Hi, I'm now in a quiet mode, running but not showing off"));
   EXPECT_TRUE(TextScreenHas("You can e.g. put me in the background"));
   EXPECT_TRUE(TextScreenHas("... press any key to return to graphics, ESC to quit"));
 
   RunScript(GasStart(0) + "key q\nwait 5\nkey m\n");
-  EXPECT_FALSE(partibox::state.quietMode);
+  EXPECT_FALSE(view.quietMode);
   EXPECT_FALSE(partibox::state.mdMode);  // the key only ended quiet mode
   EXPECT_EQ(platform::CurrentMode(), platform::Mode::graphics);
   EXPECT_EQ(platform::GetPixel(0, 100), 12);  // the screen is drawn again

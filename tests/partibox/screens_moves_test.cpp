@@ -9,6 +9,7 @@ namespace screens_test {
 namespace {
 
 using partibox::state;
+using partibox::view;
 
 constexpr double side = 20.0;
 
@@ -37,7 +38,7 @@ TEST_F(ScratchDir, ShiftsWrapAcrossWallsAndPeriodicSides) {
     EXPECT_NEAR(state.atomPos[1].x, c.to.x, 1e-5);
     EXPECT_NEAR(state.atomPos[1].y, c.to.y, 1e-5);
     // The atom is drawn at its new place.
-    EXPECT_EQ(state.screenPos[1].x, std::lround(c.to.x * state.scaleX));
+    EXPECT_EQ(view.screenPos[1].x, std::lround(c.to.x * view.scaleX));
   }
 }
 
@@ -88,7 +89,7 @@ TEST_F(ScratchDir, RescaleBounds) {
   EXPECT_FLOAT_EQ(state.halfBox, float(side / 1.03 / 2));
   EXPECT_NEAR(state.atomPos[1].x, 10 / 1.03, 1e-5);
   EXPECT_NEAR(state.atomPos[2].y, 16 / 1.03, 1e-5);
-  const int cell = static_cast<int>(std::lround(double(state.scaleX) * state.boxSize));
+  const int cell = static_cast<int>(std::lround(double(view.scaleX) * state.boxSize));
   EXPECT_EQ(platform::GetPixel(cell, cell / 2), 12);
   EXPECT_EQ(platform::GetPixel(cell + 5, cell / 2), 0);
 }
@@ -129,10 +130,10 @@ TEST_F(ScratchDir, NeighbourCountsOnAPerfectCrystal) {
       EXPECT_TRUE(count == 3 || count == 4) << i << ": " << count;
     }
     // A 9 x 9 black square with the digit in its colour, in the cell viewport.
-    const int px = 1 + static_cast<int>(std::lround(p.x * state.scaleX)) - 4;
-    const int py = 1 + static_cast<int>(std::lround(p.y * state.scaleY)) - 4;
+    const int px = 1 + static_cast<int>(std::lround(p.x * view.scaleX)) - 4;
+    const int py = 1 + static_cast<int>(std::lround(p.y * view.scaleY)) - 4;
     EXPECT_EQ(
-        TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::neighbourColours[count]),
+        TextMismatch(px + 1, py + 1, 1, std::to_string(count), partibox::kNeighbourColours[count]),
         "")
         << i;
     EXPECT_EQ(CountColour(15, px, py, px + 8, py + 8) > 0, count == 6) << i;
@@ -162,12 +163,12 @@ TEST_F(ScratchDir, NeighbourCountsFollowTheBoundaries) {
   WriteFile("partibox.dup", DupText(0, side, crowd));
   RunScript(FileStart() + "key n\n");
   EXPECT_EQ(partibox::NeighbourCount(1), 11);
-  const int px = 1 + static_cast<int>(std::lround(double(state.atomPos[13].x) * state.scaleX)) - 4;
-  const int py = 1 + static_cast<int>(std::lround(double(state.atomPos[13].y) * state.scaleY)) - 4;
+  const int px = 1 + static_cast<int>(std::lround(double(state.atomPos[13].x) * view.scaleX)) - 4;
+  const int py = 1 + static_cast<int>(std::lround(double(state.atomPos[13].y) * view.scaleY)) - 4;
   EXPECT_EQ(ColoursIn(px, py, px + 8, py + 8), std::set<int>{0})
       << "no neighbours: only the black square";
-  const int qx = 1 + static_cast<int>(std::lround(double(state.atomPos[12].x) * state.scaleX)) - 4;
-  const int qy = 1 + static_cast<int>(std::lround(double(state.atomPos[12].y) * state.scaleY)) - 4;
+  const int qx = 1 + static_cast<int>(std::lround(double(state.atomPos[12].x) * view.scaleX)) - 4;
+  const int qy = 1 + static_cast<int>(std::lround(double(state.atomPos[12].y) * view.scaleY)) - 4;
   EXPECT_EQ(TextMismatch(qx + 1, qy + 1, 1, ":", 7), "");  // drawn last, on top
 
   // Esc at the counts goes to the exit question without a redraw.

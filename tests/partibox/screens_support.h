@@ -85,8 +85,14 @@ inline std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-inline std::unique_ptr<partibox::SimulationState> Snapshot() {
-  return std::make_unique<partibox::SimulationState>(partibox::state);
+// The simulation's record and the screens' view record, side by side.
+struct Shot : partibox::SimulationState, partibox::View {};
+
+inline std::unique_ptr<Shot> Snapshot() {
+  auto shot = std::make_unique<Shot>();
+  static_cast<partibox::SimulationState&>(*shot) = partibox::state;
+  static_cast<partibox::View&>(*shot) = partibox::view;
+  return shot;
 }
 
 inline bool TextScreenHas(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/engine/state.h"
 #include "partibox/partibox.h"
+#include "partibox/screens/view.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "tests/common/run_script.h"
@@ -16,6 +17,7 @@
 namespace {
 
 using partibox::state;
+using partibox::view;
 
 class Startup : public test_common::ScratchDir {
  protected:
@@ -74,9 +76,9 @@ TEST_F(Startup, DefaultsOfEachInitialCondition) {
     EXPECT_FALSE(state.mdMode) << c.name;
     EXPECT_TRUE(state.nvtMode) << c.name;
     EXPECT_EQ(state.stepsPerBlock, 1) << c.name;
-    EXPECT_EQ(state.wallTable[partibox::yHighWall].potential, partibox::RepulsiveWallPotential);
-    EXPECT_EQ(state.scaleY, static_cast<float>(479.0 / state.startBoxSize)) << c.name;
-    EXPECT_EQ(state.atomRadius, static_cast<int>(state.scaleX / 2)) << c.name;
+    EXPECT_EQ(state.wallTable[partibox::kYHighWall].potential, partibox::RepulsiveWallPotential);
+    EXPECT_EQ(view.scaleY, static_cast<float>(479.0 / state.startBoxSize)) << c.name;
+    EXPECT_EQ(view.atomRadius, static_cast<int>(view.scaleX / 2)) << c.name;
     EXPECT_EQ(platform::CurrentMode(), platform::Mode::graphics) << c.name;
   }
 }

@@ -32,28 +32,28 @@ void FillState(int atoms, float offset) {
 TEST_F(KilledWrite, OldFileOrWholeNewOne) {
   FillState(5, 1.0f);
   std::string error;
-  ASSERT_TRUE(partibox::WriteConfiguration(partibox::configurationFileName, &error)) << error;
+  ASSERT_TRUE(partibox::WriteConfiguration(partibox::kConfigurationFileName, &error)) << error;
   const std::string oldText = partibox::FormatConfiguration();
-  FillState(partibox::maxAtoms, 2.0f);  // a long file: the kill often lands inside a write
+  FillState(partibox::kMaxAtoms, 2.0f);  // a long file: the kill often lands inside a write
   const std::string newText = partibox::FormatConfiguration();
   std::mt19937 random(7);
   int sawOld = 0, sawNew = 0;
   for (int round = 0; round < 150; ++round) {
     // Every round starts from the old file.
     FillState(5, 1.0f);
-    ASSERT_TRUE(partibox::WriteConfiguration(partibox::configurationFileName, &error)) << error;
-    FillState(partibox::maxAtoms, 2.0f);
+    ASSERT_TRUE(partibox::WriteConfiguration(partibox::kConfigurationFileName, &error)) << error;
+    FillState(partibox::kMaxAtoms, 2.0f);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       std::string ignored;
-      for (;;) partibox::WriteConfiguration(partibox::configurationFileName, &ignored);
+      for (;;) partibox::WriteConfiguration(partibox::kConfigurationFileName, &ignored);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(test_deadline::WaitForChild(child, &status), child);
-    const std::string now = screens_test::ReadFile(Path(partibox::configurationFileName));
+    const std::string now = screens_test::ReadFile(Path(partibox::kConfigurationFileName));
     ASSERT_TRUE(now == oldText || now == newText)
         << "round " << round << ": a file of " << now.size() << " bytes";
     (now == oldText ? sawOld : sawNew) += 1;
@@ -69,7 +69,7 @@ TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
   ASSERT_GE(dead, 0);
   if (dead == 0) _exit(0);
   ASSERT_EQ(test_deadline::WaitForChild(dead, nullptr), dead);
-  const std::string stem = std::string(partibox::configurationFileName) + ".new";
+  const std::string stem = std::string(partibox::kConfigurationFileName) + ".new";
   const std::string deadName = stem + std::to_string(dead);
   const struct {
     std::string name;
@@ -84,7 +84,7 @@ TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
       {deadName + "-", true, false},
       {stem + "-0", true, false},
       {"other.dup.new" + std::to_string(dead) + "-0", true, false},
-      {partibox::configurationFileName, true, false},
+      {partibox::kConfigurationFileName, true, false},
   };
   for (const auto& f : files) {
     screens_test::WriteFile(f.name, "x");
@@ -93,7 +93,7 @@ TEST_F(KilledWrite, StaleTemporariesGoAtTheStart) {
     ASSERT_EQ(utimensat(AT_FDCWD, f.name.c_str(), times, 0), 0);
   }
   // A link is never followed nor removed.
-  std::filesystem::create_symlink(partibox::configurationFileName, deadName + "-7");
+  std::filesystem::create_symlink(partibox::kConfigurationFileName, deadName + "-7");
   const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (deadName + "-7").c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
 

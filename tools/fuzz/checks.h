@@ -37,8 +37,8 @@ inline std::string CheckConfiguration(const std::string& text) {
   if (!partibox::ParseConfiguration("input", text, &error))
     return error.empty() ? "refused without a reason" : "";
   const partibox::SimulationState& s = partibox::state;
-  if (s.atomCount < 1 || s.atomCount > partibox::maxAtoms) return "atom count out of range";
-  if (s.boundaryCondition > 2) return "boundary code out of range";
+  if (s.atomCount < 1 || s.atomCount > partibox::kMaxAtoms) return "atom count out of range";
+  if (s.boundaryCondition > partibox::kPeriodic) return "boundary code out of range";
   if (!(s.boxSize > 0.0f) || !std::isfinite(s.boxSize)) return "box side not positive and finite";
   const float reals[] = {s.temperature, s.timeStep, s.maxTemperature, s.adaptiveDisplacement,
                          s.wallStrength};
