@@ -43,6 +43,11 @@ float MinImageSquare(float dx);
 
 // One trial move for every atom (Metropolis in NVT, Creutz demon in NVE).
 void MonteCarloSweep();
+// The same sweep with the energy sums of groupSize (1..4) consecutive movers
+// run side by side; every group size gives the same bits.
+void MonteCarloSweepGrouped(int groupSize);
+// The same sweep one mover after the other: the reference of the grouped one.
+void MonteCarloSweepInOrder();
 // One molecular-dynamics step (plain or thermostatted; the thermostat keeps
 // the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
