@@ -110,7 +110,6 @@ bool Accepted(float change) {
   return std::log(xi) < -double(change) / state.temperature;
 }
 
-
 // The movers' look-ahead. A mover's trial position and random numbers do not
 // depend on what the earlier movers decided; only the pair term with an
 // earlier mover's own atom does. So the sums of a group of up to four
@@ -119,6 +118,8 @@ bool Accepted(float change) {
 // pick one lane each, in order. Every lane rounds as the one-at-a-time sum
 // does, term by term in index order, so the bits are the same.
 constexpr int maxGroup = 4;
+// Atoms whose pair energies a group computes one block ahead of its sums.
+constexpr int groupBlock = 16;
 
 using Singles2 = float __attribute__((vector_size(8)));
 using Doubles2 = double __attribute__((vector_size(16)));
@@ -176,6 +177,23 @@ template <int boundary, int group>
   }
 }
 
+// Mover m's pair energies with the groupBlock atoms from first on.
+template <int boundary>
+[[gnu::always_inline]] inline void FillMoverBlock(int m, int first, const Mover& mover,
+                                                  float halfBox) {
+  const Vec2* pos = state.atomPos + first;
+  double* trial = groupTrial[m] + first;
+  double* old = groupOld[m] + first;
+  for (int j = 0; j < groupBlock; ++j) {
+    const float sNew =
+        SeparationSquareInline(boundary, mover.tx, mover.ty, pos[j].x, pos[j].y, halfBox);
+    const float sOld =
+        SeparationSquareInline(boundary, mover.x, mover.y, pos[j].x, pos[j].y, halfBox);
+    trial[j] = PairPotentialInline(sNew);
+    old[j] = PairPotentialInline(sOld);
+  }
+}
+
 // The terms of the atoms first..last, none of them a mover of the group.
 template <int group>
 [[gnu::always_inline]] inline void SumPlainBody(Lanes& lanes, int first, int last) {
@@ -213,34 +231,34 @@ void SumPlainPlain(Lanes& lanes, int first, int last) {
 // The same terms in the processor's own widening and narrowing conversions
 // (the compiler splits those of generic vectors into halves), with the eight
 // lanes of the last mover in two registers (AVX2) or one (AVX-512).
-#define PARTIBOX_GROUP_COLUMNS(LAST_MOVER)                                                     \
-  const double* t0 = groupTrial[0];                                                            \
-  const double* o0 = groupOld[0];                                                              \
-  const double* t1 = groupTrial[group > 1 ? 1 : 0];                                            \
-  const double* o1 = groupOld[group > 1 ? 1 : 0];                                              \
-  const double* t2 = groupTrial[group > 2 ? 2 : 0];                                            \
-  const double* o2 = groupOld[group > 2 ? 2 : 0];                                              \
-  const double* t3 = groupTrial[group > 3 ? 3 : 0];                                            \
-  const double* o3 = groupOld[group > 3 ? 3 : 0];                                              \
-  float c0 = lanes.c0;                                                                         \
-  __m128 c1 = (__m128)lanes.c1;                                                                \
-  __m128 c2 = (__m128)lanes.c2;                                                                \
-  for (int j = first; j <= last; ++j) {                                                        \
-    c0 = static_cast<float>(t0[j] + c0 - o0[j]);                                               \
-    if constexpr (group > 1) {                                                                 \
-      c1 = _mm_cvtpd_ps(                                                                       \
-          _mm_sub_pd(_mm_add_pd(_mm_set1_pd(t1[j]), _mm_cvtps_pd(c1)), _mm_set1_pd(o1[j])));   \
-    }                                                                                          \
-    if constexpr (group > 2) {                                                                 \
-      c2 = _mm256_cvtpd_ps(_mm256_sub_pd(                                                      \
-          _mm256_add_pd(_mm256_set1_pd(t2[j]), _mm256_cvtps_pd(c2)), _mm256_set1_pd(o2[j])));  \
-    }                                                                                          \
-    if constexpr (group > 3) {                                                                 \
-      LAST_MOVER                                                                               \
-    }                                                                                          \
-  }                                                                                            \
-  lanes.c0 = c0;                                                                               \
-  lanes.c1 = (Singles4)c1;                                                                     \
+#define PARTIBOX_GROUP_COLUMNS(LAST_MOVER)                                                    \
+  const double* t0 = groupTrial[0];                                                           \
+  const double* o0 = groupOld[0];                                                             \
+  const double* t1 = groupTrial[group > 1 ? 1 : 0];                                           \
+  const double* o1 = groupOld[group > 1 ? 1 : 0];                                             \
+  const double* t2 = groupTrial[group > 2 ? 2 : 0];                                           \
+  const double* o2 = groupOld[group > 2 ? 2 : 0];                                             \
+  const double* t3 = groupTrial[group > 3 ? 3 : 0];                                           \
+  const double* o3 = groupOld[group > 3 ? 3 : 0];                                             \
+  float c0 = lanes.c0;                                                                        \
+  __m128 c1 = (__m128)lanes.c1;                                                               \
+  __m128 c2 = (__m128)lanes.c2;                                                               \
+  for (int j = first; j <= last; ++j) {                                                       \
+    c0 = static_cast<float>(t0[j] + c0 - o0[j]);                                              \
+    if constexpr (group > 1) {                                                                \
+      c1 = _mm_cvtpd_ps(                                                                      \
+          _mm_sub_pd(_mm_add_pd(_mm_set1_pd(t1[j]), _mm_cvtps_pd(c1)), _mm_set1_pd(o1[j])));  \
+    }                                                                                         \
+    if constexpr (group > 2) {                                                                \
+      c2 = _mm256_cvtpd_ps(_mm256_sub_pd(                                                     \
+          _mm256_add_pd(_mm256_set1_pd(t2[j]), _mm256_cvtps_pd(c2)), _mm256_set1_pd(o2[j]))); \
+    }                                                                                         \
+    if constexpr (group > 3) {                                                                \
+      LAST_MOVER                                                                              \
+    }                                                                                         \
+  }                                                                                           \
+  lanes.c0 = c0;                                                                              \
+  lanes.c1 = (Singles4)c1;                                                                    \
   lanes.c2 = (Singles4)c2;
 
 template <int group>
@@ -264,9 +282,9 @@ template <int group>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd"))) void SumPlainAvx512(
     Lanes& lanes, int first, int last) {
   __m256 c3 = (__m256)lanes.c3;
-  PARTIBOX_GROUP_COLUMNS(c3 = _mm512_cvtpd_ps(_mm512_sub_pd(
-                             _mm512_add_pd(_mm512_set1_pd(t3[j]), _mm512_cvtps_pd(c3)),
-                             _mm512_set1_pd(o3[j])));)
+  PARTIBOX_GROUP_COLUMNS(
+      c3 = _mm512_cvtpd_ps(_mm512_sub_pd(_mm512_add_pd(_mm512_set1_pd(t3[j]), _mm512_cvtps_pd(c3)),
+                                         _mm512_set1_pd(o3[j])));)
   lanes.c3 = (Singles8)c3;
 }
 #pragma GCC diagnostic pop
@@ -336,14 +354,24 @@ template <int boundary, int group, void (*sumPlain)(Lanes&, int, int)>
     }
   }
   const int lastMover = firstMover + group - 1;
-  FillGroup<boundary, group>(1, std::min(n, firstPairBlock), movers, halfBox);
-  int computed = std::min(n, firstPairBlock);
-  for (int first = 1, size = firstPairBlock; first <= n; first += size, size = pairBlock) {
-    const int last = std::min(n, first + size - 1);
-    const int ahead = std::min(n, last + pairBlock);
-    FillGroup<boundary, group>(computed + 1, ahead, movers, halfBox);
-    computed = ahead;
-    if (last < firstMover || first > lastMover) {
+  FillGroup<boundary, group>(1, std::min(n, groupBlock), movers, halfBox);
+  for (int first = 1; first <= n; first += groupBlock) {
+    const int last = std::min(n, first + groupBlock - 1);
+    const int ahead = std::min(n, last + groupBlock);
+    const bool moverAtoms = last >= firstMover && first <= lastMover;
+    if (!moverAtoms && last - first + 1 == groupBlock && ahead - last == groupBlock) {
+      // Each mover's next block is computed beside a slice of this block's
+      // sums, so that both fit in the processor's window at once.
+      constexpr int slice = groupBlock / group;
+      for (int m = 0; m < group; ++m) {
+        FillMoverBlock<boundary>(m, last + 1, movers[m], halfBox);
+        const int to = m == group - 1 ? last : first + (m + 1) * slice - 1;
+        sumPlain(lanes, first + m * slice, to);
+      }
+      continue;
+    }
+    FillGroup<boundary, group>(last + 1, ahead, movers, halfBox);
+    if (!moverAtoms) {
       sumPlain(lanes, first, last);
       continue;
     }
@@ -364,8 +392,8 @@ void SumGroupPlain(Lanes& lanes, const Mover* movers, int firstMover, int n, flo
 
 #if defined(__x86_64__) && defined(__GNUC__)
 template <int boundary, int group>
-__attribute__((target("avx2"))) void SumGroupAvx2(Lanes& lanes, const Mover* movers,
-                                                  int firstMover, int n, float halfBox) {
+__attribute__((target("avx2"))) void SumGroupAvx2(Lanes& lanes, const Mover* movers, int firstMover,
+                                                  int n, float halfBox) {
   SumGroupBody<boundary, group, SumPlainAvx2<group>>(lanes, movers, firstMover, n, halfBox);
 }
 
