@@ -51,8 +51,9 @@ void MonteCarloSweepInOrder();
 // One molecular-dynamics step (plain or thermostatted; the thermostat keeps
 // the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
-// Threads for the MD forces: 0 lets each step choose (no more than the idle
-// cores, one for a small gas), a positive count takes at most that many.
+// Threads for the MD forces: 0 lets the steps choose (the fastest count timed,
+// no more than the cores the process may run on, one for a small gas), a
+// positive count takes at most that many.
 // Every count gives the same bits. The browser build has one thread only.
 void SetDynamicsThreads(int threads);
 // Threads the last MD step used.

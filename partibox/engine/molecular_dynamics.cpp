@@ -237,21 +237,70 @@ int requestedThreads = 0;  // 0: each step chooses
 int threadsUsed = 1;
 // Pair terms worth a thread of their own: below this its wake-up costs more
 // than its share of the work saves.
-constexpr long pairsPerThread = 15000;
-constexpr double idleCheckSeconds = 0.1;  // how often the idle cores are counted
+constexpr long pairsPerThread = 5000;
+
+constexpr int timedSteps = 6;        // steps timed for each candidate count
+constexpr double holdSeconds = 0.5;  // how long a choice holds before the counts are timed again
+
+// The thread count by measured force times: the counts 1, 2, 4, ... up to
+// what the work and the cores the process may run on allow are each timed
+// over a few steps, and the fastest holds for a while. On a busy machine the
+// scheduler shares each core's time per thread, so how far threads pay there
+// is measured rather than guessed from the load.
+struct ThreadChoice {
+  int most = 0;  // the largest count the work and the cores allow
+  int candidates[8] = {};
+  int count = 0;
+  int trying = -1;  // the candidate being timed, -1 while a choice holds
+  int steps = 0;
+  double spent[8] = {};
+  int best = 1;
+  std::chrono::steady_clock::time_point chosenAt;
+};
+ThreadChoice threadChoice;
 
 int ChooseThreads(int n) {
   if (requestedThreads > 0) return requestedThreads;
   const long byWork = long(n) * (n - 1) / pairsPerThread;
   if (byWork <= 1) return 1;
-  static int idle = 1;
-  static std::chrono::steady_clock::time_point checked;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - checked > std::chrono::duration<double>(idleCheckSeconds)) {
-    idle = IdleCores();
-    checked = now;
+  static const int cores = AvailableCores();
+  ThreadChoice& c = threadChoice;
+  const int most = int(std::min<long>(byWork, cores));
+  if (most != c.most) {
+    c = ThreadChoice();
+    c.most = most;
+    for (int t = 1; t < most && c.count < 7; t *= 2) c.candidates[c.count++] = t;
+    c.candidates[c.count++] = most;
+    c.best = most;
   }
-  return int(std::min<long>(byWork, idle));
+  if (c.trying < 0 && (c.chosenAt == std::chrono::steady_clock::time_point() ||
+                       std::chrono::steady_clock::now() - c.chosenAt >
+                           std::chrono::duration<double>(holdSeconds))) {
+    c.trying = 0;
+    c.steps = 0;
+    for (double& t : c.spent) t = 0;
+  }
+  return c.trying >= 0 ? c.candidates[c.trying] : c.best;
+}
+
+// Counts the time the forces of a step took towards the candidate being timed.
+void RecordForceTime(double seconds) {
+  ThreadChoice& c = threadChoice;
+  if (requestedThreads > 0 || c.trying < 0) return;
+  c.spent[c.trying] += seconds;
+  if (++c.steps < timedSteps) return;
+  c.steps = 0;
+  if (++c.trying < c.count) return;
+  c.trying = -1;
+  c.best = c.candidates[0];
+  double fastest = c.spent[0];
+  for (int k = 1; k < c.count; ++k) {
+    if (c.spent[k] < fastest) {
+      fastest = c.spent[k];
+      c.best = c.candidates[k];
+    }
+  }
+  c.chosenAt = std::chrono::steady_clock::now();
 }
 
 // Pair forces, added to the external forces; along periodic axes the
@@ -262,7 +311,9 @@ void PairForces(int n, float side) {
   rowJob = {n, side, PickRowSum<periodicX, periodicY>()};
   const int blocks = (n + rowLanes - 1) / rowLanes;
   threadsUsed = std::min(ChooseThreads(n), blocks);
+  const auto start = std::chrono::steady_clock::now();
   RunBlocks(blocks, threadsUsed, SumRowBlock);
+  RecordForceTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (n >= 2) {
     const double half = double(side) / 2;
     const Vec2* pos = state.atomPos;
