@@ -5,15 +5,6 @@
 
 #include "partibox/engine/state.h"
 
-// A pair loop with AVX-512 and AVX2 copies next to the plain one, picked at
-// start by the processor; clang does not clone templates for several targets
-// and builds the plain loop only.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define PARTIBOX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define PARTIBOX_VECTOR_CLONES
-#endif
-
 namespace partibox {
 
 // pi to double precision: the wall laws take pi times the wall density D.

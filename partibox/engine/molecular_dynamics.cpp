@@ -15,6 +15,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 #include "partibox/engine/row_threads.h"
+#include "platform/kernel_copy.h"
 
 namespace partibox {
 
@@ -58,11 +59,6 @@ inline float NearestImage(float d, double half, double side) {
 }
 
 #ifndef __EMSCRIPTEN__
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PARTIBOX_AVX2_CLONES
-#endif
 // Rows of the force sums taken side by side, one per vector lane.
 constexpr int rowLanes = 8;
 using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
@@ -97,7 +93,7 @@ using Lanes = int64_t __attribute__((vector_size(rowLanes * sizeof(int64_t))));
 // processors with AVX2 a wider copy runs (same results: no fused
 // multiply-add, every operation rounded as here); AVX-512 has its own below.
 template <bool periodicX, bool periodicY>
-PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
+[[gnu::always_inline]] inline void SumPairRowsBody(int first, int n, float side) {
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
   const double half = double(side) / 2;
@@ -132,6 +128,18 @@ PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
     force[first + l] = {static_cast<float>(fx[l]), static_cast<float>(fy[l])};
   }
 }
+
+template <bool periodicX, bool periodicY>
+void SumPairRows(int first, int n, float side) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool periodicX, bool periodicY>
+__attribute__((target("avx2"))) void SumPairRowsAvx2(int first, int n, float side) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+}
+#endif
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 // The same rows with AVX-512 written out: the compiler takes every conversion
@@ -211,15 +219,17 @@ template <bool periodicX, bool periodicY>
 
 using RowSum = void (*)(int first, int n, float side);
 
-// The widest row sum this processor runs.
+// The row sum of the kernel copy chosen for the run.
 template <bool periodicX, bool periodicY>
 RowSum PickRowSum() {
+  static const platform::KernelCopy copy = platform::ChosenKernelCopy();
 #ifdef PARTIBOX_AVX512_ROWS
-  static const bool avx512 =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
-  if (avx512) return SumPairRowsAvx512<periodicX, periodicY>;
+  if (copy == platform::KernelCopy::kAvx512) return SumPairRowsAvx512<periodicX, periodicY>;
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (copy != platform::KernelCopy::kPlain) return SumPairRowsAvx2<periodicX, periodicY>;
+#endif
+  (void)copy;
   return SumPairRows<periodicX, periodicY>;
 }
 

@@ -45,12 +45,10 @@ template <int boundary>
 // The single energy change takes the pairs with every other atom in index
 // order, rounded at each step. The pair energies of the block after the one
 // being summed are computed first, so that their vector work runs while the
-// sum waits on its roundings; on processors with AVX-512 or AVX2 a wider copy
-// runs (same results: no fused multiply-add, every operation rounded as in
-// the plain loop).
+// sum waits on its roundings. (The reference of the grouped sums: plain copy.)
 template <int boundary>
-PARTIBOX_VECTOR_CLONES float AddPairChanges(float change, int i, int n, float tx, float ty, float x,
-                                            float y, float halfBox) {
+float AddPairChanges(float change, int i, int n, float tx, float ty, float x, float y,
+                     float halfBox) {
   // A short first block lets the sum start soon after the move does.
   FillPairEnergies<boundary>(1, std::min(n, firstPairBlock), tx, ty, x, y, halfBox);
   int computed = std::min(n, firstPairBlock);  // pair energies are ready for the atoms 1..computed
@@ -277,7 +275,9 @@ __attribute__((target("avx2"))) void SumPlainAvx2(Lanes& lanes, int first, int l
 // GCC's own AVX-512 conversions start from an undefined register it then
 // warns about.
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 template <int group>
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd"))) void SumPlainAvx512(
     Lanes& lanes, int first, int last) {
