@@ -21,7 +21,7 @@ struct Energies {
 };
 
 // One-at-a-time chain of mover m over the atoms 1..n (its own atom skipped).
-float Chain(const Energies& e, int m, int self, int n, float change) {
+float Chain(const Energies &e, int m, int self, int n, float change) {
   for (int j = 1; j <= n; ++j) {
     if (j != self) change = static_cast<float>(e.trial[m][j] + change - e.old[m][j]);
   }
@@ -30,7 +30,7 @@ float Chain(const Energies& e, int m, int self, int n, float change) {
 
 // The four movers' lanes side by side; each mover skips its own atom.
 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd"))) void GroupLanes(
-    const Energies& e, int firstMover, int n, float start, float out[15]) {
+    const Energies &e, int firstMover, int n, float start, float out[15]) {
   const double *t0 = e.trial[0].data(), *o0 = e.old[0].data();
   const double *t1 = e.trial[1].data(), *o1 = e.old[1].data();
   const double *t2 = e.trial[2].data(), *o2 = e.old[2].data();
@@ -65,7 +65,7 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd"))) void Grou
   std::memcpy(out + 7, lanes, 8 * sizeof(float));
 }
 
-void MonteCarloLanesLimit(benchmark::State& bench) {
+void MonteCarloLanesLimit(benchmark::State &bench) {
   if (platform::ChosenKernelCopy() != platform::KernelCopy::kAvx512) {
     bench.SkipWithError("the limit kernel is written for AVX-512");
     return;

@@ -617,6 +617,14 @@ void MonteCarloSweepGrouped(int groupSize) {
       static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
-void MonteCarloSweep() { MonteCarloSweepGrouped(maxGroup); }
+void MonteCarloSweep() {
+#ifdef __EMSCRIPTEN__
+  // Without the wide conversions the lanes cost the browser more than the
+  // one-at-a-time chain (measured in Chromium: 131 against 144 sweeps/s).
+  MonteCarloSweepInOrder();
+#else
+  MonteCarloSweepGrouped(maxGroup);
+#endif
+}
 
 }  // namespace partibox
