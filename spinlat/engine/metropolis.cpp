@@ -142,34 +142,16 @@ SPINLAT_AVX512 void TakeDrawsAvx512(uint64_t counter, int edge, bool copiesX, bo
 
 using DrawsKernel = void (*)(uint64_t, int, bool, bool, BatchDraws&);
 
-// The draws of the kernel copy chosen for the run.
-DrawsKernel ChosenDraws() {
-  static const DrawsKernel kernel = [] {
-#if SPINLAT_X86_COPIES
-    switch (platform::ChosenKernelCopy()) {
-      case platform::KernelCopy::kAvx512:
-        return TakeDrawsAvx512;
-      case platform::KernelCopy::kAvx2:
-        return TakeDrawsAvx2;
-      default:
-        break;
-    }
-#endif
-    return TakeDrawsPlain;
-  }();
-  return kernel;
-}
-
 // The attempts for one boundary code: the draws of the whole batch first,
 // then the flips in order, free of branches: the cell and its ghost copies
 // (the cell itself again where it has none) are always written, unchanged
 // when the flip is refused. The accepted flips go to be shown in order after
 // the batch, before anything can look at the screen.
-template <int kCode>
+template <int kCode, DrawsKernel takeDraws>
 void RunAttempts() {
   static_assert(kBatchAttempts % 8 == 0, "draws are taken eight at a time");
   BatchDraws draws;
-  ChosenDraws()(state.random.counter, state.edge, kCode >= kPeriodicX, kCode == kPeriodic, draws);
+  takeDraws(state.random.counter, state.edge, kCode >= kPeriodicX, kCode == kPeriodic, draws);
   state.random.counter += 2 * kBatchAttempts * kRandomStep;
   int8_t* const spin = &state.spin[0][0];
   const uint64_t(*const threshold)[13] = state.acceptThreshold;
@@ -200,20 +182,32 @@ void RunAttempts() {
   state.acceptedCount += static_cast<uint64_t>(flipCount);
 }
 
+template <DrawsKernel takeDraws>
+void AttemptBatchWith() {
+  switch (state.boundaryCode) {
+    case kPeriodic:
+      RunAttempts<kPeriodic, takeDraws>();
+      break;
+    case kPeriodicX:
+      RunAttempts<kPeriodicX, takeDraws>();
+      break;
+    default:
+      RunAttempts<kWalls, takeDraws>();
+      break;
+  }
+}
+
 }  // namespace
 
 void AttemptBatch() {
-  switch (state.boundaryCode) {
-    case kPeriodic:
-      RunAttempts<kPeriodic>();
-      break;
-    case kPeriodicX:
-      RunAttempts<kPeriodicX>();
-      break;
-    default:
-      RunAttempts<kWalls>();
-      break;
-  }
+  // The draws of the kernel copy chosen for the run.
+  static const platform::KernelCopy copy = platform::ChosenKernelCopy();
+#if SPINLAT_X86_COPIES
+  if (copy == platform::KernelCopy::kAvx512) return AttemptBatchWith<TakeDrawsAvx512>();
+  if (copy == platform::KernelCopy::kAvx2) return AttemptBatchWith<TakeDrawsAvx2>();
+#endif
+  (void)copy;
+  AttemptBatchWith<TakeDrawsPlain>();
 }
 
 void RefreshGhosts() {
