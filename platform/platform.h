@@ -71,6 +71,8 @@ void ClearPixels(int colour);     // whole screen, ignores the clip
 // Clip rectangle in screen pixels, corners included; all primitives obey it.
 void SetClip(int x1, int y1, int x2, int y2);
 void ResetClip();
+// The clip rectangle in force, for callers that write Pixels() themselves.
+void GetClip(int& x1, int& y1, int& x2, int& y2);
 
 void PutPixel(int x, int y, int colour);
 void DrawLine(int x1, int y1, int x2, int y2, int colour, bool dotted = false);

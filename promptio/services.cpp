@@ -87,6 +87,11 @@ void GetAspectRatio(uint16_t& xAsp, uint16_t& yAsp) {
   yAsp = 10000;
 }
 
+void GetViewOrigin(int& x, int& y) {
+  x = settings.originX;
+  y = settings.originY;
+}
+
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
   settings.originX = x1;
   settings.originY = y1;

@@ -21,6 +21,8 @@ int GetMaxX();
 int GetMaxY();
 void GetAspectRatio(uint16_t& xAsp, uint16_t& yAsp);
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip);
+// The viewport's top-left corner in screen pixels, which the drawing calls add.
+void GetViewOrigin(int& x, int& y);
 void ClearViewPort();
 void SetColor(int colour);
 constexpr int SolidLn = 0, DottedLn = 1;

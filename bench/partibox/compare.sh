@@ -2,8 +2,9 @@
 # partibox's workloads before and after in one interleaved run: the bench of a
 # base commit and this one take turns, round after round, so that the load of
 # a shared machine falls on both alike; medians of the rounds and the median
-# of the per-round ratios. The floor of the sweep's sum and the MD thread
-# counts come from this build alone.
+# of the per-round ratios. The limit of the sweep's sums (the grouped lanes
+# over energies computed beforehand) and the MD thread counts come from this
+# build alone.
 #
 #   git worktree add /tmp/base <commit> && (cd /tmp/base && BUILD_TARGET=partibox_bench scripts/build)
 #   bench/partibox/compare.sh /tmp/base/build/release/bench/partibox_bench build/release/bench/partibox_bench [rounds]
@@ -11,7 +12,7 @@ set -euo pipefail
 base=${1:?usage: compare.sh BASE_BENCH NEW_BENCH [ROUNDS]}
 new=${2:?usage: compare.sh BASE_BENCH NEW_BENCH [ROUNDS]}
 rounds=${3:-5}
-filter='(MonteCarloGas|DynamicsGas)/atoms:(200|1000)/draw:0/|MonteCarloSumFloor|DynamicsThreads/.*draw:0'
+filter='(MonteCarloGas|DynamicsGas)/atoms:(200|1000)/draw:0/|MonteCarloLanesLimit|DynamicsThreads/.*draw:0'
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for ((r = 0; r < rounds; ++r)); do
@@ -26,10 +27,10 @@ def rates(kind, r):
     return {b["name"].removesuffix("/real_time"): b.get("sweeps/s", b.get("steps/s")) for b in runs}
 base = [rates("base", r) for r in range(rounds)]
 new = [rates("new", r) for r in range(rounds)]
-floor = {200: "MonteCarloSumFloor/atoms:200", 1000: "MonteCarloSumFloor/atoms:1000"}
-print(f"{'workload':40} {'before':>10} {'after':>10} {'after/before':>12} {'floor':>10} {'after/floor':>11}")
+limit = {200: "MonteCarloLanesLimit/atoms:200", 1000: "MonteCarloLanesLimit/atoms:1000"}
+print(f"{'workload':40} {'before':>10} {'after':>10} {'after/before':>12} {'limit':>10} {'after/limit':>11}")
 for name in sorted(new[0]):
-    if name.startswith("MonteCarloSumFloor"):
+    if name.startswith("MonteCarloLanesLimit"):
         continue
     after = statistics.median(n[name] for n in new)
     line = f"{name:40} "
@@ -40,7 +41,7 @@ for name in sorted(new[0]):
     else:
         line += f"{'':10} {after:10.1f} {'':12}"
     if name.startswith("MonteCarloGas"):
-        f = floor[200 if "atoms:200/" in name else 1000]
+        f = limit[200 if "atoms:200/" in name else 1000]
         line += f" {statistics.median(n[f] for n in new):10.1f} {statistics.median(n[name] / n[f] for n in new):11.2f}"
     print(line)
 PY

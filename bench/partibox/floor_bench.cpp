@@ -1,7 +1,8 @@
-// The floor of a Monte Carlo sweep: per trial move only the single-rounded
+// The chain of one mover at a time: per trial move only the single-rounded
 // sum of the pair changes with the n-1 other atoms, in index order, over
-// energies computed beforehand. No sweep of the same bits can be faster than
-// this chain of roundings; MonteCarloGas/draw:0 is measured against it.
+// energies computed beforehand. A sweep that sums one mover after the other
+// cannot beat it; the grouped sweep, whose movers' sums run side by side, can
+// and does. MonteCarloGas/draw:0 is measured against it.
 #include <benchmark/benchmark.h>
 
 #include <vector>

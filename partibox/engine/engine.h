@@ -5,15 +5,6 @@
 
 #include "partibox/engine/state.h"
 
-// A pair loop with AVX-512 and AVX2 copies next to the plain one, picked at
-// start by the processor; clang does not clone templates for several targets
-// and builds the plain loop only.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define PARTIBOX_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define PARTIBOX_VECTOR_CLONES
-#endif
-
 namespace partibox {
 
 // pi to double precision: the wall laws take pi times the wall density D.
@@ -43,11 +34,17 @@ float MinImageSquare(float dx);
 
 // One trial move for every atom (Metropolis in NVT, Creutz demon in NVE).
 void MonteCarloSweep();
+// The same sweep with the energy sums of groupSize (1..4) consecutive movers
+// run side by side; every group size gives the same bits.
+void MonteCarloSweepGrouped(int groupSize);
+// The same sweep one mover after the other: the reference of the grouped one.
+void MonteCarloSweepInOrder();
 // One molecular-dynamics step (plain or thermostatted; the thermostat keeps
 // the cell from drifting along its periodic axes).
 void MolecularDynamicsStep();
-// Threads for the MD forces: 0 lets each step choose (no more than the idle
-// cores, one for a small gas), a positive count takes at most that many.
+// Threads for the MD forces: 0 lets the steps choose (the fastest count timed,
+// no more than the cores the process may run on, one for a small gas), a
+// positive count takes at most that many.
 // Every count gives the same bits. The browser build has one thread only.
 void SetDynamicsThreads(int threads);
 // Threads the last MD step used.

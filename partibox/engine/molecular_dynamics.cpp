@@ -15,6 +15,7 @@
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
 #include "partibox/engine/row_threads.h"
+#include "platform/kernel_copy.h"
 
 namespace partibox {
 
@@ -58,11 +59,6 @@ inline float NearestImage(float d, double half, double side) {
 }
 
 #ifndef __EMSCRIPTEN__
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define PARTIBOX_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define PARTIBOX_AVX2_CLONES
-#endif
 // Rows of the force sums taken side by side, one per vector lane.
 constexpr int rowLanes = 8;
 using Doubles = double __attribute__((vector_size(rowLanes * sizeof(double))));
@@ -97,7 +93,7 @@ using Lanes = int64_t __attribute__((vector_size(rowLanes * sizeof(int64_t))));
 // processors with AVX2 a wider copy runs (same results: no fused
 // multiply-add, every operation rounded as here); AVX-512 has its own below.
 template <bool periodicX, bool periodicY>
-PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
+[[gnu::always_inline]] inline void SumPairRowsBody(int first, int n, float side) {
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
   const double half = double(side) / 2;
@@ -133,18 +129,39 @@ PARTIBOX_AVX2_CLONES void SumPairRows(int first, int n, float side) {
   }
 }
 
+template <bool periodicX, bool periodicY>
+void SumPairRows(int first, int n, float side) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+template <bool periodicX, bool periodicY>
+__attribute__((target("avx2"))) void SumPairRowsAvx2(int first, int n, float side) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+}
+#endif
+
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 // The same rows with AVX-512 written out: the compiler takes every conversion
 // between single and double of the vector form in two halves. (The masked
-// conversions: the plain ones warn of an unset operand in GCC 12.)
+// conversions: the plain ones warn of an unset operand in GCC 12.) The
+// separations, their nearest images and t = s s are single operations on
+// singles, each rounded once to single as the double form rounds it (a double
+// rounding through 53 bits is harmless for a 24-bit sum, difference or
+// product of singles), so they run on singles, eight lanes in half a register;
+// s and the factor keep their double sums.
 #define PARTIBOX_AVX512_ROWS 1
-#define PARTIBOX_ROUND_TO_SINGLE(v) _mm512_maskz_cvtps_pd(0xff, _mm512_maskz_cvtpd_ps(0xff, v))
+#define PARTIBOX_WIDEN(v) _mm512_maskz_cvtps_pd(0xff, v)
+#define PARTIBOX_NARROW(v) _mm512_maskz_cvtpd_ps(0xff, v)
 template <bool periodicX, bool periodicY>
-[[gnu::target("arch=x86-64-v4")]] void SumPairRowsAvx512(int first, int n, float side) {
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd")]] void SumPairRowsAvx512(int first,
+                                                                                      int n,
+                                                                                      float side) {
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
-  alignas(64) double xs[rowLanes], ys[rowLanes], fxs[rowLanes], fys[rowLanes];
-  alignas(64) int64_t rows[rowLanes];
+  alignas(64) float xs[rowLanes], ys[rowLanes];
+  alignas(64) double fxs[rowLanes], fys[rowLanes];
+  alignas(64) int32_t rows[rowLanes];
   for (int l = 0; l < rowLanes; ++l) {
     const int i = std::min(first + l, n);  // lanes past the last atom repeat it, unstored
     xs[l] = pos[i].x;
@@ -153,39 +170,42 @@ template <bool periodicX, bool periodicY>
     fys[l] = force[i].y;
     rows[l] = first + l;
   }
-  const __m512d xi = _mm512_load_pd(xs), yi = _mm512_load_pd(ys);
+  const __m256 xi = _mm256_load_ps(xs), yi = _mm256_load_ps(ys);
   __m512d fx = _mm512_load_pd(fxs), fy = _mm512_load_pd(fys);
-  const __m512i row = _mm512_load_si512(rows);
-  const __m512d half = _mm512_set1_pd(double(side) / 2), whole = _mm512_set1_pd(side);
-  const __m512d zero = _mm512_setzero_pd(), eight = _mm512_set1_pd(8.0), four = _mm512_set1_pd(4.0);
+  const __m256i row = _mm256_load_si256(reinterpret_cast<const __m256i*>(rows));
+  // Half the side is a single too (a single's half is exact above the smallest normals).
+  const __m256 half = _mm256_set1_ps(static_cast<float>(double(side) / 2));
+  const __m256 whole = _mm256_set1_ps(side), zero = _mm256_setzero_ps();
+  const __m512d eight = _mm512_set1_pd(8.0), four = _mm512_set1_pd(4.0);
   for (int j = 1; j <= n; ++j) {
-    const __m512d xj = _mm512_set1_pd(pos[j].x), yj = _mm512_set1_pd(pos[j].y);
-    const __mmask8 after = _mm512_cmpgt_epi64_mask(row, _mm512_set1_epi64(j));
-    __m512d dx = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(xi, xj), after, xj, xi));
-    __m512d dy = PARTIBOX_ROUND_TO_SINGLE(_mm512_mask_sub_pd(_mm512_sub_pd(yi, yj), after, yj, yi));
+    const __m256 xj = _mm256_set1_ps(pos[j].x), yj = _mm256_set1_ps(pos[j].y);
+    const __mmask8 after = _mm256_cmpgt_epi32_mask(row, _mm256_set1_epi32(j));
+    __m256 dx = _mm256_mask_sub_ps(_mm256_sub_ps(xi, xj), after, xj, xi);
+    __m256 dy = _mm256_mask_sub_ps(_mm256_sub_ps(yi, yj), after, yj, yi);
     if constexpr (periodicX) {
-      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(dx, half, _CMP_GT_OQ),
-                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dx, whole)));
-      dx = _mm512_mask_mov_pd(dx, _mm512_cmp_pd_mask(_mm512_add_pd(dx, half), zero, _CMP_LT_OQ),
-                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dx, whole)));
+      dx = _mm256_mask_sub_ps(dx, _mm256_cmp_ps_mask(dx, half, _CMP_GT_OQ), dx, whole);
+      // The sign of d + half rounded to single is that of the exact sum.
+      dx = _mm256_mask_add_ps(dx, _mm256_cmp_ps_mask(_mm256_add_ps(dx, half), zero, _CMP_LT_OQ), dx,
+                              whole);
     }
     if constexpr (periodicY) {
-      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(dy, half, _CMP_GT_OQ),
-                              PARTIBOX_ROUND_TO_SINGLE(_mm512_sub_pd(dy, whole)));
-      dy = _mm512_mask_mov_pd(dy, _mm512_cmp_pd_mask(_mm512_add_pd(dy, half), zero, _CMP_LT_OQ),
-                              PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(dy, whole)));
+      dy = _mm256_mask_sub_ps(dy, _mm256_cmp_ps_mask(dy, half, _CMP_GT_OQ), dy, whole);
+      dy = _mm256_mask_add_ps(dy, _mm256_cmp_ps_mask(_mm256_add_ps(dy, half), zero, _CMP_LT_OQ), dy,
+                              whole);
     }
-    const __m512d s =
-        PARTIBOX_ROUND_TO_SINGLE(_mm512_add_pd(_mm512_mul_pd(dx, dx), _mm512_mul_pd(dy, dy)));
-    const __m512d t = PARTIBOX_ROUND_TO_SINGLE(_mm512_mul_pd(s, s));
-    const __m512d factor = PARTIBOX_ROUND_TO_SINGLE(
-        _mm512_div_pd(_mm512_div_pd(_mm512_sub_pd(_mm512_div_pd(eight, t), four), s), t));
-    const __mmask8 others = _mm512_cmpneq_epi64_mask(row, _mm512_set1_epi64(j));
-    const __m512d px = _mm512_mul_pd(factor, dx), py = _mm512_mul_pd(factor, dy);
+    const __m512d dxd = PARTIBOX_WIDEN(dx), dyd = PARTIBOX_WIDEN(dy);
+    const __m256 s =
+        PARTIBOX_NARROW(_mm512_add_pd(_mm512_mul_pd(dxd, dxd), _mm512_mul_pd(dyd, dyd)));
+    const __m512d sd = PARTIBOX_WIDEN(s);
+    const __m512d td = PARTIBOX_WIDEN(_mm256_mul_ps(s, s));
+    const __m512d factor = PARTIBOX_WIDEN(PARTIBOX_NARROW(
+        _mm512_div_pd(_mm512_div_pd(_mm512_sub_pd(_mm512_div_pd(eight, td), four), sd), td)));
+    const __mmask8 others = _mm256_cmpneq_epi32_mask(row, _mm256_set1_epi32(j));
+    const __m512d px = _mm512_mul_pd(factor, dxd), py = _mm512_mul_pd(factor, dyd);
     const __m512d nx = _mm512_mask_sub_pd(_mm512_add_pd(fx, px), after, fx, px);
     const __m512d ny = _mm512_mask_sub_pd(_mm512_add_pd(fy, py), after, fy, py);
-    fx = _mm512_mask_mov_pd(fx, others, PARTIBOX_ROUND_TO_SINGLE(nx));
-    fy = _mm512_mask_mov_pd(fy, others, PARTIBOX_ROUND_TO_SINGLE(ny));
+    fx = _mm512_mask_mov_pd(fx, others, PARTIBOX_WIDEN(PARTIBOX_NARROW(nx)));
+    fy = _mm512_mask_mov_pd(fy, others, PARTIBOX_WIDEN(PARTIBOX_NARROW(ny)));
   }
   _mm512_store_pd(fxs, fx);
   _mm512_store_pd(fys, fy);
@@ -193,20 +213,23 @@ template <bool periodicX, bool periodicY>
     force[first + l] = {static_cast<float>(fxs[l]), static_cast<float>(fys[l])};
   }
 }
-#undef PARTIBOX_ROUND_TO_SINGLE
+#undef PARTIBOX_WIDEN
+#undef PARTIBOX_NARROW
 #endif
 
 using RowSum = void (*)(int first, int n, float side);
 
-// The widest row sum this processor runs.
+// The row sum of the kernel copy chosen for the run.
 template <bool periodicX, bool periodicY>
 RowSum PickRowSum() {
+  static const platform::KernelCopy copy = platform::ChosenKernelCopy();
 #ifdef PARTIBOX_AVX512_ROWS
-  static const bool avx512 =
-      __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw");
-  if (avx512) return SumPairRowsAvx512<periodicX, periodicY>;
+  if (copy == platform::KernelCopy::kAvx512) return SumPairRowsAvx512<periodicX, periodicY>;
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (copy != platform::KernelCopy::kPlain) return SumPairRowsAvx2<periodicX, periodicY>;
+#endif
+  (void)copy;
   return SumPairRows<periodicX, periodicY>;
 }
 
@@ -224,21 +247,70 @@ int requestedThreads = 0;  // 0: each step chooses
 int threadsUsed = 1;
 // Pair terms worth a thread of their own: below this its wake-up costs more
 // than its share of the work saves.
-constexpr long pairsPerThread = 15000;
-constexpr double idleCheckSeconds = 0.1;  // how often the idle cores are counted
+constexpr long pairsPerThread = 5000;
+
+constexpr int timedSteps = 6;        // steps timed for each candidate count
+constexpr double holdSeconds = 0.5;  // how long a choice holds before the counts are timed again
+
+// The thread count by measured force times: the counts 1, 2, 4, ... up to
+// what the work and the cores the process may run on allow are each timed
+// over a few steps, and the fastest holds for a while. On a busy machine the
+// scheduler shares each core's time per thread, so how far threads pay there
+// is measured rather than guessed from the load.
+struct ThreadChoice {
+  int most = 0;  // the largest count the work and the cores allow
+  int candidates[8] = {};
+  int count = 0;
+  int trying = -1;  // the candidate being timed, -1 while a choice holds
+  int steps = 0;
+  double spent[8] = {};
+  int best = 1;
+  std::chrono::steady_clock::time_point chosenAt;
+};
+ThreadChoice threadChoice;
 
 int ChooseThreads(int n) {
   if (requestedThreads > 0) return requestedThreads;
   const long byWork = long(n) * (n - 1) / pairsPerThread;
   if (byWork <= 1) return 1;
-  static int idle = 1;
-  static std::chrono::steady_clock::time_point checked;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - checked > std::chrono::duration<double>(idleCheckSeconds)) {
-    idle = IdleCores();
-    checked = now;
+  static const int cores = AvailableCores();
+  ThreadChoice& c = threadChoice;
+  const int most = int(std::min<long>(byWork, cores));
+  if (most != c.most) {
+    c = ThreadChoice();
+    c.most = most;
+    for (int t = 1; t < most && c.count < 7; t *= 2) c.candidates[c.count++] = t;
+    c.candidates[c.count++] = most;
+    c.best = most;
   }
-  return int(std::min<long>(byWork, idle));
+  if (c.trying < 0 && (c.chosenAt == std::chrono::steady_clock::time_point() ||
+                       std::chrono::steady_clock::now() - c.chosenAt >
+                           std::chrono::duration<double>(holdSeconds))) {
+    c.trying = 0;
+    c.steps = 0;
+    for (double& t : c.spent) t = 0;
+  }
+  return c.trying >= 0 ? c.candidates[c.trying] : c.best;
+}
+
+// Counts the time the forces of a step took towards the candidate being timed.
+void RecordForceTime(double seconds) {
+  ThreadChoice& c = threadChoice;
+  if (requestedThreads > 0 || c.trying < 0) return;
+  c.spent[c.trying] += seconds;
+  if (++c.steps < timedSteps) return;
+  c.steps = 0;
+  if (++c.trying < c.count) return;
+  c.trying = -1;
+  c.best = c.candidates[0];
+  double fastest = c.spent[0];
+  for (int k = 1; k < c.count; ++k) {
+    if (c.spent[k] < fastest) {
+      fastest = c.spent[k];
+      c.best = c.candidates[k];
+    }
+  }
+  c.chosenAt = std::chrono::steady_clock::now();
 }
 
 // Pair forces, added to the external forces; along periodic axes the
@@ -249,7 +321,9 @@ void PairForces(int n, float side) {
   rowJob = {n, side, PickRowSum<periodicX, periodicY>()};
   const int blocks = (n + rowLanes - 1) / rowLanes;
   threadsUsed = std::min(ChooseThreads(n), blocks);
+  const auto start = std::chrono::steady_clock::now();
   RunBlocks(blocks, threadsUsed, SumRowBlock);
+  RecordForceTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   if (n >= 2) {
     const double half = double(side) / 2;
     const Vec2* pos = state.atomPos;

@@ -1,7 +1,8 @@
 // The worker threads of RunBlocks. They wait on condition variables, never
 // spinning, so that on a loaded machine they take no core they do not use; a
 // worker that wakes late finds the blocks taken and sleeps again, and the
-// caller never waits for a worker that has not started a block.
+// caller never waits for a worker that has not started a block (it looks for
+// the last blocks awake a short while before it sleeps).
 #include "partibox/engine/row_threads.h"
 
 #include <algorithm>
@@ -29,11 +30,14 @@ void RunBlocks(int blocks, int, BlockWork work) {
 
 int IdleCores() { return 1; }
 
+int AvailableCores() { return 1; }
+
 #else
 
 namespace {
 
-constexpr int maxWorkers = 63;  // threads beside the caller
+constexpr int maxWorkers = 63;   // threads beside the caller
+constexpr int doneYields = 200;  // the caller's looks at the last blocks before it sleeps
 
 struct Worker {
   std::thread thread;
@@ -126,9 +130,22 @@ void RunBlocks(int blocks, int threads, BlockWork work) {
     worker.wake.notify_one();
   }
   TakeBlocks(job);
+  // The blocks still under way end within a block's time: this thread waits
+  // for them awake a while (on its own core, yielding it to whoever wants it)
+  // before it sleeps, since a wake-up costs more than a small gas's block.
+  for (int spin = 0; spin < doneYields; ++spin) {
+    if (pool.doneBlocks.load(std::memory_order_acquire) == blocks) return;
+    std::this_thread::yield();
+  }
   std::unique_lock<std::mutex> lock(pool.doneMutex);
   pool.allDone.wait(lock,
                     [&] { return pool.doneBlocks.load(std::memory_order_acquire) == blocks; });
+}
+
+int AvailableCores() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
+  return std::max(1, CPU_COUNT(&allowed));
 }
 
 int IdleCores() {

@@ -15,4 +15,7 @@ void RunBlocks(int blocks, int threads, BlockWork work);
 // Cores that no other runnable thread of the machine wants now (at least 1).
 int IdleCores();
 
+// Cores this process may run on (its affinity mask; at least 1).
+int AvailableCores();
+
 }  // namespace partibox

@@ -118,6 +118,13 @@ void SetClip(int x1, int y1, int x2, int y2) {
 
 void ResetClip() { SetClip(0, 0, kMaxX, kMaxY); }
 
+void GetClip(int& x1, int& y1, int& x2, int& y2) {
+  x1 = pc.clipX1;
+  y1 = pc.clipY1;
+  x2 = pc.clipX2;
+  y2 = pc.clipY2;
+}
+
 void PutPixel(int x, int y, int colour) {
   Plot(x, y, Index(colour));
   MarkDirty();

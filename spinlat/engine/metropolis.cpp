@@ -6,6 +6,7 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/kernel_copy.h"
 #include "spinlat/engine/lattice.h"
 
 namespace spinlat {
@@ -38,15 +39,12 @@ struct BatchDraws {
 };
 
 #if defined(__x86_64__) && defined(__GNUC__)
-#define SPINLAT_X86_CLONES 1
-#define SPINLAT_DEFAULT __attribute__((target("default")))
-#else
-#define SPINLAT_DEFAULT
+#define SPINLAT_X86_COPIES 1
 #endif
 
 // copiesX / copiesY: whether the edges in x / y have periodic copies.
-SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool copiesY,
-                               BatchDraws& draws) {
+[[gnu::always_inline]] inline void TakeDrawsBody(uint64_t counter, int edge, bool copiesX,
+                                                 bool copiesY, BatchDraws& draws) {
   const int last = edge - 1;
   for (int i = 0; i < kBatchAttempts; ++i) {
     const uint64_t site = MixCounter(counter + (2 * i + 1) * kRandomStep);  // x high, y low
@@ -62,12 +60,22 @@ SPINLAT_DEFAULT void TakeDraws(uint64_t counter, int edge, bool copiesX, bool co
   }
 }
 
-#if SPINLAT_X86_CLONES
+void TakeDrawsPlain(uint64_t counter, int edge, bool copiesX, bool copiesY, BatchDraws& draws) {
+  TakeDrawsBody(counter, edge, copiesX, copiesY, draws);
+}
+
+#if SPINLAT_X86_COPIES
+__attribute__((target("avx2"))) void TakeDrawsAvx2(uint64_t counter, int edge, bool copiesX,
+                                                   bool copiesY, BatchDraws& draws) {
+  TakeDrawsBody(counter, edge, copiesX, copiesY, draws);
+}
+
+#define SPINLAT_AVX512 __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd")))
 // GCC 12 warns falsely about the undefined source lanes inside its AVX-512 headers.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 // MixCounter on eight counters: the 128-bit product from four 32-bit ones.
-__attribute__((target("arch=x86-64-v4"))) inline __m512i MixCounters(__m512i a) {
+SPINLAT_AVX512 inline __m512i MixCounters(__m512i a) {
   const __m512i b =
       _mm512_xor_si512(a, _mm512_set1_epi64(static_cast<long long>(0xe7037ed1a0b428dbULL)));
   const __m512i aHigh = _mm512_srli_epi64(a, 32), bHigh = _mm512_srli_epi64(b, 32);
@@ -83,12 +91,12 @@ __attribute__((target("arch=x86-64-v4"))) inline __m512i MixCounters(__m512i a) 
   return _mm512_xor_si512(high, _mm512_mullo_epi64(a, b));
 }
 
-__attribute__((target("arch=x86-64-v4"))) inline __m512i lanes(uint64_t v) {
+SPINLAT_AVX512 inline __m512i lanes(uint64_t v) {
   return _mm512_set1_epi64(static_cast<long long>(v));
 }
 
-__attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int edge, bool copiesX,
-                                                         bool copiesY, BatchDraws& draws) {
+SPINLAT_AVX512 void TakeDrawsAvx512(uint64_t counter, int edge, bool copiesX, bool copiesY,
+                                    BatchDraws& draws) {
   constexpr uint64_t w = kRandomStep;
   __m512i at = _mm512_add_epi64(
       lanes(counter),
@@ -129,18 +137,21 @@ __attribute__((target("arch=x86-64-v4"))) void TakeDraws(uint64_t counter, int e
   }
 }
 #pragma GCC diagnostic pop
+#undef SPINLAT_AVX512
 #endif
+
+using DrawsKernel = void (*)(uint64_t, int, bool, bool, BatchDraws&);
 
 // The attempts for one boundary code: the draws of the whole batch first,
 // then the flips in order, free of branches: the cell and its ghost copies
 // (the cell itself again where it has none) are always written, unchanged
 // when the flip is refused. The accepted flips go to be shown in order after
 // the batch, before anything can look at the screen.
-template <int kCode>
+template <int kCode, DrawsKernel takeDraws>
 void RunAttempts() {
   static_assert(kBatchAttempts % 8 == 0, "draws are taken eight at a time");
   BatchDraws draws;
-  TakeDraws(state.random.counter, state.edge, kCode >= kPeriodicX, kCode == kPeriodic, draws);
+  takeDraws(state.random.counter, state.edge, kCode >= kPeriodicX, kCode == kPeriodic, draws);
   state.random.counter += 2 * kBatchAttempts * kRandomStep;
   int8_t* const spin = &state.spin[0][0];
   const uint64_t(*const threshold)[13] = state.acceptThreshold;
@@ -171,20 +182,32 @@ void RunAttempts() {
   state.acceptedCount += static_cast<uint64_t>(flipCount);
 }
 
+template <DrawsKernel takeDraws>
+void AttemptBatchWith() {
+  switch (state.boundaryCode) {
+    case kPeriodic:
+      RunAttempts<kPeriodic, takeDraws>();
+      break;
+    case kPeriodicX:
+      RunAttempts<kPeriodicX, takeDraws>();
+      break;
+    default:
+      RunAttempts<kWalls, takeDraws>();
+      break;
+  }
+}
+
 }  // namespace
 
 void AttemptBatch() {
-  switch (state.boundaryCode) {
-    case kPeriodic:
-      RunAttempts<kPeriodic>();
-      break;
-    case kPeriodicX:
-      RunAttempts<kPeriodicX>();
-      break;
-    default:
-      RunAttempts<kWalls>();
-      break;
-  }
+  // The draws of the kernel copy chosen for the run.
+  static const platform::KernelCopy copy = platform::ChosenKernelCopy();
+#if SPINLAT_X86_COPIES
+  if (copy == platform::KernelCopy::kAvx512) return AttemptBatchWith<TakeDrawsAvx512>();
+  if (copy == platform::KernelCopy::kAvx2) return AttemptBatchWith<TakeDrawsAvx2>();
+#endif
+  (void)copy;
+  AttemptBatchWith<TakeDrawsPlain>();
 }
 
 void RefreshGhosts() {

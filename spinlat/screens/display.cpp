@@ -1,5 +1,7 @@
 // Lattice picture, status panel, key legend, and the program's own pace.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "promptio/promptio.h"
@@ -9,16 +11,80 @@
 
 namespace spinlat {
 
+namespace {
+
+// One row of a bar: the short runs of small cells by two overlapping stores
+// rather than a call.
+inline void FillRun(uint8_t* row, uint8_t colour, size_t run) {
+  if (run >= 8) {
+    std::memset(row, colour, run);
+  } else if (run >= 4) {
+    const uint32_t four = colour * 0x01010101u;
+    std::memcpy(row, &four, 4);
+    std::memcpy(row + run - 4, &four, 4);
+  } else if (run >= 2) {
+    const uint16_t two = static_cast<uint16_t>(colour * 0x0101u);
+    std::memcpy(row, &two, 2);
+    std::memcpy(row + run - 2, &two, 2);
+  } else {
+    row[0] = colour;
+  }
+}
+
+}  // namespace
+
+// The cells go straight into the picture, with the pixels DrawSpin's bars
+// give: the same corners, the viewport's origin and the clip.
 void DrawChangedCells(const int32_t* cells, int count) {
   const int8_t* const spin = &state.spin[0][0];
-  if (platform::ScreenIsOpen() && platform::CurrentMode() == platform::Mode::graphics) {
-    for (int k = 0; k < count; ++k)
-      DrawSpin(cells[k] / kArraySide - 1, cells[k] % kArraySide - 1, spin[cells[k]]);
-  } else {
-    // Nothing to draw on: only the fill style the last cell would have left.
-    promptio::SetFillStyle(promptio::SolidFill,
-                           spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
+  // The fill style the last cell's bar leaves.
+  promptio::SetFillStyle(promptio::SolidFill,
+                         spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
+  if (!platform::ScreenIsOpen() || platform::CurrentMode() != platform::Mode::graphics) return;
+  int originX, originY, clipX1, clipY1, clipX2, clipY2;
+  promptio::GetViewOrigin(originX, originY);
+  platform::GetClip(clipX1, clipY1, clipX2, clipY2);
+  const uint8_t plus = static_cast<uint8_t>(state.plusColour & (platform::kColourCount - 1));
+  const uint8_t minus = static_cast<uint8_t>(state.minusColour & (platform::kColourCount - 1));
+  const int width = state.barWidth, height = state.barHeight;
+  uint8_t* const pixels = platform::Pixels();
+  const int edge = state.edge;
+  if (width >= 0 && height >= 0 && state.cellLeft[1] + originX >= clipX1 &&
+      state.cellTop[1] + originY >= clipY1 && state.cellLeft[edge] + originX + width <= clipX2 &&
+      state.cellTop[edge] + originY + height <= clipY2) {
+    // Every cell's bar lies inside the clip, as the lattice's own screen has it.
+    const size_t run = static_cast<size_t>(width + 1);
+    uint8_t* const corner = pixels + originY * platform::kScreenWidth + originX;
+    for (int k = 0; k < count; ++k) {
+      const int x = cells[k] / kArraySide, y = cells[k] % kArraySide;
+      const uint8_t colour = spin[cells[k]] == 1 ? plus : minus;
+      uint8_t* row = corner + state.cellTop[y] * platform::kScreenWidth + state.cellLeft[x];
+      for (int line = 0; line <= height; ++line, row += platform::kScreenWidth)
+        FillRun(row, colour, run);
+    }
+    platform::MarkDirty();
+    return;
   }
+  bool drawn = false;
+  for (int k = 0; k < count; ++k) {
+    const int x = cells[k] / kArraySide, y = cells[k] % kArraySide;  // one past the cell's indices
+    int x1 = state.cellLeft[x] + originX, y1 = state.cellTop[y] + originY;
+    int x2 = x1 + width, y2 = y1 + height;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    x1 = std::max(x1, clipX1);
+    y1 = std::max(y1, clipY1);
+    x2 = std::min(x2, clipX2);
+    y2 = std::min(y2, clipY2);
+    if (x1 > x2 || y1 > y2) continue;
+    const uint8_t colour = spin[cells[k]] == 1 ? plus : minus;
+    uint8_t* row = pixels + y1 * platform::kScreenWidth + x1;
+    const size_t run = static_cast<size_t>(x2 - x1 + 1);
+    for (int line = y1; line <= y2; ++line, row += platform::kScreenWidth)
+      FillRun(row, colour, run);
+    drawn = true;
+  }
+  if (drawn) platform::MarkDirty();
 }
 
 void DrawLattice() {

@@ -67,7 +67,7 @@ uint32_t Bits(float v) {
 
 // A gas of n atoms at random in a cell of side 30 (no overlap check: huge
 // forces are part of the test), with atoms on one column, on one row, at half
-// the side apart and one on top of another (from 12 atoms on).
+// the side apart either way and one on top of another (from 12 atoms on).
 void SetUpGas(int bc, int n) {
   state = SimulationState();
   view = View();
@@ -88,15 +88,17 @@ void SetUpGas(int bc, int n) {
   }
   if (n < 12) return;  // too few atoms for the special places
   state.atomPos[2] = {3.0f, 18.0f};
-  state.atomPos[9] = {3.0f, 3.0f};                                      // the column of atom 2
-  state.atomPos[10] = {18.0f, 3.0f};                                    // half the side from atom 9
+  state.atomPos[9] = {3.0f, 3.0f};     // the column of atom 2
+  state.atomPos[10] = {18.0f, 3.0f};   // half the side from atom 9
+  state.atomPos[11] = {18.0f, 25.0f};  // half the side on the other side of atom 12
+  state.atomPos[12] = {3.0f, 10.0f};
   state.atomPos[n - 1] = {7.25f, 3.0f};                                 // the row of atom 9
   state.atomPos[n] = {state.atomPos[n - 5].x, state.atomPos[n - 5].y};  // on top of another
 }
 
 TEST(ForceRows, SameBitsAsThePairLoopOnAnyNumberOfThreads) {
   for (int bc : {0, 1, 2}) {
-    for (int n : {2, 3, 203}) {
+    for (int n : {2, 3, 200, 203, 1000}) {
       for (int threads : {1, 2, 3, 8}) {
         SetUpGas(bc, n);
         const std::vector<Vec2> expected = PairLoopForces();
