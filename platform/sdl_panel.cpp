@@ -487,6 +487,15 @@ void LayOut(int w, int h, double now) {
     ImGui::PushTextWrapPos(0.0f);  // a long line wraps within its column
     for (size_t i = 0; i < lines.size(); ++i) {
       if (columns == 2 && i == perColumn) ImGui::NextColumn();
+      // Too wide for its column: the value on a line of its own, never broken inside a number.
+      const size_t equals = lines[i].find(" = ");
+      if (equals != std::string::npos &&
+          ImGui::CalcTextSize(lines[i].c_str()).x > ImGui::GetContentRegionAvail().x) {
+        ImGui::TextUnformatted(lines[i].substr(0, equals + 2).c_str());
+        ImGui::TextUnformatted(("  " + lines[i].substr(equals + 3)).c_str());
+        shown.texts.push_back(lines[i]);
+        continue;
+      }
       TextLine(lines[i]);
     }
     ImGui::PopTextWrapPos();
