@@ -31,7 +31,7 @@ std::vector<testing::Point> EdgePoints(testing::Point at, float halfSide, float 
       }
     }
   }
-  while (points.size() < 301) points.push_back({anywhere(random), anywhere(random)});
+  while (points.size() < size_t{kScanBlock}) points.push_back({anywhere(random), anywhere(random)});
   return points;
 }
 
