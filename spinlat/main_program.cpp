@@ -15,6 +15,7 @@ namespace spinlat {
 
 void ResetState() {
   state = LatticeState{};
+  view = View{};
   state.nextLogRow = UINT64_MAX;
   state.showCells = DrawChangedCells;
 }
@@ -121,13 +122,13 @@ void StartUp() {
     }
   }
 
-  state.plusColour =
+  view.plusColour =
       static_cast<int16_t>(promptio::ReadInteger("color of spin +1 (0=black 1=blue)", kPlusColour));
-  state.minusColour = static_cast<int16_t>(
+  view.minusColour = static_cast<int16_t>(
       promptio::ReadInteger("color of spin -1 (15=white 14=yellow)", kMinusColour));
 
-  state.graphDriver = 0;
-  promptio::InitGraph(state.graphDriver, state.graphMode, "");
+  view.graphDriver = 0;
+  promptio::InitGraph(view.graphDriver, view.graphMode, "");
   if (promptio::GraphResult() < 0) {
     std::fprintf(stderr, "spinlat: graphics could not be started\n");
     platform::EndProgram(1);

@@ -10,6 +10,7 @@
 #include "partibox/engine/state.h"
 #include "partibox/screens/view.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/view.h"
 
 namespace state_report {
 
@@ -90,8 +91,8 @@ inline std::string CheckSpinlat() {
   f.Real("temperature", s.temperature);
   f.Real("field", s.field);
   f.Real("plusProbability", s.plusProbability);
-  f.Real("cellWidth", s.cellWidth);
-  f.Real("cellHeight", s.cellHeight);
+  f.Real("cellWidth", spinlat::view.cellWidth);
+  f.Real("cellHeight", spinlat::view.cellHeight);
   for (const auto& row : s.acceptance)
     for (float a : row) f.Real("acceptance", a);
   const int edge = s.edge >= 3 && s.edge <= spinlat::kMaxEdge ? s.edge : 0;

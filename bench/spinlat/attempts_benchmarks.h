@@ -29,7 +29,7 @@ inline void PrepareLattice() {
     prepared = true;
   }
   if (platform::CurrentMode() != platform::Mode::graphics) {
-    promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
+    promptio::InitGraph(spinlat::view.graphDriver, spinlat::view.graphMode, "");
   }
 }
 

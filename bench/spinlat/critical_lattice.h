@@ -20,13 +20,13 @@ inline void BuildCriticalLattice() {
   spinlat::state.boundaryCode = spinlat::kPeriodic;
   spinlat::state.temperature = spinlat::kCriticalTemperature;
   spinlat::state.field = 0.0f;
-  spinlat::state.plusColour = 1;
-  spinlat::state.minusColour = 14;
+  spinlat::view.plusColour = 1;
+  spinlat::view.minusColour = 14;
   for (int x = 0; x < kEdge; ++x) {
     for (int y = 0; y < kEdge; ++y) spinlat::Spin(x, y) = spinlat::RandomReal() < 0.5 ? 1 : -1;
   }
   spinlat::RefreshGhosts();
-  promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
+  promptio::InitGraph(spinlat::view.graphDriver, spinlat::view.graphMode, "");
   spinlat::ApplyParameters();
   spinlat::DrawLattice();
   const long batches =

@@ -28,13 +28,13 @@ void PrepareLattice(int edge) {
   spinlat::state.edge = static_cast<int16_t>(edge);
   spinlat::state.boundaryCode = spinlat::kPeriodic;
   spinlat::state.temperature = kStartTemperature;
-  spinlat::state.plusColour = 1;
-  spinlat::state.minusColour = 14;
+  spinlat::view.plusColour = 1;
+  spinlat::view.minusColour = 14;
   for (int x = 0; x < edge; ++x) {
     for (int y = 0; y < edge; ++y) spinlat::Spin(x, y) = 1;
   }
   spinlat::RefreshGhosts();
-  promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
+  promptio::InitGraph(spinlat::view.graphDriver, spinlat::view.graphMode, "");
   spinlat::ApplyParameters();
   spinlat::DrawLattice();
   const long batches = 100L * edge * edge / spinlat::kBatchAttempts;

@@ -47,27 +47,12 @@ struct LatticeState {
   float temperature;  // T
   float field;        // h; positive h favours spin -1
   float plusProbability;
-  int16_t plusColour;
-  int16_t minusColour;
   int16_t fixedColumns;     // 1 when ghost columns hold fixed boundary spins
   int16_t fixedRows;        // 1 when ghost rows hold fixed boundary spins
   float acceptance[3][13];  // [s + 1][neighbour sum + 6], exp(-dE / T)
-  float cellWidth;          // pixels per cell across
-  float cellHeight;         // pixels per cell down
-  int16_t barWidth;
-  int16_t barHeight;
-  uint16_t aspectX;
-  uint16_t aspectY;
-  int16_t graphDriver;
-  int16_t graphMode;
-  int16_t legendX;
-  int16_t legendY;
   // Derived by BuildAcceptance for the attempt loop: a flip is accepted when
   // a uniform 32-bit integer lies below the threshold (2^32 = always).
   uint64_t acceptThreshold[3][13];
-  // Upper-left pixel of cell index i - 1 (i = 0..L+1), across and down.
-  int16_t cellLeft[kArraySide];
-  int16_t cellTop[kArraySide];
   RandomState random;
   // Kept exactly as spins flip, recounted when a key transforms the lattice.
   int64_t magnetisation;  // sum of the interior spins

@@ -11,6 +11,8 @@
 
 namespace spinlat {
 
+View view;
+
 namespace {
 
 // One row of a bar: the short runs of small cells by two overlapping stores
@@ -39,26 +41,26 @@ void DrawChangedCells(const int32_t* cells, int count) {
   const int8_t* const spin = &state.spin[0][0];
   // The fill style the last cell's bar leaves.
   promptio::SetFillStyle(promptio::SolidFill,
-                         spin[cells[count - 1]] == 1 ? state.plusColour : state.minusColour);
+                         spin[cells[count - 1]] == 1 ? view.plusColour : view.minusColour);
   if (!platform::ScreenIsOpen() || platform::CurrentMode() != platform::Mode::graphics) return;
   int originX, originY, clipX1, clipY1, clipX2, clipY2;
   promptio::GetViewOrigin(originX, originY);
   platform::GetClip(clipX1, clipY1, clipX2, clipY2);
-  const uint8_t plus = static_cast<uint8_t>(state.plusColour & (platform::kColourCount - 1));
-  const uint8_t minus = static_cast<uint8_t>(state.minusColour & (platform::kColourCount - 1));
-  const int width = state.barWidth, height = state.barHeight;
+  const uint8_t plus = static_cast<uint8_t>(view.plusColour & (platform::kColourCount - 1));
+  const uint8_t minus = static_cast<uint8_t>(view.minusColour & (platform::kColourCount - 1));
+  const int width = view.barWidth, height = view.barHeight;
   uint8_t* const pixels = platform::Pixels();
   const int edge = state.edge;
-  if (width >= 0 && height >= 0 && state.cellLeft[1] + originX >= clipX1 &&
-      state.cellTop[1] + originY >= clipY1 && state.cellLeft[edge] + originX + width <= clipX2 &&
-      state.cellTop[edge] + originY + height <= clipY2) {
+  if (width >= 0 && height >= 0 && view.cellLeft[1] + originX >= clipX1 &&
+      view.cellTop[1] + originY >= clipY1 && view.cellLeft[edge] + originX + width <= clipX2 &&
+      view.cellTop[edge] + originY + height <= clipY2) {
     // Every cell's bar lies inside the clip, as the lattice's own screen has it.
     const size_t run = static_cast<size_t>(width + 1);
     uint8_t* const corner = pixels + originY * platform::kScreenWidth + originX;
     for (int k = 0; k < count; ++k) {
       const int x = cells[k] / kArraySide, y = cells[k] % kArraySide;
       const uint8_t colour = spin[cells[k]] == 1 ? plus : minus;
-      uint8_t* row = corner + state.cellTop[y] * platform::kScreenWidth + state.cellLeft[x];
+      uint8_t* row = corner + view.cellTop[y] * platform::kScreenWidth + view.cellLeft[x];
       for (int line = 0; line <= height; ++line, row += platform::kScreenWidth)
         FillRun(row, colour, run);
     }
@@ -68,7 +70,7 @@ void DrawChangedCells(const int32_t* cells, int count) {
   bool drawn = false;
   for (int k = 0; k < count; ++k) {
     const int x = cells[k] / kArraySide, y = cells[k] % kArraySide;  // one past the cell's indices
-    int x1 = state.cellLeft[x] + originX, y1 = state.cellTop[y] + originY;
+    int x1 = view.cellLeft[x] + originX, y1 = view.cellTop[y] + originY;
     int x2 = x1 + width, y2 = y1 + height;
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
@@ -96,10 +98,10 @@ void DrawLattice() {
 
 void LegendEntry(const char* keyText, const char* explanation) {
   promptio::SetColor(kLegendKeyColour);
-  promptio::OutTextXY(state.legendX, state.legendY, keyText);
+  promptio::OutTextXY(view.legendX, view.legendY, keyText);
   promptio::SetColor(kLegendTextColour);
-  promptio::OutTextXY(state.legendX, state.legendY + 12, explanation);
-  state.legendY = static_cast<int16_t>(state.legendY + kLegendSpacing);
+  promptio::OutTextXY(view.legendX, view.legendY + 12, explanation);
+  view.legendY = static_cast<int16_t>(view.legendY + kLegendSpacing);
 }
 
 namespace {
@@ -129,17 +131,17 @@ static_assert(ShownRows(LegendRow::notPeriodic) <= kLegendCapacity &&
               "the key legend runs off the screen");
 
 void ComputeGeometry() {
-  promptio::GetAspectRatio(state.aspectX, state.aspectY);
-  if (state.aspectX == 0 || state.aspectY == 0) state.aspectX = state.aspectY = 1;  // square pixels
+  promptio::GetAspectRatio(view.aspectX, view.aspectY);
+  if (view.aspectX == 0 || view.aspectY == 0) view.aspectX = view.aspectY = 1;  // square pixels
   const int edge = state.edge;
-  state.cellHeight = static_cast<float>(static_cast<long double>(promptio::GetMaxY()) / (edge + 2));
-  state.cellWidth = static_cast<float>(static_cast<long double>(state.aspectY) * state.cellHeight /
-                                       state.aspectX);
-  state.barWidth = static_cast<int16_t>(std::trunc(state.cellWidth));
-  state.barHeight = static_cast<int16_t>(std::trunc(state.cellHeight));
+  view.cellHeight = static_cast<float>(static_cast<long double>(promptio::GetMaxY()) / (edge + 2));
+  view.cellWidth =
+      static_cast<float>(static_cast<long double>(view.aspectY) * view.cellHeight / view.aspectX);
+  view.barWidth = static_cast<int16_t>(std::trunc(view.cellWidth));
+  view.barHeight = static_cast<int16_t>(std::trunc(view.cellHeight));
   for (int i = 0; i <= edge + 1; ++i) {
-    state.cellLeft[i] = static_cast<int16_t>(std::lround(static_cast<double>(i) * state.cellWidth));
-    state.cellTop[i] = static_cast<int16_t>(std::lround(static_cast<double>(i) * state.cellHeight));
+    view.cellLeft[i] = static_cast<int16_t>(std::lround(static_cast<double>(i) * view.cellWidth));
+    view.cellTop[i] = static_cast<int16_t>(std::lround(static_cast<double>(i) * view.cellHeight));
   }
 }
 
@@ -161,8 +163,8 @@ void DrawStatus() {
 }
 
 void DrawLegend() {
-  state.legendX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
-  state.legendY = kLegendTop;
+  view.legendX = static_cast<int16_t>(promptio::GetMaxX() * 10 / 13);
+  view.legendY = kLegendTop;
   promptio::SetTextStyle(promptio::DefaultFont, promptio::HorizDir, 1);
   const LegendRow::Shown hidden =
       state.boundaryCode == kPeriodic ? LegendRow::notPeriodic : LegendRow::periodicOnly;

@@ -18,7 +18,7 @@ constexpr int kOfferEntries = 2;  // "once more" and "continue"
 // Blanks the rows of the two offer entries, from the top of the legend.
 void BlankOffer() {
   promptio::SetFillStyle(promptio::EmptyFill, 0);
-  promptio::Bar(state.legendX, kLegendTop, promptio::GetMaxX(),
+  promptio::Bar(view.legendX, kLegendTop, promptio::GetMaxX(),
                 kLegendTop + kOfferEntries * kLegendSpacing);
 }
 
@@ -29,7 +29,7 @@ bool OfferOnceMore(const char* keyText, char againKey) {
   RefreshGhosts();
   DrawLattice();
   BlankOffer();
-  state.legendY = kLegendTop;
+  view.legendY = kLegendTop;
   LegendEntry(keyText, "once more");
   LegendEntry("any key", "continue");
   return promptio::ReadKey() == againKey;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
+#include "spinlat/screens/view.h"
 
 namespace spinlat {
 
@@ -27,10 +28,10 @@ constexpr int kStatusCharWidth = 16;  // pixels of one status character (text si
 // ---- display ----
 // One cell in the colour of value s.
 inline void DrawSpin(int x, int y, int s) {
-  promptio::SetFillStyle(promptio::SolidFill, s == 1 ? state.plusColour : state.minusColour);
-  const int left = state.cellLeft[x + 1];
-  const int top = state.cellTop[y + 1];
-  promptio::Bar(left, top, left + state.barWidth, top + state.barHeight);
+  promptio::SetFillStyle(promptio::SolidFill, s == 1 ? view.plusColour : view.minusColour);
+  const int left = view.cellLeft[x + 1];
+  const int top = view.cellTop[y + 1];
+  promptio::Bar(left, top, left + view.barWidth, top + view.barHeight);
 }
 // The engine's changed cells drawn in their new colours (its showCells).
 void DrawChangedCells(const int32_t* cells, int count);

@@ -11,10 +11,11 @@ root=$(cd "${1:?usage: engine_records.sh SOURCE_DIR}" && pwd)
 screen_fields=(
   "partibox: quietMode trailColour trailOn graphDriver graphMode aspectX aspectY scaleX scaleY
    defaultAtomRadius atomRadius screenPos panelX panelY"
-  "spinlat: cellWidth legendX graphDriver"
+  "spinlat: plusColour minusColour cellWidth cellHeight barWidth barHeight aspectX aspectY
+   graphDriver graphMode legendX legendY cellLeft cellTop"
 )
 # Programs whose engine record still holds its screen fields, until they move.
-pending=(spinlat)
+pending=()
 
 failed=0
 for row in "${screen_fields[@]}"; do

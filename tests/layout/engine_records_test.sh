@@ -8,14 +8,16 @@ trap 'rm -rf "$tree"' EXIT
 mkdir -p "$tree/partibox/engine" "$tree/spinlat/engine"
 
 rows=(
-  # partibox's line                       | spinlat's line           | expected
-  '  float boxSize = 0.0f;                 |  float cellWidth;        |pass'
-  '  int16_t atomRadius = 0;               |  float cellWidth;        |fail'
-  '  Pixel2 screenPos[kMaxAtoms + 1];      |  float cellWidth;        |fail'
-  '  if (!s.quietMode) ReportMove(i);      |  float cellWidth;        |fail'
-  '  float step;  // unlike scaleX         |  float cellWidth;        |pass'
-  '  float scaleXY;                        |  float cellWidth;        |pass'
-  '  float boxSize = 0.0f;                 |  float spinCount;        |fail'
+  # partibox's line                       | spinlat's line                 | expected
+  '  float boxSize = 0.0f;                 |  float temperature;            |pass'
+  '  int16_t atomRadius = 0;               |  float temperature;            |fail'
+  '  Pixel2 screenPos[kMaxAtoms + 1];      |  float temperature;            |fail'
+  '  if (!s.quietMode) ReportMove(i);      |  float temperature;            |fail'
+  '  float step;  // unlike scaleX         |  float temperature;            |pass'
+  '  float scaleXY;                        |  float temperature;            |pass'
+  '  float boxSize = 0.0f;                 |  float cellWidth;              |fail'
+  '  float boxSize = 0.0f;                 |  int16_t cellLeft[kArraySide]; |fail'
+  '  float boxSize = 0.0f;                 |  int16_t edge;  // not legendX |pass'
 )
 failures=0
 for row in "${rows[@]}"; do

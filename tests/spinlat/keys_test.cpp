@@ -10,6 +10,7 @@ namespace {
 
 using spinlat::Spin;
 using spinlat::state;
+using spinlat::view;
 using spinlat_test::SetUpLattice;
 
 void Press(const std::string& keys) {
@@ -137,7 +138,7 @@ TEST(SpinlatKeys, ExtendedKeysThroughMainLoop) {
 std::vector<uint8_t> Panel() {
   std::vector<uint8_t> pixels;
   for (int y = 0; y < platform::kScreenHeight; ++y) {
-    for (int x = state.legendX; x < platform::kScreenWidth; ++x)
+    for (int x = view.legendX; x < platform::kScreenWidth; ++x)
       pixels.push_back(platform::GetPixel(x, y));
   }
   return pixels;
@@ -148,15 +149,15 @@ std::vector<uint8_t> ExpectedPanel(const char* t, const char* h,
   promptio::ClearViewPort();
   promptio::SetColor(15);
   promptio::SetTextStyle(0, 0, 2);
-  promptio::OutTextXY(state.legendX, 1, t);
-  promptio::OutTextXY(state.legendX, 33, h);
+  promptio::OutTextXY(view.legendX, 1, t);
+  promptio::OutTextXY(view.legendX, 33, h);
   promptio::SetTextStyle(0, 0, 1);
   for (size_t i = 0; i + 1 < legend.size(); i += 2) {
     const int row = 80 + 40 * static_cast<int>(i / 2);
     promptio::SetColor(14);
-    promptio::OutTextXY(state.legendX, row, legend[i]);
+    promptio::OutTextXY(view.legendX, row, legend[i]);
     promptio::SetColor(11);
-    promptio::OutTextXY(state.legendX, row + 12, legend[i + 1]);
+    promptio::OutTextXY(view.legendX, row + 12, legend[i + 1]);
   }
   return Panel();
 }

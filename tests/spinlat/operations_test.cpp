@@ -10,6 +10,7 @@ namespace {
 
 using spinlat::Spin;
 using spinlat::state;
+using spinlat::view;
 using spinlat_test::SetUpLattice;
 
 void FillAll(int value) {
@@ -133,7 +134,7 @@ TEST(SpinlatOperations, RenormaliseByBlockMajority) {
     }
     EXPECT_EQ(Spin(-1, 1), Spin(c.finalEdge - 1, 1));
     EXPECT_EQ(Spin(1, c.finalEdge), Spin(1, 0));
-    EXPECT_EQ(platform::GetPixel(state.legendX + 4, 90), 0);  // offer blanked
+    EXPECT_EQ(platform::GetPixel(view.legendX + 4, 90), 0);  // offer blanked
   }
 }
 
@@ -194,7 +195,7 @@ std::vector<uint8_t> OfferRows(int edge, char key) {
   }
   std::vector<uint8_t> rows;
   for (int y = spinlat::kLegendTop; y < spinlat::kLegendTop + 2 * spinlat::kLegendSpacing; ++y)
-    for (int x = state.legendX; x < platform::kScreenWidth; ++x)
+    for (int x = view.legendX; x < platform::kScreenWidth; ++x)
       rows.push_back(platform::GetPixel(x, y));
   return rows;
 }

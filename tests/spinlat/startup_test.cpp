@@ -7,6 +7,7 @@ namespace {
 
 using spinlat::Spin;
 using spinlat::state;
+using spinlat::view;
 using spinlat_test::FindRow;
 using spinlat_test::PeriodicStart;
 using spinlat_test::RunScript;
@@ -203,8 +204,8 @@ TEST(SpinlatStartUp, BoundaryAnswersFillTheSides) {
 TEST(SpinlatStartUp, ColoursAndFirstPicture) {
   const auto run = RunScript("line 2\nline 10\nline 0.25\nline\nline 1\nline 4\nline 2\n");
   EXPECT_EQ(run.code, kUsedUp);  // the main loop ran until the script was used up
-  EXPECT_EQ(state.plusColour, 4);
-  EXPECT_EQ(state.minusColour, 2);
+  EXPECT_EQ(view.plusColour, 4);
+  EXPECT_EQ(view.minusColour, 2);
   EXPECT_EQ(platform::CurrentMode(), platform::Mode::graphics);
   EXPECT_EQ(spinlat_test::CellColour(3, 3), 4);
   EXPECT_EQ(platform::GetPixel(1, 1), 0);  // periodic ghost cells are not shown

@@ -58,13 +58,13 @@ inline void SetUpLattice(int edge, int boundaryCode, float temperature, float fi
   spinlat::state.boundaryCode = static_cast<uint8_t>(boundaryCode);
   spinlat::state.temperature = temperature;
   spinlat::state.field = field;
-  spinlat::state.plusColour = 1;
-  spinlat::state.minusColour = 14;
+  spinlat::view.plusColour = 1;
+  spinlat::view.minusColour = 14;
   for (int x = -1; x <= spinlat::kMaxEdge; ++x) {
     for (int y = -1; y <= spinlat::kMaxEdge; ++y) spinlat::Spin(x, y) = -1;
   }
   platform::OpenScreen("spinlat test");
-  promptio::InitGraph(spinlat::state.graphDriver, spinlat::state.graphMode, "");
+  promptio::InitGraph(spinlat::view.graphDriver, spinlat::view.graphMode, "");
   spinlat::ApplyParameters();
 }
 
@@ -80,9 +80,9 @@ inline void FillRandomInterior() {
 
 // Colour shown at the middle of cell (x, y).
 inline int CellColour(int x, int y) {
-  const int left = spinlat::state.cellLeft[x + 1];
-  const int top = spinlat::state.cellTop[y + 1];
-  return platform::GetPixel(left + spinlat::state.barWidth / 2, top + spinlat::state.barHeight / 2);
+  const int left = spinlat::view.cellLeft[x + 1];
+  const int top = spinlat::view.cellTop[y + 1];
+  return platform::GetPixel(left + spinlat::view.barWidth / 2, top + spinlat::view.barHeight / 2);
 }
 
 }  // namespace spinlat_test
