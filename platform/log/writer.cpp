@@ -1,5 +1,7 @@
 // The log's writer thread, which hands the ring's rows to the file, and the flush of what is
-// left there when an interruption (Ctrl+C, hang-up, termination) ends the run.
+// left there when an interruption (Ctrl+C, hang-up, termination) ends the run. The program
+// thread only copies a finished row into the ring, so a row costs the simulation no system
+// call, and an interruption loses at most the row being composed.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
