@@ -36,8 +36,8 @@ int AvailableCores() { return 1; }
 
 namespace {
 
-constexpr int maxWorkers = 63;   // threads beside the caller
-constexpr int doneYields = 200;  // the caller's looks at the last blocks before it sleeps
+constexpr int kMaxWorkers = 63;   // threads beside the caller
+constexpr int kDoneYields = 200;  // the caller's looks at the last blocks before it sleeps
 
 struct Worker {
   std::thread thread;
@@ -50,7 +50,7 @@ struct Worker {
 // The job: the number in the upper half of nextBlock, the next block to take in
 // the lower half, so that a worker still holding an old job number takes nothing.
 struct Pool {
-  Worker workers[maxWorkers];
+  Worker workers[kMaxWorkers];
   int started = 0;
   uint32_t job = 0;
   std::atomic<uint64_t> nextBlock{0};
@@ -107,7 +107,7 @@ void WorkerLoop(Worker* self) {
 }  // namespace
 
 void RunBlocks(int blocks, int threads, BlockWork work) {
-  threads = std::min({threads, blocks, maxWorkers + 1});
+  threads = std::min({threads, blocks, kMaxWorkers + 1});
   if (threads <= 1) {
     for (int b = 0; b < blocks; ++b) work(b);
     return;
@@ -133,7 +133,7 @@ void RunBlocks(int blocks, int threads, BlockWork work) {
   // The blocks still under way end within a block's time: this thread waits
   // for them awake a while (on its own core, yielding it to whoever wants it)
   // before it sleeps, since a wake-up costs more than a small gas's block.
-  for (int spin = 0; spin < doneYields; ++spin) {
+  for (int spin = 0; spin < kDoneYields; ++spin) {
     if (pool.doneBlocks.load(std::memory_order_acquire) == blocks) return;
     std::this_thread::yield();
   }
