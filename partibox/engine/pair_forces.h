@@ -42,8 +42,10 @@ constexpr int kRowLanes = 8;
 // `first` on: each atom i sums its terms over all other atoms j in ascending
 // order, each sum rounded to single, with the operations of the loop over
 // pairs (i, j) with i < j that adds the term to i and subtracts it from j, so
-// every atom gets that loop's bits whichever thread sums its row.
-using RowSum = void (*)(int first, int n, float side);
+// every atom gets that loop's bits whichever thread sums its row. The sums
+// start from the forces `force` (the external ones) and go to out[0..kRowLanes-1].
+using RowSum = void (*)(int first, int n, float side, const Vec2* pos, const Vec2* force,
+                        Vec2* out);
 
 // Each kernel copy's row sum for the boundary's periodic axes; the copies the
 // build or the compiler cannot make give nullptr.

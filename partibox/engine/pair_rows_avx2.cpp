@@ -8,8 +8,9 @@ namespace partibox {
 namespace {
 
 template <bool periodicX, bool periodicY>
-__attribute__((target("avx2"))) void SumPairRowsAvx2(int first, int n, float side) {
-  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+__attribute__((target("avx2"))) void SumPairRowsAvx2(int first, int n, float side, const Vec2* pos,
+                                                     const Vec2* force, Vec2* out) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side, pos, force, out);
 }
 
 }  // namespace

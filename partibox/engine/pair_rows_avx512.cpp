@@ -23,11 +23,8 @@ namespace {
 #define PARTIBOX_WIDEN(v) _mm512_maskz_cvtps_pd(0xff, v)
 #define PARTIBOX_NARROW(v) _mm512_maskz_cvtpd_ps(0xff, v)
 template <bool periodicX, bool periodicY>
-[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd")]] void SumPairRowsAvx512(int first,
-                                                                                      int n,
-                                                                                      float side) {
-  const Vec2* pos = state.atomPos;
-  Vec2* force = state.atomForce;
+[[gnu::target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd")]] void SumPairRowsAvx512(
+    int first, int n, float side, const Vec2* pos, const Vec2* force, Vec2* out) {
   alignas(64) float xs[kRowLanes], ys[kRowLanes];
   alignas(64) double fxs[kRowLanes], fys[kRowLanes];
   alignas(64) int32_t rows[kRowLanes];
@@ -79,7 +76,7 @@ template <bool periodicX, bool periodicY>
   _mm512_store_pd(fxs, fx);
   _mm512_store_pd(fys, fy);
   for (int l = 0; l < kRowLanes && first + l <= n; ++l) {
-    force[first + l] = {static_cast<float>(fxs[l]), static_cast<float>(fys[l])};
+    out[l] = {static_cast<float>(fxs[l]), static_cast<float>(fys[l])};
   }
 }
 #undef PARTIBOX_WIDEN

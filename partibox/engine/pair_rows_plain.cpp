@@ -8,8 +8,8 @@ namespace partibox {
 namespace {
 
 template <bool periodicX, bool periodicY>
-void SumPairRows(int first, int n, float side) {
-  SumPairRowsBody<periodicX, periodicY>(first, n, side);
+void SumPairRows(int first, int n, float side, const Vec2* pos, const Vec2* force, Vec2* out) {
+  SumPairRowsBody<periodicX, periodicY>(first, n, side, pos, force, out);
 }
 
 }  // namespace

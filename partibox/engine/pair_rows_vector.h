@@ -37,9 +37,8 @@ using Lanes = int64_t __attribute__((vector_size(kRowLanes * sizeof(int64_t))));
 // copy runs (same results: no fused multiply-add, every operation rounded as
 // here); AVX-512 has its own copy written out.
 template <bool periodicX, bool periodicY>
-[[gnu::always_inline]] inline void SumPairRowsBody(int first, int n, float side) {
-  const Vec2* pos = state.atomPos;
-  Vec2* force = state.atomForce;
+[[gnu::always_inline]] inline void SumPairRowsBody(int first, int n, float side, const Vec2* pos,
+                                                   const Vec2* force, Vec2* out) {
   const double half = double(side) / 2;
   Doubles xi, yi, fx, fy;
   Lanes row;
@@ -69,7 +68,7 @@ template <bool periodicX, bool periodicY>
     fy = Select(self, fy, RoundToSingle(Select(after, fy - py, fy + py)));
   }
   for (int l = 0; l < kRowLanes && first + l <= n; ++l) {
-    force[first + l] = {static_cast<float>(fx[l]), static_cast<float>(fy[l])};
+    out[l] = {static_cast<float>(fx[l]), static_cast<float>(fy[l])};
   }
 }
 
