@@ -24,8 +24,8 @@ float trialPairEnergy[kMaxAtoms + 1];
 float oldPairEnergy[kMaxAtoms + 1];
 // Atoms whose pair energies are computed one block ahead of the sum, and the
 // short first block.
-constexpr int pairBlock = 16;
-constexpr int firstPairBlock = 8;
+constexpr int kPairBlock = 16;
+constexpr int kFirstPairBlock = 8;
 
 // Pair energies of the trial and the old position with the atoms first..last.
 // The loop vectorises. (In the browser the sum's roundings take all the time:
@@ -50,11 +50,11 @@ template <int boundary>
 float AddPairChanges(float change, int i, int n, float tx, float ty, float x, float y,
                      float halfBox) {
   // A short first block lets the sum start soon after the move does.
-  FillPairEnergies<boundary>(1, std::min(n, firstPairBlock), tx, ty, x, y, halfBox);
-  int computed = std::min(n, firstPairBlock);  // pair energies are ready for the atoms 1..computed
-  for (int first = 1, size = firstPairBlock; first <= n; first += size, size = pairBlock) {
+  FillPairEnergies<boundary>(1, std::min(n, kFirstPairBlock), tx, ty, x, y, halfBox);
+  int computed = std::min(n, kFirstPairBlock);  // pair energies are ready for the atoms 1..computed
+  for (int first = 1, size = kFirstPairBlock; first <= n; first += size, size = kPairBlock) {
     const int last = std::min(n, first + size - 1);
-    const int ahead = std::min(n, last + pairBlock);
+    const int ahead = std::min(n, last + kPairBlock);
     FillPairEnergies<boundary>(computed + 1, ahead, tx, ty, x, y, halfBox);
     computed = ahead;
     const int skip = (i >= first && i <= last) ? i : last + 1;  // the mover itself
@@ -115,9 +115,9 @@ bool Accepted(float change) {
 // earlier movers of the group (1 + 2 + 4 + 8 lanes), and the decisions then
 // pick one lane each, in order. Every lane rounds as the one-at-a-time sum
 // does, term by term in index order, so the bits are the same.
-constexpr int maxGroup = 4;
+constexpr int kMaxGroup = 4;
 // Atoms whose pair energies a group computes one block ahead of its sums.
-constexpr int groupBlock = 16;
+constexpr int kGroupBlock = 16;
 
 using Singles2 = float __attribute__((vector_size(8)));
 using Doubles2 = double __attribute__((vector_size(16)));
@@ -128,8 +128,8 @@ using Doubles8 = double __attribute__((vector_size(64)));
 
 // Pair energies of each mover's trial and old position with every atom,
 // widened to the sum's doubles (static: nothing is allocated while running).
-double groupTrial[maxGroup][kMaxAtoms + 1];
-double groupOld[maxGroup][kMaxAtoms + 1];
+double groupTrial[kMaxGroup][kMaxAtoms + 1];
+double groupOld[kMaxGroup][kMaxAtoms + 1];
 
 // One mover of a group: its old and trial position, its random numbers and
 // its wall and gravity change.
@@ -146,8 +146,8 @@ struct Lanes {
   Singles4 c2;
   Singles8 c3;
   // Pair terms of mover m > k with mover k's atom, in each lane.
-  double trialAt[maxGroup][maxGroup][8];
-  double oldAt[maxGroup][maxGroup][8];
+  double trialAt[kMaxGroup][kMaxGroup][8];
+  double oldAt[kMaxGroup][kMaxGroup][8];
 };
 
 // One rounded step of a lane vector: (trial + change) - old, rounded to single.
@@ -175,14 +175,14 @@ template <int boundary, int group>
   }
 }
 
-// Mover m's pair energies with the groupBlock atoms from first on.
+// Mover m's pair energies with the kGroupBlock atoms from first on.
 template <int boundary>
 [[gnu::always_inline]] inline void FillMoverBlock(int m, int first, const Mover& mover,
                                                   float halfBox) {
   const Vec2* pos = state.atomPos + first;
   double* trial = groupTrial[m] + first;
   double* old = groupOld[m] + first;
-  for (int j = 0; j < groupBlock; ++j) {
+  for (int j = 0; j < kGroupBlock; ++j) {
     const float sNew =
         SeparationSquareInline(boundary, mover.tx, mover.ty, pos[j].x, pos[j].y, halfBox);
     const float sOld =
@@ -354,15 +354,15 @@ template <int boundary, int group, void (*sumPlain)(Lanes&, int, int)>
     }
   }
   const int lastMover = firstMover + group - 1;
-  FillGroup<boundary, group>(1, std::min(n, groupBlock), movers, halfBox);
-  for (int first = 1; first <= n; first += groupBlock) {
-    const int last = std::min(n, first + groupBlock - 1);
-    const int ahead = std::min(n, last + groupBlock);
+  FillGroup<boundary, group>(1, std::min(n, kGroupBlock), movers, halfBox);
+  for (int first = 1; first <= n; first += kGroupBlock) {
+    const int last = std::min(n, first + kGroupBlock - 1);
+    const int ahead = std::min(n, last + kGroupBlock);
     const bool moverAtoms = last >= firstMover && first <= lastMover;
-    if (!moverAtoms && last - first + 1 == groupBlock && ahead - last == groupBlock) {
+    if (!moverAtoms && last - first + 1 == kGroupBlock && ahead - last == kGroupBlock) {
       // Each mover's next block is computed beside a slice of this block's
       // sums, so that both fit in the processor's window at once.
-      constexpr int slice = groupBlock / group;
+      constexpr int slice = kGroupBlock / group;
       for (int m = 0; m < group; ++m) {
         FillMoverBlock<boundary>(m, last + 1, movers[m], halfBox);
         const int to = m == group - 1 ? last : first + (m + 1) * slice - 1;
@@ -416,7 +416,7 @@ GroupSums ChooseGroupSums(platform::KernelCopy copy) {
 
 // The kernels of each boundary condition and group size, in the chosen copy.
 struct GroupKernels {
-  GroupSums sums[3][maxGroup];
+  GroupSums sums[3][kMaxGroup];
 };
 
 template <int boundary>
@@ -547,9 +547,9 @@ void MonteCarloSweepGrouped(int groupSize) {
   const WallEntry& xHigh = s.wallTable[kXHighWall];
   const WallEntry& yHigh = s.wallTable[kYHighWall];
   const int boundary = std::min<int>(s.boundaryCondition, 2);
-  groupSize = std::clamp(groupSize, 1, maxGroup);
+  groupSize = std::clamp(groupSize, 1, kMaxGroup);
   const GroupKernels& kernels = ChosenGroupKernels();
-  Mover movers[maxGroup];
+  Mover movers[kMaxGroup];
   static Lanes lanes;
   for (int firstMover = 1; firstMover <= n; firstMover += groupSize) {
     const int group = std::min(groupSize, n - firstMover + 1);
@@ -623,7 +623,7 @@ void MonteCarloSweep() {
   // one-at-a-time chain (measured in Chromium: 131 against 144 sweeps/s).
   MonteCarloSweepInOrder();
 #else
-  MonteCarloSweepGrouped(maxGroup);
+  MonteCarloSweepGrouped(kMaxGroup);
 #endif
 }
 

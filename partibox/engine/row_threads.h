@@ -4,13 +4,32 @@
 
 namespace partibox {
 
-// Work on block number `block` of a job.
-using BlockWork = void (*)(int block);
+// Most blocks in one job.
+constexpr int kMaxBlocks = 1024;
+// Largest result of one block, in bytes.
+constexpr int kMaxBlockResultBytes = 256;
+// Buffers of job inputs and outputs taken in turn.
+constexpr int kJobSlots = 2;
 
-// Runs work(0..blocks-1) on `threads` threads, the caller among them, and
-// returns when every block is done. Each block runs once, on whichever thread
-// takes it first, so the results cannot depend on the number of threads.
-void RunBlocks(int blocks, int threads, BlockWork work);
+// A job of blocks whose inputs and outputs live in one of kJobSlots buffers
+// (`slot`), so that a thread still busy with the last job's block never reads
+// what the next job writes. A block may be summed twice (by a worker that was
+// held up and by the caller that took it over); only one result is kept.
+struct BlockJob {
+  int blocks = 0;
+  // Fills the slot's inputs (no thread reads that slot any more).
+  void (*prepare)(int slot) = nullptr;
+  // Sums block `block` from the slot's inputs into `result` (the thread's own).
+  void (*sum)(int block, int slot, void* result) = nullptr;
+  // Stores the one kept result of block `block` in the slot's outputs.
+  void (*keep)(int block, int slot, const void* result) = nullptr;
+};
+
+// Runs every block of the job on up to `threads` threads, the caller among
+// them, and returns the slot whose outputs then hold every block's result.
+// The results cannot depend on the number of threads: each block's result is
+// the same whoever sums it.
+int RunBlocks(const BlockJob& job, int threads);
 
 // Cores that no other runnable thread of the machine wants now (at least 1).
 int IdleCores();

@@ -3,14 +3,20 @@
 // the same bits, also for separations of zero and of exactly half the cell.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "bench/partibox/gas_setup.h"
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
+#include "partibox/engine/row_threads.h"
 #include "partibox/engine/state.h"
 #include "partibox/screens/view.h"
 
@@ -157,6 +163,73 @@ TEST(ForceRows, ThreadedRunsGiveTheSameBits) {
 TEST(ForceRows, DynamicsFingerprintOfTheRelaxedGas) {
   EXPECT_EQ(partibox_bench::DynamicsFingerprint(), partibox_bench::nativeDynamicsFingerprint);
   SetFailureHandler(nullptr);
+}
+
+// A job of blocks whose results tell which job and block they come from; the
+// first block a worker sums after `holdNext` is set holds it until released.
+struct HeldJob {
+  std::thread::id caller;
+  int input[kJobSlots] = {};
+  int output[kJobSlots][64] = {};
+  std::atomic<bool> holdNext{false};
+  std::atomic<bool> holding{false};
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool released = false;
+};
+HeldJob held;
+int jobInput = 0;
+
+void PrepareHeld(int slot) { held.input[slot] = jobInput; }
+
+void SumHeld(int block, int slot, void* result) {
+  if (std::this_thread::get_id() == held.caller) {
+    // The caller's own blocks take a while, so that the workers take some.
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  } else if (held.holdNext.exchange(false)) {
+    held.holding = true;
+    std::unique_lock<std::mutex> lock(held.mutex);
+    held.wake.wait_for(lock, std::chrono::seconds(5), [] { return held.released; });
+    held.holding = false;
+  }
+  *static_cast<int*>(result) = held.input[slot] * 100 + block;
+}
+
+void KeepHeld(int block, int slot, const void* result) {
+  held.output[slot][block] = *static_cast<const int*>(result);
+}
+
+void ExpectHeldJob(int threads) {
+  BlockJob job;
+  job.blocks = 40;
+  job.prepare = PrepareHeld;
+  job.sum = SumHeld;
+  job.keep = KeepHeld;
+  ++jobInput;
+  const int slot = RunBlocks(job, threads);
+  for (int b = 0; b < job.blocks; ++b) ASSERT_EQ(held.output[slot][b], jobInput * 100 + b);
+}
+
+// A worker that the scheduler puts aside while it holds a block does not hold
+// up the job: the caller sums the block itself, its result is kept once, and
+// the late worker's own result changes nothing in the jobs that follow.
+TEST(ForceRows, AWorkerHeldUpInABlockDoesNotHoldUpTheJob) {
+  held.caller = std::this_thread::get_id();
+  held.holdNext = true;
+  for (int tries = 0; tries < 100 && held.holdNext; ++tries) ExpectHeldJob(4);
+  ASSERT_FALSE(held.holdNext) << "no worker took a block";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!held.holding && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(held.holding) << "the job waited for the held worker";
+  ExpectHeldJob(4);  // the other slot, while the worker is still held
+  EXPECT_TRUE(held.holding);
+  {
+    std::lock_guard<std::mutex> lock(held.mutex);
+    held.released = true;
+  }
+  held.wake.notify_all();
+  for (int k = 0; k < 4; ++k) ExpectHeldJob(4);
+  ExpectHeldJob(1);
 }
 
 }  // namespace
