@@ -1,4 +1,4 @@
-// The generator's 64 x 64 -> 128-bit product from 32-bit halves, for targets without a wide multiply.
+// The generator's 64 x 64 -> 128-bit product from 32-bit halves, for targets without one.
 #pragma once
 
 #include <cstdint>
