@@ -619,10 +619,9 @@ void MonteCarloSweepGrouped(int groupSize) {
 
 void MonteCarloSweep() {
 #ifdef __EMSCRIPTEN__
-  // Without the wide conversions four movers' 15 lanes cost the browser more
-  // than the one-at-a-time chain; two movers' 3 lanes gain (measured in
-  // Chromium: 152 against 138 sweeps/s).
-  MonteCarloSweepGrouped(2);
+  // Without the wide conversions the lanes cost the browser more than the
+  // one-at-a-time chain (measured in Chromium: 131 against 144 sweeps/s).
+  MonteCarloSweepInOrder();
 #else
   MonteCarloSweepGrouped(maxGroup);
 #endif
