@@ -3,6 +3,8 @@
 // by the native benchmarks and the browser's rate page.
 #pragma once
 
+#include <cstdint>
+
 #include "promptio/services.h"
 #include "spinlat/engine/lattice.h"
 #include "spinlat/screens/screens.h"
@@ -33,5 +35,36 @@ inline void BuildCriticalLattice() {
       static_cast<long>(kEquilibrationSweeps) * kEdge * kEdge / spinlat::kBatchAttempts;
   for (long i = 0; i < batches; ++i) spinlat::AttemptBatch();
 }
+
+// A hash of the lattice, its sums and the generator after undrawn runs in each
+// boundary code on an odd edge: the browser's draws against the native ones.
+inline uint64_t DrawsFingerprint() {
+  constexpr int kFingerprintEdge = 37;
+  uint64_t hash = 1469598103934665603u;
+  const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211u; };
+  for (int code : {spinlat::kWalls, spinlat::kPeriodicX, spinlat::kPeriodic}) {
+    spinlat::ResetState();
+    spinlat::SeedRandom(97 + code);
+    spinlat::state.edge = kFingerprintEdge;
+    spinlat::state.boundaryCode = code;
+    spinlat::state.temperature = spinlat::kCriticalTemperature;
+    spinlat::state.field = 0.1f;
+    spinlat::state.showCells = nullptr;
+    spinlat::FillMinus();
+    spinlat::RefreshGhosts();
+    spinlat::BuildAcceptance();
+    for (int i = 0; i < 2000; ++i) spinlat::AttemptBatch();
+    for (int x = -1; x <= kFingerprintEdge; ++x)
+      for (int y = -1; y <= kFingerprintEdge; ++y)
+        mix(static_cast<uint64_t>(spinlat::Spin(x, y) + 2));
+    mix(static_cast<uint64_t>(spinlat::state.magnetisation));
+    mix(static_cast<uint64_t>(spinlat::state.bondSum));
+    mix(spinlat::state.acceptedCount);
+    mix(spinlat::state.random.counter);
+  }
+  return hash;
+}
+// DrawsFingerprint() of the native build.
+constexpr uint64_t nativeDrawsFingerprint = 1170743874722256334u;
 
 }  // namespace spinlat_bench

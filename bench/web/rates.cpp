@@ -126,6 +126,9 @@ int CheckBits() {
   const bool same =
       partibox_bench::DynamicsFingerprint() == partibox_bench::nativeDynamicsFingerprint;
   std::printf("{\"what\": \"partibox bits as native\", \"value\": %s}\n", same ? "true" : "false");
+  const bool sameDraws = spinlat_bench::DrawsFingerprint() == spinlat_bench::nativeDrawsFingerprint;
+  std::printf("{\"what\": \"spinlat draws as native\", \"value\": %s}\n",
+              sameDraws ? "true" : "false");
   std::printf("{\"what\": \"done\"}\n");
   return 0;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "spinlat/engine/wide_product.h"
+
 namespace spinlat {
 
 constexpr int kMinEdge = 3;
@@ -78,14 +80,9 @@ constexpr uint64_t kRandomStep = 0xa0761d6478bd642fULL;  // the counter's step p
 inline uint64_t MixCounter(uint64_t counter) {
   const uint64_t other = counter ^ 0xe7037ed1a0b428dbULL;
 #if defined(__wasm__)
-  // The browser has no wide multiply (a 128-bit one is a library call): the
-  // high half from four 32-bit products, the same bits.
-  const uint64_t aLow = counter & 0xffffffffULL, aHigh = counter >> 32;
-  const uint64_t bLow = other & 0xffffffffULL, bHigh = other >> 32;
-  const uint64_t lowLow = aLow * bLow, lowHigh = aLow * bHigh, highLow = aHigh * bLow;
-  const uint64_t middle = (lowLow >> 32) + (lowHigh & 0xffffffffULL) + (highLow & 0xffffffffULL);
-  const uint64_t high = aHigh * bHigh + (lowHigh >> 32) + (highLow >> 32) + (middle >> 32);
-  return high ^ (counter * other);
+  // The browser has no wide multiply (a 128-bit one is a library call).
+  const WideProduct product = MultiplyWide(counter, other);
+  return product.high ^ product.low;
 #else
   const unsigned __int128 product = static_cast<unsigned __int128>(counter) * other;
   return static_cast<uint64_t>(product >> 64) ^ static_cast<uint64_t>(product);

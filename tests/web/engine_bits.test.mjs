@@ -1,6 +1,7 @@
-// partibox's engine in the browser (its hand-written wasm SIMD pair loops)
-// against the native build: the rate page's check runs MD in all three
-// boundary conditions and compares the bits with the native fingerprint.
+// partibox's engine and spinlat's draws in the browser (their hand-written wasm
+// SIMD) against the native build: the rate page's check runs MD in all three
+// boundary conditions and spinlat's attempts in all three boundary codes, and
+// compares the bits with the native fingerprints.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -10,7 +11,7 @@ import * as web from './lib.mjs';
 
 const benchSite = path.join(path.dirname(web.siteDir), 'bench-site');
 
-test('partibox MD gives the native bits in the browser', async () => {
+test('partibox MD and spinlat\'s draws give the native bits in the browser', async () => {
   assert.ok(fs.existsSync(path.join(benchSite, 'web_rates.wasm')), `no rate page in ${benchSite}`);
   const server = await web.serve(benchSite);
   const browser = await web.launch();
@@ -20,6 +21,7 @@ test('partibox MD gives the native bits in the browser', async () => {
     await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 60000, polling: 200});
     const results = await page.evaluate(() => Module.results);
     assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
     await server.close();
