@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <immintrin.h>
 
 #include "bench/partibox/gas_setup.h"
 #include "partibox/engine/engine.h"
