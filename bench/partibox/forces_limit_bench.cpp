@@ -1,10 +1,10 @@
-// The limit of molecular dynamics' pair forces on one thread: the project's
-// forces of a step against the quickest row sum of the same bits known, which
-// rounds dx, dy, the nearest image and t = s*s in single precision (one
-// rounding of a single operation on singles, so the same bits as through
-// double) on the gas's positions alone, and computes each pair's factor once
-// for both its rows (the periodic gas only). Checked bit for bit against every
-// kernel copy the CPU runs and against the step's own forces.
+// The limit of molecular dynamics' pair forces on one thread: a step's forces
+// against the quickest forces of the same bits known, which compute each
+// pair's factor (its three divisions) once for both its rows, then sum each
+// row in order over the kept factors, the separations, their nearest images
+// and t = s*s in single precision as the AVX-512 copy has them (the periodic
+// gas only). Checked bit for bit against every kernel copy the CPU runs and
+// against the step's own forces.
 #include <benchmark/benchmark.h>
 
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -5,13 +5,12 @@
 // each bar as its flip is made measured slower). The lattice is checked cell
 // for cell and the picture pixel for pixel.
 #include <benchmark/benchmark.h>
+#include <immintrin.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <immintrin.h>
 
 #include "bench/spinlat/critical_lattice.h"
 #include "platform/kernel_copy.h"
@@ -34,7 +33,8 @@ constexpr uint64_t kMix = 0xe7037ed1a0b428dbULL;
 constexpr int kPixels = platform::kScreenWidth * platform::kScreenHeight;
 constexpr long kCheckBatches = 20000;  // attempts compared: 640000, about ten sweeps
 
-// The limit's picture: the colour indices and each lattice cell's bar corner as an offset into the indices.
+// The limit's picture: the colour indices and each lattice cell's bar corner as an offset into the
+// indices.
 struct Picture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kPixels);
   std::vector<int32_t> corner = std::vector<int32_t>(kArraySide * kArraySide);
@@ -50,7 +50,8 @@ template <int kRun, int kLines>
     std::memcpy(at, &two, 2);
     std::memcpy(at + platform::kScreenWidth, &two, 2);
   } else {
-    for (int line = 0; line < lines; ++line) std::memset(at + line * platform::kScreenWidth, colour, run);
+    for (int line = 0; line < lines; ++line)
+      std::memset(at + line * platform::kScreenWidth, colour, run);
   }
 }
 
@@ -78,9 +79,8 @@ LIMIT_AVX512 inline __m512i MixEight(__m512i a) {
 // each block: per block the sites, their ghosts' offsets and the uniform
 // numbers eight at a time, then the flips free of branches, then the bars.
 template <int kRun, int kLines>
-LIMIT_AVX512 void DrawnKernel(Lattice& spin, uint64_t& counterRef,
-                              const uint64_t (*threshold)[13], int edge, long attempts,
-                              Picture& picture) {
+LIMIT_AVX512 void DrawnKernel(Lattice& spin, uint64_t& counterRef, const uint64_t (*threshold)[13],
+                              int edge, long attempts, Picture& picture) {
   constexpr int kBlock = 64;
   alignas(64) int32_t cells[kBlock], ghostX[kBlock], ghostY[kBlock];
   alignas(64) uint32_t uniform[kBlock];
@@ -99,20 +99,18 @@ LIMIT_AVX512 void DrawnKernel(Lattice& spin, uint64_t& counterRef,
   const __m512i odd = _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1);
   for (long done = 0; done < attempts; done += kBlock) {
     for (int i = 0; i < kBlock; i += 8) {
-      const __m512i at = _mm512_add_epi64(
-          _mm512_set1_epi64(static_cast<long long>(counter + 2 * i * kWeyl)),
-          _mm512_mullo_epi64(odd, step));
+      const __m512i at =
+          _mm512_add_epi64(_mm512_set1_epi64(static_cast<long long>(counter + 2 * i * kWeyl)),
+                           _mm512_mullo_epi64(odd, step));
       const __m512i site = MixEight(at);
       const __m512i r = MixEight(_mm512_add_epi64(at, step));
       const __m256i x = _mm512_cvtepi64_epi32(
           _mm512_srli_epi64(_mm512_mul_epu32(_mm512_srli_epi64(site, 32), edges), 32));
-      const __m256i y =
-          _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(site, edges), 32));
-      _mm256_store_si256(
-          reinterpret_cast<__m256i*>(cells + i),
-          _mm256_add_epi32(
-              _mm256_mullo_epi32(_mm256_add_epi32(x, one), _mm256_set1_epi32(kArraySide)),
-              _mm256_add_epi32(y, one)));
+      const __m256i y = _mm512_cvtepi64_epi32(_mm512_srli_epi64(_mm512_mul_epu32(site, edges), 32));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(cells + i),
+                         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(x, one),
+                                                             _mm256_set1_epi32(kArraySide)),
+                                          _mm256_add_epi32(y, one)));
       __m256i gx = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, zero), zero,
                                            _mm256_set1_epi32(edge * kArraySide));
       gx = _mm256_mask_blend_epi32(_mm256_cmpeq_epi32_mask(x, last), gx,
