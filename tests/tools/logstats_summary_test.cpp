@@ -18,32 +18,12 @@
 
 #include "platform/log.h"
 #include "tests/common/run_script.h"
+#include "tools/logstats/ar1.h"
 #include "tools/logstats/logstats.h"
 
 namespace {
 
 using namespace logstats;
-
-struct Normal {
-  uint64_t state;
-  double Uniform() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (double(state >> 11) + 0.5) * 0x1p-53;
-  }
-  double Next() {
-    return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform());
-  }
-};
-
-// Unit-variance AR(1), started in equilibrium.
-std::vector<double> Ar1(double phi, std::size_t n, uint64_t seed) {
-  Normal g{seed};
-  std::vector<double> x(n);
-  double v = g.Next();
-  const double noise = std::sqrt(1 - phi * phi);
-  for (auto& e : x) e = v = phi * v + noise * g.Next();
-  return x;
-}
 
 std::string Cell(double v) {
   char text[40];
@@ -97,7 +77,8 @@ TEST(LogstatsSummary, TrendsGetNoBar) {
   const std::size_t n = 10000;
   for (uint64_t seed = 1; seed <= 5; ++seed) {
     SCOPED_TRACE(seed);
-    std::vector<double> relaxing = Ar1(0.9, n, seed), drifting = Ar1(0.9, n, seed + 100);
+    std::vector<double> relaxing = AutoRegressive(0.9, n, seed),
+                        drifting = AutoRegressive(0.9, n, seed + 100);
     for (std::size_t t = 0; t < n; ++t) {
       relaxing[t] += 10 * std::exp(-double(t) / 2000);
       drifting[t] += 2.0 * double(t) / double(n);
@@ -109,7 +90,7 @@ TEST(LogstatsSummary, TrendsGetNoBar) {
       EXPECT_EQ(rows[0]["error"], "nan");
     }
     // Noise alone, long enough for a bar: a bar.
-    EXPECT_EQ(Tsv(LogOf(Ar1(0.9, 2 * n, seed), Counting(2 * n)))[0]["status"], "ok");
+    EXPECT_EQ(Tsv(LogOf(AutoRegressive(0.9, 2 * n, seed), Counting(2 * n)))[0]["status"], "ok");
   }
 }
 
@@ -117,7 +98,7 @@ TEST(LogstatsSummary, TrendsGetNoBar) {
 // rows, then one in 16 (as the metadata says). Each stretch is its own
 // segment, with tau_int in sweeps, not rows.
 TEST(LogstatsSummary, ThinningChangesSplitAndTauIsInSweeps) {
-  const std::vector<double> chain = Ar1(0.95, 20000 + 16 * 40000, 3);
+  const std::vector<double> chain = AutoRegressive(0.95, 20000 + 16 * 40000, 3);
   std::vector<double> x;
   std::vector<int64_t> sweeps;
   for (std::size_t i = 0; i < chain.size(); i += i < 20000 ? 1 : 16) {
@@ -155,7 +136,7 @@ TEST(LogstatsSummary, CellsOutOfRangeAreNumbers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale);
-    std::vector<double> x = Ar1(0.0, n, 6);
+    std::vector<double> x = AutoRegressive(0.0, n, 6);
     for (double& v : x) v = c.scale * (1 + 0.5 * v);
     std::string csv = "sweep,T,x\n";
     for (std::size_t i = 0; i < n; ++i)
@@ -181,13 +162,6 @@ TEST(LogstatsSummary, ShortSegmentsSayWhatTheyAre) {
   EXPECT_EQ(rows[1]["mean"], "nan");
 }
 
-// Standard error of the mean of n rows of a unit-variance AR(1) series.
-double ExactError(double phi, double n) {
-  const double sum =
-      (1 + phi) / (1 - phi) - 2 * phi * (1 - std::pow(phi, n)) / (n * (1 - phi) * (1 - phi));
-  return std::sqrt(sum / n);
-}
-
 // Near the shortest run that gets a bar, as well as far above it, the bars
 // given are as large as the true error and cover the mean as often as they
 // should; a run too short for that gets none.
@@ -205,7 +179,7 @@ TEST(LogstatsAnalyse, Ar1BarsAreHonestWhereGiven) {
     std::vector<double> ratios;
     int inside = 0;
     for (int seed = 0; seed < seeds; ++seed) {
-      const SeriesStats s = Analyse(Ar1(c.phi, c.n, 1000 + uint64_t(seed)));
+      const SeriesStats s = Analyse(AutoRegressive(c.phi, c.n, 1000 + uint64_t(seed)));
       if (!s.plateau) continue;
       EXPECT_GE(double(s.blockSize), minBlocksPerTau * s.tauAtLeast);
       ratios.push_back(s.error / exact);
@@ -234,7 +208,7 @@ TEST(LogstatsAnalyse, ChiSquareTestCountsItsLevels) {
 
 TEST(LogstatsEquilibration, SearchesHalfTheRun) {
   // Offset by 3 for the first 40 % of the rows: all of it goes.
-  std::vector<double> x = Ar1(0.0, 5000, 21);
+  std::vector<double> x = AutoRegressive(0.0, 5000, 21);
   for (std::size_t i = 0; i < 2000; ++i) x[i] += 3;
   const std::size_t d = ChooseEquilibration(x);
   EXPECT_GE(d, 1950u);
@@ -244,7 +218,7 @@ TEST(LogstatsEquilibration, SearchesHalfTheRun) {
 TEST(LogstatsSummary, KeepsAtMostTwiceTheLargestSegment) {
   // Two segments (T changes), three numbers a row.
   const std::size_t n = 60000;
-  const std::vector<double> x = Ar1(0.5, n, 8), y = Ar1(0.9, n, 9);
+  const std::vector<double> x = AutoRegressive(0.5, n, 8), y = AutoRegressive(0.9, n, 9);
   std::string csv = "sweep,T,x,y\n";
   for (std::size_t i = 0; i < n; ++i)
     csv +=

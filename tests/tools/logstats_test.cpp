@@ -8,33 +8,11 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/logstats/ar1.h"
+
 namespace {
 
 using namespace logstats;
-
-// Unit normal deviates by Box-Muller from a fixed 64-bit generator (the same
-// numbers on every library).
-struct Normal {
-  uint64_t state;
-  double Uniform() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (double(state >> 11) + 0.5) * 0x1p-53;
-  }
-  double Next() {
-    return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform());
-  }
-};
-
-// x_t = phi x_(t-1) + sqrt(1 - phi^2) e_t, started in equilibrium: variance 1,
-// tau_int = (1 + phi) / (2 (1 - phi)).
-std::vector<double> AutoRegressive(double phi, std::size_t n, uint64_t seed) {
-  Normal g{seed};
-  std::vector<double> x(n);
-  double v = g.Next();
-  const double noise = std::sqrt(1 - phi * phi);
-  for (auto& e : x) e = v = phi * v + noise * g.Next();
-  return x;
-}
 
 TEST(LogstatsAnalyse, AutoRegressiveSeriesGiveTheirTau) {
   struct Row {

@@ -7,28 +7,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tools/logstats/ar1.h"
 #include "tools/logstats/logstats.h"
 
 namespace {
-
-// Unit normal deviates by Box-Muller from a fixed 64-bit generator.
-struct Normal {
-  uint64_t state;
-  double Uniform() {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return (double(state >> 11) + 0.5) * 0x1p-53;
-  }
-  double Next() {
-    return std::sqrt(-2 * std::log(Uniform())) * std::cos(6.283185307179586 * Uniform());
-  }
-};
-
-// Standard error of the mean of n rows of a unit-variance AR(1) series.
-double ExactError(double phi, double n) {
-  const double sum =
-      (1 + phi) / (1 - phi) - 2 * phi * (1 - std::pow(phi, n)) / (n * (1 - phi) * (1 - phi));
-  return std::sqrt(sum / n);
-}
 
 double Median(std::vector<double> v) {
   if (v.empty()) return NAN;
@@ -47,15 +29,12 @@ int main(int argc, char** argv) {
   std::printf("%6s %7s %6s %12s %9s\n", "phi", "n", "bars", "bar/exact", "coverage");
   for (double phi : phis) {
     for (std::size_t n : lengths) {
-      const double exact = ExactError(phi, double(n));
+      const double exact = logstats::ExactError(phi, double(n));
       std::vector<double> ratios;
       int inside = 0;
-      std::vector<double> x(n);
       for (int seed = first; seed < first + seeds; ++seed) {
-        Normal g{uint64_t(seed) * 7919 + 17 + uint64_t(phi * 1000) * 104729 + n};
-        const double noise = std::sqrt(1 - phi * phi);
-        double v = g.Next();
-        for (auto& e : x) e = v = phi * v + noise * g.Next();
+        const std::vector<double> x = logstats::AutoRegressive(
+            phi, n, uint64_t(seed) * 7919 + 17 + uint64_t(phi * 1000) * 104729 + n);
         const logstats::SeriesStats s = logstats::Analyse(x);
         if (!s.plateau) continue;
         ratios.push_back(s.error / exact);
