@@ -53,17 +53,12 @@ report partibox
 window_start_program "$work" "$build/ensembox/ensembox" --log ensembox.csv
 window_find ensembox
 sleep 0.5
-geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID")
-width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-point() { xdotool mousemove --window "$WINDOW_ID" $(($1 * width / 640)) $(($2 * height / 480)); sleep 0.15; }
-click() { point "$1" "$2"; xdotool mousedown "${3:-1}"; sleep 0.2; xdotool mouseup "${3:-1}"; sleep 0.2; }
-point 400 250
+window_point 400 250
 xdotool mousedown 1
-for x in 410 420 430; do point "$x" 260; done
+for x in 410 420 430; do window_point "$x" 260; done
 xdotool mouseup 1
-for x in 320 345 370; do click "$x" 240; done
-click 330 250 3
+for x in 320 345 370; do window_click "$x" 240; done
+window_click 330 250 3
 keys_for l w
 window_keys Escape
 report ensembox

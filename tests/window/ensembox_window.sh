@@ -10,23 +10,7 @@ window_start_program "$work" "$build/ensembox/ensembox"
 window_find ensembox
 sleep 0.5
 
-# The picture may be scaled to the window: map 640 x 480 screen pixels onto it.
-geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID")
-width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
 alive() { kill -0 "$WINDOW_PID" 2>/dev/null || window_fail "ensembox ended early"; }
-point() {  # screen pixel x y of the program
-  alive
-  xdotool mousemove --window "$WINDOW_ID" $(($1 * width / 640)) $(($2 * height / 480))
-  sleep 0.15
-}
-click() {  # x y [button]
-  point "$1" "$2"
-  xdotool mousedown "${3:-1}"
-  sleep 0.2
-  xdotool mouseup "${3:-1}"
-  sleep 0.2
-}
 press() {
   alive
   window_keys "$@"
@@ -34,16 +18,16 @@ press() {
 }
 
 # Size the box by dragging from (400, 250) out to (430, 260): half-size 110.
-point 400 250
+window_point 400 250
 xdotool mousedown 1
 sleep 0.2
-for x in 405 410 415 420 425 430; do point "$x" 260; done
+for x in 405 410 415 420 425 430; do window_point "$x" 260; done
 xdotool mouseup 1
 sleep 0.3
-click 320 240
-click 345 240
-click 320 280
-click 330 250 3  # right button: the run starts
+window_click 320 240
+window_click 345 240
+window_click 320 280
+window_click 330 250 3  # right button: the run starts
 sleep 1
 press l w      # Lennard-Jones, back to the square well
 press p        # pressure prompt over the graphics

@@ -72,31 +72,16 @@ replay partibox
 window_start_program "$work" "$build/ensembox/ensembox" --log ensembox.csv
 window_find ensembox
 sleep 0.5
-geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID")
-width=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
-height=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
-point() {  # screen pixel x y of the program
-  kill -0 "$WINDOW_PID" 2>/dev/null || window_fail "ensembox ended early"
-  xdotool mousemove --window "$WINDOW_ID" $(($1 * width / 640)) $(($2 * height / 480))
-  sleep 0.15
-}
-click() {  # x y [button]
-  point "$1" "$2"
-  xdotool mousedown "${3:-1}"
-  sleep 0.2
-  xdotool mouseup "${3:-1}"
-  sleep 0.2
-}
-point 400 250
+window_point 400 250
 xdotool mousedown 1
 sleep 0.2
-for x in 405 410 415 420 425 430; do point "$x" 260; done
+for x in 405 410 415 420 425 430; do window_point "$x" 260; done
 xdotool mouseup 1
 sleep 0.3
-click 320 240
-click 345 240
-click 320 280
-click 330 250 3
+window_click 320 240
+window_click 345 240
+window_click 320 280
+window_click 330 250 3
 sleep 1
 press p
 press 1 period 5 Return

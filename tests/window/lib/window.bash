@@ -21,6 +21,10 @@
 #   window_screenshot DIR [KEY]          the window's screenshot key (Print, or F12);
 #                                        echoes the PNG's path
 #   window_png_size FILE                 echoes "WIDTH HEIGHT" of a PNG
+#   window_point X Y                     the mouse to the program's pixel (X, Y) of 640 x 480
+#                                        (the window's size read at the first call); fails when
+#                                        the program has ended
+#   window_click X Y [BUTTON]            window_point, then a press and release of BUTTON (1)
 #   window_close                         the window's close button (WM_DELETE_WINDOW)
 #   window_wait_exit [SECONDS]           waits for the program's end; sets WINDOW_EXIT
 #   window_wait_for_text FILE TEXT [S]   waits until FILE contains TEXT
@@ -112,6 +116,7 @@ window_find() {
   local title=$1
   WINDOW_ID=$(timeout "$WINDOW_TIMEOUT" xdotool search --sync --onlyvisible --name "^${title}( - .*)?\$" 2>/dev/null | head -n 1)
   [[ -n "$WINDOW_ID" ]] || window_fail "no window named $title"
+  WINDOW_WIDTH=""  # window_point reads the new window's size
   # Without a window manager the keyboard focus has to be given by hand.
   xdotool windowfocus --sync "$WINDOW_ID" 2>/dev/null || xdotool windowfocus "$WINDOW_ID"
   xdotool mousemove --window "$WINDOW_ID" 10 10
@@ -154,6 +159,28 @@ window_screenshot() {
     sleep 0.1
   done
   window_fail "$key wrote no screen-*.png in $dir"
+}
+
+WINDOW_WIDTH=""
+WINDOW_HEIGHT=""
+window_point() {
+  kill -0 "$WINDOW_PID" 2>/dev/null || window_fail "the program ended early"
+  if [[ -z "$WINDOW_WIDTH" ]]; then
+    local geometry
+    geometry=$(xdotool getwindowgeometry --shell "$WINDOW_ID")
+    WINDOW_WIDTH=$(sed -n 's/^WIDTH=//p' <<<"$geometry")
+    WINDOW_HEIGHT=$(sed -n 's/^HEIGHT=//p' <<<"$geometry")
+  fi
+  xdotool mousemove --window "$WINDOW_ID" $(($1 * WINDOW_WIDTH / 640)) $(($2 * WINDOW_HEIGHT / 480))
+  sleep 0.15
+}
+
+window_click() {
+  window_point "$1" "$2"
+  xdotool mousedown "${3:-1}"
+  sleep 0.2
+  xdotool mouseup "${3:-1}"
+  sleep 0.2
 }
 
 window_png_size() {
