@@ -9,7 +9,8 @@
 // Chromium (ROUNDS=N in the environment for another count). Then, in each
 // engine, the time from navigation to the first picture of each page (ready to
 // type), median of 5 loads, and the sizes of the .wasm files.
-// ENGINES=chromium,firefox,webkit (the default) picks them.
+// ENGINES=chromium,firefox,webkit (the default) picks them; ONLY=spinlat,partibox,md,ensembox
+// (the default: all) picks the workloads, and READY=0 leaves out the page loads.
 //
 //   scripts/build-web && scripts/build -DBUILD_BENCHMARKS=ON
 //   cd tests/web && npm ci && node ../../bench/web/measure.mjs
@@ -34,6 +35,12 @@ const kEnsembles = [
   {key: 'ensemboxIsobaric', name: 'isobaric', filter: 'BM_Sweep/ensemble:1/view:1'},
   {key: 'ensemboxGibbs', name: 'Gibbs', filter: 'BM_Sweep/ensemble:3/view:1'},
 ];
+const kGroups = {spinlat: ['spinlat', 'spinlatUndrawn'], partibox: ['partibox'], md: ['partiboxMd'],
+                 ensembox: ['pairScan', ...kEnsembles.map(e => e.key)]};
+const only = process.env.ONLY || '';
+const groups = (only || Object.keys(kGroups).join(',')).split(',').filter(Boolean);
+for (const group of groups) if (!kGroups[group]) throw new Error(`ONLY: no workload group ${group}`);
+const measured = key => groups.some(group => kGroups[group].includes(key));
 const chosen = (process.env.ENGINES || engines.kEngines.join(',')).split(',').filter(Boolean);
 
 function nativeRate(program, filter, counter) {
@@ -47,18 +54,19 @@ function nativeRate(program, filter, counter) {
 
 async function browserRates(page, url) {
   const started = Date.now();
-  await page.goto(`${url}/rates.html?runs=1`);
+  await page.goto(`${url}/rates.html?runs=1&only=${groups.join(',')}`);
   await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 180000, polling: 500});
   const results = await page.evaluate(() => Module.results);
   console.error(`browser run: ${((Date.now() - started) / 1000).toFixed(1)} s`);
   const of = what => median(results.filter(r => r.what === what).map(r => r.value));
-  if (!results.some(r => r.what === 'ensembox scans same bits' && r.value === 1))
+  if (measured('pairScan') && !results.some(r => r.what === 'ensembox scans same bits' && r.value === 1))
     throw new Error('the browser\'s ensembox scans differ from the scalar ones');
   const rates = {spinlat: of('spinlat attempts/s'), partibox: of('partibox sweeps/s'),
                  partiboxMd: of('partibox MD steps/s')};
   for (const e of kEnsembles) rates[e.key] = of(`ensembox ${e.name} sweeps/s`);
   rates.spinlatUndrawn = of('spinlat undrawn attempts/s');
   rates.pairScan = 1 / of('ensembox ns/pair');  // pairs a ns, so that the ratio reads as the others
+  for (const key of Object.keys(rates)) if (!measured(key)) delete rates[key];
   return rates;
 }
 
@@ -84,23 +92,27 @@ const benchServer = await web.serve(benchSite);
 const benchPages = await Promise.all(running.map(engine => engine.newPage()));
 const rounds = [];  // per round: {native: rates, engine name: rates}, rates {spinlat, partibox, partiboxMd}
 for (let round = 0; round < kRounds; ++round) {
-  const rates = {native: {
-    spinlat: nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second'),
-    partibox: nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s'),
-    partiboxMd: nativeRate('partibox_bench', 'DynamicsThreads/atoms:1000/threads:1/draw:1', 'steps/s'),
-    spinlatUndrawn: nativeRate('spinlat_bench', 'BM_UndrawnProgram', 'items_per_second'),
-    pairScan: 1 / nativeRate('ensembox_bench', 'BM_PairScan/potential:1/', 'ns/pair'),
-  }};
-  for (const e of kEnsembles) rates.native[e.key] = nativeRate('ensembox_bench', `${e.filter}/`, 'sweeps/s');
+  const nativeRuns = {
+    spinlat: () => nativeRate('spinlat_bench', 'BM_AttemptsDrawnWithPoll', 'items_per_second'),
+    partibox: () => nativeRate('partibox_bench', 'MonteCarloGas/atoms:1000/draw:1', 'sweeps/s'),
+    partiboxMd: () => nativeRate('partibox_bench', 'DynamicsThreads/atoms:1000/threads:1/draw:1', 'steps/s'),
+    spinlatUndrawn: () => nativeRate('spinlat_bench', 'BM_UndrawnProgram', 'items_per_second'),
+    pairScan: () => 1 / nativeRate('ensembox_bench', 'BM_PairScan/potential:1/', 'ns/pair'),
+  };
+  for (const e of kEnsembles) nativeRuns[e.key] = () => nativeRate('ensembox_bench', `${e.filter}/`, 'sweeps/s');
+  const rates = {native: {}};
+  for (const [key, run] of Object.entries(nativeRuns)) if (measured(key)) rates.native[key] = run();
   for (const [i, engine] of running.entries()) rates[engine.name] = await browserRates(benchPages[i], benchServer.url);
   console.error(`round ${round + 1}: ` + Object.entries(rates).map(([name, r]) =>
-      `${name} ${r.spinlat.toPrecision(4)} / ${r.partibox.toPrecision(4)} / ${r.partiboxMd.toPrecision(4)}`).join(', '));
+      `${name} ${Object.values(r).map(v => v.toPrecision(4)).join(' / ')}`).join(', '));
   rounds.push(rates);
 }
 for (const page of benchPages) await page.close();
 benchServer.close();  // open keep-alive connections would hold it up
 const ready = {};
-for (const engine of running) ready[engine.name] = await readyTimes(engine);
+if (process.env.READY !== '0') {
+  for (const engine of running) ready[engine.name] = await readyTimes(engine);
+}
 const versions = running.map(engine => `${engine.name}: ${engine.version}`);
 for (const engine of running) await engine.close();
 
@@ -109,7 +121,7 @@ const reported = [['spinlat attempts/s', 'spinlat'], ['partibox sweeps/s (N = 10
                   ['partibox MD steps/s (N = 1000, one thread)', 'partiboxMd'],
                   ...kEnsembles.map(e => [`ensembox ${e.name} sweeps/s (N = 300)`, e.key]),
                   ['spinlat undrawn attempts/s', 'spinlatUndrawn'], ['ensembox pair scan, pairs a ns', 'pairScan']];
-for (const [what, key] of reported) {
+for (const [what, key] of reported.filter(([, key]) => measured(key))) {
   console.log(`${what}: native ${median(rounds.map(r => r.native[key])).toPrecision(4)} (median)`);
   for (const name of chosen) {
     const ratios = rounds.map(r => r[name][key] / r.native[key] * 100);

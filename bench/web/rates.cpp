@@ -32,6 +32,14 @@ constexpr int kAtoms = 1000;
 constexpr double kSecondsPerRun = 2.0;
 constexpr int kDefaultRuns = 5;
 int runs = kDefaultRuns;
+// The groups to measure (spinlat, partibox, md, ensembox), comma-separated; empty: all.
+std::string only;
+
+bool Chosen(std::string_view group) {
+  if (only.empty()) return true;
+  const std::string list = "," + only + ",";
+  return list.find("," + std::string(group) + ",") != std::string::npos;
+}
 
 double SpinlatAttemptsPerSecond() {
   const double start = platform::MonotonicSeconds();
@@ -151,30 +159,41 @@ int Measure() {
   platform::SetPace(platform::kFullSpeed);
   // The first seconds of a page run on the browser's quick first compile; the
   // unreported first run of each lets the optimised code take over.
-  spinlat_bench::BuildCriticalLattice();
-  SpinlatAttemptsPerSecond();
-  for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n",
-                SpinlatAttemptsPerSecond());
+  if (Chosen("spinlat")) {
+    spinlat_bench::BuildCriticalLattice();
+    SpinlatAttemptsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"spinlat attempts/s\", \"value\": %.0f}\n",
+                  SpinlatAttemptsPerSecond());
+    }
+    promptio::CloseGraph();
+    SpinlatUndrawnAttemptsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"spinlat undrawn attempts/s\", \"value\": %.0f}\n",
+                  SpinlatUndrawnAttemptsPerSecond());
+    }
   }
-  promptio::CloseGraph();
-  SpinlatUndrawnAttemptsPerSecond();
-  for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"spinlat undrawn attempts/s\", \"value\": %.0f}\n",
-                SpinlatUndrawnAttemptsPerSecond());
+  if (Chosen("partibox")) {
+    partibox_bench::BuildRelaxedGas(kAtoms);
+    partibox_bench::DrawGas();
+    PartiboxStepsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
+    }
   }
-  partibox_bench::BuildRelaxedGas(kAtoms);
-  partibox_bench::DrawGas();
-  PartiboxStepsPerSecond();
-  for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"partibox sweeps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
+  if (Chosen("md")) {
+    partibox_bench::BuildRelaxedGas(kAtoms);
+    partibox_bench::StartDynamics();
+    partibox_bench::DrawGas();
+    PartiboxStepsPerSecond();
+    for (int run = 0; run < runs; ++run) {
+      std::printf("{\"what\": \"partibox MD steps/s\", \"value\": %.2f}\n",
+                  PartiboxStepsPerSecond());
+    }
   }
-  partibox_bench::BuildRelaxedGas(kAtoms);
-  partibox_bench::StartDynamics();
-  partibox_bench::DrawGas();
-  PartiboxStepsPerSecond();
-  for (int run = 0; run < runs; ++run) {
-    std::printf("{\"what\": \"partibox MD steps/s\", \"value\": %.2f}\n", PartiboxStepsPerSecond());
+  if (!Chosen("ensembox")) {
+    std::printf("{\"what\": \"done\"}\n");
+    return 0;
   }
   // The browser's vector scans against the scalar ones: 1 when every bit agrees.
   std::printf("{\"what\": \"ensembox scans same bits\", \"value\": %d}\n",
@@ -203,10 +222,12 @@ int Measure() {
 
 }  // namespace
 
-// Argument: the number of runs of each measurement, "paced", or "check" for the bits only.
+// Arguments: the number of runs of each measurement, "paced", or "check" for the bits
+// only; then the groups to measure (see `only`).
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "paced") return platform::RunProgram(MeasurePaced);
   if (argc > 1 && std::string_view(argv[1]) == "check") return platform::RunProgram(CheckBits);
   if (argc > 1 && std::atoi(argv[1]) > 0) runs = std::atoi(argv[1]);
+  if (argc > 2) only = argv[2];
   return platform::RunProgram(Measure);
 }
