@@ -543,6 +543,14 @@
         if (bytes) Module.FS.writeFile(name, bytes);
       });
     }],
+    // A restart starts the log afresh: rows not downloaded go only when the user says so.
+    webMayRestart: function() {
+      if (rowsSeen > rowsSaved &&
+          !window.confirm('The log has rows not downloaded; a restart drops them. Restart anyway?'))
+        return false;
+      rowsSaved = rowsSeen;
+      return true;
+    },
     // Every finished row of the log, recorded or not.
     onLogRow: function(row) {
       ++rowsSeen;

@@ -71,7 +71,12 @@
         Module.canvas.focus();
       };
       if (pause) pause.addEventListener('click', function() { chord(kPauseChord); });
-      if (restart) restart.addEventListener('click', function() { chord(kRestartChord); });
+      // The page may keep a run's rows from being dropped unasked (Module.webMayRestart).
+      if (restart) {
+        restart.addEventListener('click', function() {
+          if (!Module.webMayRestart || Module.webMayRestart()) chord(kRestartChord);
+        });
+      }
       if (copy) {
         copy.addEventListener('click', function() {
           if (!Module.webRunSetup) return;

@@ -9,6 +9,7 @@
 #include "platform/backend.h"
 #include "platform/core/state.h"
 #include "platform/log.h"
+#include "platform/note.h"
 #include "platform/record.h"
 #include "platform/setup.h"
 
@@ -76,6 +77,16 @@ void SaveSetup(const Program& program, const CommandLine& options, uint64_t seed
     std::fprintf(stderr, "%s: set-up not saved: %s\n", program.name, error.c_str());
 }
 
+// The log of a run started again: NAME-N.csv beside NAME.csv (-N before the
+// last extension of the file's own name, or at its end), so no run's rows are written over.
+std::string NumberedLogPath(const std::string& path, int number) {
+  const size_t slash = path.rfind('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot <= start) dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
+}
+
 // Back to the start of a run on the open screen: no keys, a clear text screen, no note.
 void ResetForRestart(const Program& program, bool echo) {
   ClearKeys();
@@ -114,16 +125,21 @@ int RunProgramOnce(const Program& program, const CommandLine& options) {
   }
   const bool echo = internal::pc.stdoutEcho;
   int code = kNoScreenExitCode;
+  CommandLine runOptions = options;
+  int logNumber = 1;    // of the runs that wrote rows under the command line's log name
+  std::string logNote;  // the new log's name, told once the run starts again
   for (bool restart = false;; restart = true) {
     // A log that cannot be written is refused before anything shows.
-    if (!OpenCommandLineLog(program.name, program.logHeader, options)) return kUsageExitCode;
+    if (!OpenCommandLineLog(program.name, program.logHeader, runOptions)) return kUsageExitCode;
     running = &program;
-    commandLine = options;
+    commandLine = runOptions;
     internal::RecordStart(program.name, options.logEvery);
     SetQuitHandler(nullptr);
     program.reset();
     if (restart) {
       ResetForRestart(program, echo);
+      if (!logNote.empty()) ShowNote(logNote);
+      logNote.clear();
     } else {
       SetProgramPace(program.pace);
       ApplyCommandLinePace(options);
@@ -154,6 +170,12 @@ int RunProgramOnce(const Program& program, const CommandLine& options) {
     // The same set-up again: what the run took up to its start (before it, the answers so far).
     setup = RestartSetupText();
     setupName = "of the run";
+    // A run that wrote rows keeps them: the next one logs under the next number.
+    if (!options.logPath.empty() && LogRowCount() > 0) {
+      runOptions.logPath = NumberedLogPath(options.logPath, ++logNumber);
+      logNote = "this run's log: " + runOptions.logPath;
+      std::fprintf(stderr, "%s: %s\n", program.name, logNote.c_str());
+    }
     CloseLog();
     ForgetRunSetup();
   }

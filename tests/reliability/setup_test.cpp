@@ -125,7 +125,8 @@ TEST_F(ProgramSetUp, APauseHoldsTheRunStillAndResumeGoesOnFromThere) {
 }
 
 // Ctrl+R mid-run: the run starts again from its set-up, no question waits,
-// and with the seed given its log is the first run's from its first row.
+// and with the seed given its log is the first run's from its first row; the
+// interrupted run's rows stay in the first log, the new run's go to NAME-2.
 TEST_F(ProgramSetUp, ARestartStartsTheRunAgainFromItsSetUp) {
   for (const ProgramCase& c : kPrograms) {
     SCOPED_TRACE(c.name);
@@ -136,11 +137,15 @@ TEST_F(ProgramSetUp, ARestartStartsTheRunAgainFromItsSetUp) {
     ASSERT_EQ(RunWith(c.run, c.answers + "wait 3000\n" + end, once), 0);
     ASSERT_EQ(RunWith(c.run, c.answers + "wait 1500\nkey ctrl+r\nwait 3000\n" + end, again), 0);
     const auto first = test_common::ReadLines(once.logPath);
-    const auto second = test_common::ReadLines(again.logPath);
+    const auto interrupted = test_common::ReadLines(again.logPath);
+    const auto second = test_common::ReadLines(Path(name + "-again-2.csv"));
     ASSERT_GT(first.size(), 5u);
     ASSERT_GT(second.size(), 5u);
-    const size_t rows = std::min(first.size(), second.size());
-    for (size_t i = 0; i < rows; ++i) ASSERT_EQ(second[i], first[i]) << "row " << i;
+    ASSERT_GT(interrupted.size(), 1u) << "the interrupted run's rows are kept";
+    for (const auto* log : {&second, &interrupted}) {
+      const size_t rows = std::min(first.size(), log->size());
+      for (size_t i = 0; i < rows; ++i) ASSERT_EQ((*log)[i], first[i]) << "row " << i;
+    }
   }
 }
 

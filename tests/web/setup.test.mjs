@@ -68,6 +68,30 @@ test('spinlat: Restart runs the set-up again; Copy link gives the set-up and the
   assert.equal(link.pathname, '/spinlat.html');
   assert.equal(link.searchParams.get('seed'), String(seed));
   assert.equal(link.searchParams.get('setup'), answers.join('\n') + '\n');
+  page.on('dialog', dialog => dialog.accept());  // rows not downloaded may be asked about
+  await page.click('#restart');
+  await page.waitForFunction(() => document.getElementById('transcript').textContent
+                                       .split('color of spin -1').length === 3, {timeout: 15000});
+  await page.focus('#screen');
+  await web.keys(page, ['Escape']);
+  assert.equal(await web.waitForEnd(page), 0);
+  await page.close();
+});
+
+test('spinlat: Restart asks before it drops rows not downloaded', async () => {
+  const {answers} = programs.spinlat;
+  const page = await web.openProgram(browser, server.url, 'spinlat',
+                                     `?seed=${seed}&pace=max&setup=${encodeURIComponent(answers.join('\n') + '\n')}`);
+  await page.waitForFunction(() => Module.logText && Module.logText().split('\n').length > 3, {timeout: 15000});
+  const asked = [];
+  const prompts = () => page.$eval('#transcript', e => e.textContent.split('color of spin -1').length - 1);
+  page.once('dialog', dialog => { asked.push(dialog.message()); dialog.dismiss(); });
+  await page.click('#restart');
+  await new Promise(resolve => setTimeout(resolve, 500));
+  assert.equal(asked.length, 1, 'the question');
+  assert.match(asked[0], /rows not downloaded/);
+  assert.equal(await prompts(), 1, 'no restart when the user says no');
+  page.once('dialog', dialog => dialog.accept());
   await page.click('#restart');
   await page.waitForFunction(() => document.getElementById('transcript').textContent
                                        .split('color of spin -1').length === 3, {timeout: 15000});
