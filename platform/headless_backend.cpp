@@ -178,8 +178,9 @@ void RunSteps() {
     return;
   }
   if (device.next >= device.steps.size()) {
-    if (QuitPending()) return;    // the close still has to reach the program
-    if (ReplayPending()) return;  // a replay's input is still to come
+    if (QuitPending()) return;     // the close still has to reach the program
+    if (RestartPending()) return;  // so has a restart
+    if (ReplayPending()) return;   // a replay's input is still to come
     std::fprintf(stderr,
                  "script used up after %lld polls while the program waits for input; "
                  "ending the run with code %d\n",

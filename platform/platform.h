@@ -195,6 +195,7 @@ bool Paused();
 // Asks for a restart: the program's next poll ends the run, which starts again
 // with its set-up (see MarkRunStart), with a new seed unless one was given.
 void RequestRestart();
+bool RestartPending();  // asked for, not yet taken by a poll
 // The program's run proper begins: the inputs taken so far are its set-up.
 void MarkRunStart();
 

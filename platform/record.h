@@ -37,6 +37,7 @@ void RecordSeed(uint64_t seed);
 void RecordKey(int code);
 void RecordExtendedKey(int scanCode);
 void RecordClose();
+void RecordRestart();  // the run ends here and starts again: its record ends too
 void RecordChord(PaceChord chord);
 // The mouse as the program reads it: noted when it changed; in a replay, the recorded one.
 MouseState TakeMouse(const MouseState& live);

@@ -127,9 +127,13 @@ int Pace() { return pc.paceLevel; }
 int ProgramPace() { return pc.programPace; }
 
 void ApplyPaceChord(PaceChord chord) {
-  // A pause or a restart changes no result of the run: not part of its record.
+  // A pause changes no result of the run: not part of its record. A restart
+  // ends the run's record, so that its replay ends there too.
   if (chord == PaceChord::pauseOrResume) return SetPaused(!pc.paused);
-  if (chord == PaceChord::restart) return RequestRestart();
+  if (chord == PaceChord::restart) {
+    internal::RecordRestart();
+    return RequestRestart();
+  }
   internal::RecordChord(chord);
   switch (chord) {
     case PaceChord::faster:

@@ -166,7 +166,9 @@ int RunProgramOnce(const Program& program, const CommandLine& options) {
     }
     SetQuitHandler(nullptr);
     if (program.finish != nullptr) program.finish();
-    if (!again) break;
+    // A replay ends where its recorded run was started again.
+    if (again && internal::Replaying()) code = 0;
+    if (!again || internal::Replaying()) break;
     // The same set-up again: what the run took up to its start (before it, the answers so far).
     setup = RestartSetupText();
     setupName = "of the run";

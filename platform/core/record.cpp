@@ -21,7 +21,7 @@ namespace internal {
 
 namespace {
 
-enum class EventKind : uint8_t { key, extendedKey, close, chord, mouse };
+enum class EventKind : uint8_t { key, extendedKey, close, restart, chord, mouse };
 
 struct Event {
   long long poll;
@@ -119,6 +119,7 @@ void RecordSeed(uint64_t seed) { Note(pc.polls, "seed %" PRIu64, seed); }
 void RecordKey(int code) { Note(InputPoll(), "key %d", code); }
 void RecordExtendedKey(int scanCode) { Note(InputPoll(), "key 0 %d", scanCode); }
 void RecordClose() { Note(InputPoll(), "close"); }
+void RecordRestart() { Note(InputPoll(), "restart"); }
 void RecordChord(PaceChord chord) { Note(InputPoll(), "chord %s", ChordName(chord)); }
 
 MouseState TakeMouse(const MouseState& live) {
@@ -184,6 +185,10 @@ void DeliverReplay() {
       case EventKind::close:
         RequestQuit();
         break;
+      case EventKind::restart:  // the recorded run ended there: so does its replay
+        RecordRestart();
+        RequestRestart();
+        break;
       case EventKind::chord:
         ApplyPaceChord(static_cast<PaceChord>(event.a));
         break;
@@ -247,6 +252,8 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
       event.a = static_cast<int>(a);
     } else if (what == "close" && w.size() == 2) {
       event.kind = internal::EventKind::close;
+    } else if (what == "restart" && w.size() == 2) {
+      event.kind = internal::EventKind::restart;
     } else if (what == "chord" && w.size() == 3) {
       PaceChord chord;
       if (!internal::ChordOfName(w[2], &chord)) return fail("unknown chord " + w[2]);

@@ -364,6 +364,7 @@ bool SetupRunning() { return pc.setupRunning; }
 void SetPaused(bool paused) { pc.paused = paused; }
 bool Paused() { return pc.paused; }
 void RequestRestart() { pc.restartWanted = true; }
+bool RestartPending() { return pc.restartWanted; }
 
 void MarkRunStart() {
   internal::TakenInputs& taken = internal::TakenState();

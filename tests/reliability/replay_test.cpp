@@ -44,6 +44,11 @@ TEST_F(Replay, GivesTheSameCsvByteForByte) {
       {"spinlat-every-2", spinlat::Run,
        "line 2\nline 9\nline 2.5\nline\nline\nline\nline\nwait 2000\nkey T\nwait 2000\nkey Esc\n",
        2},
+      // Started again mid-run: the first run's record ends at the restart.
+      {"spinlat-restarted", spinlat::Run,
+       "line 2\nline 9\nline 2.5\nline\nline\nline\nline\nwait 2000\nkey T\nwait 1000\n"
+       "key ctrl+r\nwait 2000\nkey Esc\n",
+       platform::kLogEveryAuto},
       // Blocks of 0.05 s, the cursor keys shift the atoms, m switches to dynamics.
       {"partibox", partibox::Run,
        "tick 0.00037\nstart 08:15\nkey n\nline\nline 20\nline\nline\nline 0.05\nwait 3000\n"
