@@ -51,8 +51,11 @@ void CloseLog();
 // Data rows handed to the log so far (the header row not counted).
 int64_t LogRowCount();
 // The clock of the rows and their thinning: MonotonicSeconds, but in the
-// browser a reading that is no poll (the page's picture hold waits for a poll).
+// browser a reading that is no poll (the page's picture hold waits for a poll);
+// the time paused is left out.
 double LogClockSeconds();
+// The program is paused (true) or goes on (false): the log's clock stands meanwhile.
+void NoteLogPause(bool paused);
 
 // Another reader of every row beside the file (the window's data panel), so
 // rows are made even without a log. Its calls come on the program's thread.

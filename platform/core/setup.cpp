@@ -271,6 +271,7 @@ void WaitWhilePaused() {
   char note[kTitleCapacity];
   std::snprintf(note, sizeof note, "%s", pc.titleNote);
   SetTitleNote("paused");
+  NoteLogPause(true);
   while (pc.paused && !pc.quitPending && !pc.restartWanted) {
     const double now = backend::Now();
     if (pc.dirty && now - pc.lastPresent >= kFrameSeconds) {
@@ -284,6 +285,7 @@ void WaitWhilePaused() {
     backend::PumpEvents(0.1);
   }
   pc.paused = false;
+  NoteLogPause(false);
   RestartLogRateWindow();
   SetTitleNote(note[0] != '\0' ? note : nullptr);
   StartPaceFrameAfresh();  // a pause is no frame missed

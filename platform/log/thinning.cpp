@@ -130,6 +130,20 @@ bool LogMeasurementDue() {
   return true;
 }
 
-double LogClockSeconds() { return internal::TakeLogSeconds(UnrecordedLogClock()); }
+namespace {
+double pausedSince = -1;   // the log's clock at the pause's start; below 0 when not paused
+double pausedSeconds = 0;  // seconds of the pauses so far, which the log's clock leaves out
+}  // namespace
+
+void NoteLogPause(bool paused) {
+  const double now = UnrecordedLogClock();
+  if (paused && pausedSince < 0) pausedSince = now;
+  if (!paused && pausedSince >= 0) {
+    pausedSeconds += now - pausedSince;
+    pausedSince = -1;
+  }
+}
+
+double LogClockSeconds() { return internal::TakeLogSeconds(UnrecordedLogClock() - pausedSeconds); }
 
 }  // namespace platform

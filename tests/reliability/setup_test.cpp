@@ -124,6 +124,26 @@ TEST_F(ProgramSetUp, APauseHoldsTheRunStillAndResumeGoesOnFromThere) {
   EXPECT_TRUE(ReadFile(paused.logPath) == ReadFile(plain.logPath));
 }
 
+// partibox's seconds column leaves the pause out: a pause of 5 virtual seconds
+// moves its rows by no more than a few polls' ticks.
+TEST_F(ProgramSetUp, APauseIsLeftOutOfTheLogsClock) {
+  const ProgramCase& c = kPrograms[1];
+  platform::CommandLine plain, paused;
+  plain.logPath = Path("plain.csv");
+  paused.logPath = Path("paused.csv");
+  const std::string end = "wait 1000\nkey Esc\nkey n\n";
+  ASSERT_EQ(RunWith(c.run, c.answers + "wait 2000\n" + end, plain), 0);
+  ASSERT_EQ(
+      RunWith(c.run, c.answers + "wait 2000\npause\nsleep 5\nwait 500\nresume\n" + end, paused), 0);
+  const auto plainRows = test_common::ReadLines(plain.logPath);
+  const auto pausedRows = test_common::ReadLines(paused.logPath);
+  ASSERT_GT(plainRows.size(), 20u);
+  ASSERT_EQ(pausedRows.size(), plainRows.size());
+  const double plainEnd = std::stod(plainRows.back()), pausedEnd = std::stod(pausedRows.back());
+  EXPECT_GT(plainEnd, 0.5);
+  EXPECT_NEAR(pausedEnd, plainEnd, 0.2) << "the seconds counted the pause";
+}
+
 // Ctrl+R mid-run: the run starts again from its set-up, no question waits,
 // and with the seed given its log is the first run's from its first row; the
 // interrupted run's rows stay in the first log, the new run's go to NAME-2.
