@@ -58,12 +58,15 @@ run() {
 }
 
 # The default pace: 2^level polls a frame, 60 frames a virtual second (the
-# tick is made negligible). The levels are the programs' start levels.
+# tick is made negligible). The levels are the programs' own for each case:
+# spinlat's follows the edge (10 sweeps a second: 5 at L = 81, -3 at L = 5),
+# partibox's gas Monte Carlo has -2 (a sweep every 4 frames), ensembox 4.
 level_of() {
   case $1 in
-    spinlat-*) echo "${SPINLAT_LEVEL:-5}" ;;
-    partibox-*) echo "${PARTIBOX_LEVEL:-0}" ;;
-    ensembox-*) echo "${ENSEMBOX_LEVEL:-4}" ;;
+    spinlat-L81) echo 5 ;;
+    spinlat-L5) echo -3 ;;
+    partibox-gas) echo -2 ;;
+    ensembox-*) echo 4 ;;
   esac
 }
 
