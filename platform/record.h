@@ -26,6 +26,11 @@ struct ReplayStart {
 bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* error);
 // A replay is running and still has input to give.
 bool ReplayPending();
+// A file the run reads its start from (partibox's configuration file), name a
+// plain word: its bytes go into the record in full, so that a replay needs only the log.
+void RecordFileBytes(const std::string& name, const std::string& bytes);
+// In a replay: the bytes the record has for the file's next read (true), read in its place.
+bool ReplayedFileBytes(const std::string& name, std::string* bytes);
 
 }  // namespace platform
 

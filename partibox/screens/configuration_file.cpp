@@ -16,6 +16,7 @@
 #include "partibox/screens/screens.h"
 #include "platform/escaped.h"
 #include "platform/platform.h"
+#include "platform/record.h"
 #include "promptio/promptio.h"
 #include "promptio/services.h"
 
@@ -329,6 +330,12 @@ bool ParseConfiguration(const std::string& name, const std::string& text, std::s
 }
 
 bool LoadConfiguration(const char* path, std::string* error) {
+  // A replay reads the file as the recorded run found it.
+  std::string recorded;
+  if (platform::ReplayedFileBytes(path, &recorded)) {
+    platform::RecordFileBytes(path, recorded);
+    return ParseConfiguration(path, recorded, error);
+  }
   const std::string cannot = "cannot read the configuration file " + Escaped(path) + ": ";
   // Without blocking: a FIFO must not hold the start-up, nor a device fill memory.
   const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -369,6 +376,7 @@ bool LoadConfiguration(const char* path, std::string* error) {
     *error = cannot + "larger than 1 MB, which no configuration file reaches";
     return false;
   }
+  platform::RecordFileBytes(path, text);
   return ParseConfiguration(path, text, error);
 }
 

@@ -37,7 +37,8 @@ struct Replay {
   MouseState mouse{0, 0, false, false};
   std::deque<TimeOfDay> times;
   std::deque<double> seconds;
-  std::deque<std::pair<int64_t, int64_t>> thinning;  // measurement, rows every
+  std::deque<std::pair<int64_t, int64_t>> thinning;       // measurement, rows every
+  std::deque<std::pair<std::string, std::string>> files;  // name, bytes, in the order read
 };
 
 struct Noted {
@@ -95,6 +96,31 @@ bool ChordOfName(const std::string& name, PaceChord* chord) {
     }
   }
   return false;
+}
+
+// Bytes as two lower-case hex digits each, and back (false for anything else).
+std::string HexOf(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * bytes.size());
+  for (unsigned char c : bytes) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+bool BytesOfHex(const std::string& hex, std::string* bytes) {
+  if (hex.size() % 2 != 0) return false;
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  bytes->clear();
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int high = digit(hex[i]), low = digit(hex[i + 1]);
+    if (high < 0 || low < 0) return false;
+    *bytes += static_cast<char>(high * 16 + low);
+  }
+  return true;
 }
 
 bool Integer(const std::string& word, long long low, long long high, long long* out) {
@@ -280,6 +306,14 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
       if (*end != '\0') return fail("seconds need a number");
       loaded.seconds.push_back(seconds);
       continue;
+    } else if (what == "file" && (w.size() == 4 || w.size() == 5) &&
+               internal::Integer(w[3], 0, INT64_MAX, &a)) {
+      std::string bytes;
+      if (!internal::BytesOfHex(w.size() == 5 ? w[4] : "", &bytes) ||
+          bytes.size() != static_cast<size_t>(a))
+        return fail("a file needs its length and its bytes in hex");
+      loaded.files.emplace_back(w[2], std::move(bytes));
+      continue;
     } else if (what == "thinning" && w.size() == 4 && internal::Integer(w[2], 0, INT64_MAX, &a) &&
                internal::Integer(w[3], 1, INT64_MAX, &b)) {
       loaded.thinning.emplace_back(a, b);
@@ -301,6 +335,23 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
   ReplayState() = std::move(loaded);
   internal::pc.replaying = true;
   *start = found;
+  return true;
+}
+
+void RecordFileBytes(const std::string& name, const std::string& bytes) {
+  if (!LogRowsWanted()) return;
+  std::string line = "input ";
+  line.append(std::to_string(internal::pc.polls)).append(" file ").append(name);
+  line.append(" ").append(std::to_string(bytes.size()));
+  if (!bytes.empty()) line.append(" ").append(internal::HexOf(bytes));
+  AddLogInputLine(line);
+}
+
+bool ReplayedFileBytes(const std::string& name, std::string* bytes) {
+  internal::Replay& replay = internal::ReplayState();
+  if (!replay.on || replay.files.empty() || replay.files.front().first != name) return false;
+  *bytes = std::move(replay.files.front().second);
+  replay.files.pop_front();
   return true;
 }
 

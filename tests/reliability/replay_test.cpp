@@ -2,6 +2,8 @@
 // record: the same CSV byte for byte, with keys mid-run, the mouse, the clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "ensembox/ensembox.h"
@@ -89,6 +91,33 @@ TEST_F(Replay, GivesTheSameCsvByteForByte) {
   }
 }
 
+// A run that starts from partibox's configuration file keeps the file's bytes
+// in its record: the replay gives the same log with the file gone.
+TEST_F(Replay, NeedsOnlyTheLogWhenTheRunReadsItsStartFromAFile) {
+  ASSERT_EQ(test_common::RunScript("key n\nline 1\nline 30\nline\nline\nline 0\nwait 500\n"
+                                   "key Esc\nkey y\n",
+                                   partibox::Run),
+            0);
+  ASSERT_TRUE(std::ifstream("partibox.dup").good());
+  platform::CommandLine options = test_common::SeededOptions(5, Path("from-file.csv"));
+  ASSERT_EQ(test_common::RunScript("key y\nline 6\nline 0\nwait 2000\nkey Esc\nkey n\n",
+                                   partibox::Run, false, options),
+            0);
+  std::remove("partibox.dup");
+  const std::string csv = ReadFile(options.logPath), meta = ReadFile(options.logPath + ".meta");
+  ASSERT_GT(csv.size(), 200u);
+  std::string error;
+  ASSERT_TRUE(platform::headless::LoadScript("", &error)) << error;
+  platform::ReplayStart start;
+  ASSERT_TRUE(platform::LoadReplay(meta, &start, &error)) << error;
+  platform::CommandLine again = test_common::SeededOptions(start.seed, Path("again.csv"));
+  again.logEvery = start.logEvery;
+  ASSERT_EQ(partibox::Run(again), 0);
+  EXPECT_TRUE(ReadFile(again.logPath) == csv) << "the replay's CSV differs";
+  EXPECT_TRUE(ReadFile(again.logPath + ".meta") == meta) << "the replay's record differs";
+  EXPECT_FALSE(std::ifstream("partibox.dup").good());
+}
+
 // The record of an input the replay does not know, or polls that go back, is refused with its line.
 TEST(ReplayRecord, RefusesABrokenRecordByItsLine) {
   const struct {
@@ -100,6 +129,10 @@ TEST(ReplayRecord, RefusesABrokenRecordByItsLine) {
       {"# input 0 start spinlat log-every 0\n# input 9 key 13\n# input 4 key 13\n",
        "line 3: the polls go back"},
       {"# input 0 start spinlat log-every 0\n# input x close\n", "line 2: an input line needs"},
+      {"# input 0 start partibox log-every 0\n# input 0 file partibox.dup 2 41\n",
+       "line 2: a file needs its length"},
+      {"# input 0 start partibox log-every 0\n# input 0 file partibox.dup 1 4g\n",
+       "line 2: a file needs its length"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
