@@ -30,8 +30,14 @@ constexpr int kSmallestFont = 14;    // pixels
 constexpr int kMostSeries = 3;       // series in one chart
 constexpr int kMostQuantities = 16;  // numbers in one panel
 constexpr int kMostCharts = 3;
-constexpr double kCapitalShare = 0.72;  // a capital's height in a font's pixel size
-constexpr int kOneColumnNumbers = 7;    // more numbers than this stand in two columns
+constexpr double kCapitalShare = 0.72;   // a capital's height in a font's pixel size
+constexpr double kChartTextShare = 0.8;  // a chart's text size in the panel's
+constexpr double kChartTextLines = 9;    // a chart's height holds at least this many text sizes
+constexpr int kChartDigits = 7;  // digits of a tick number before a power of ten stands apart
+constexpr double kTickLabelWidths = 4;  // text sizes from one x tick number to the next, at least
+constexpr double kTickLabelHeights = 1.8;  // text sizes from one y tick number to the next
+constexpr double kDigitWidth = 1.0;   // a tick number's character, in PLplot's character heights
+constexpr int kOneColumnNumbers = 7;  // more numbers than this stand in two columns
 // The series' colours, in ImGui's and PLplot's terms alike.
 constexpr uint8_t kSeriesColours[kMostSeries][3] = {{98, 160, 234}, {246, 97, 81}, {87, 227, 137}};
 
@@ -337,6 +343,29 @@ bool Prepare(int w, int h, int fontPixels) {
 
 // One chart by PLplot into rgb (w x h): axes with ticks and numbers, the
 // axis titles, each series in its colour, a dashed line at each mark.
+// The smallest tick step of 1, 2, 2.5 or 5 times a power of ten that puts at
+// most about labels tick numbers over range (at least 2); 0 lets PLplot choose.
+double TickStep(double range, double labels) {
+  labels = std::max(2.0, std::floor(labels));
+  if (!(range > 0) || !std::isfinite(range)) return 0;
+  const double power = std::pow(10.0, std::floor(std::log10(range / labels)));
+  for (double step : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0, 20.0}) {
+    if (range / (step * power) <= labels + 1) return step * power;
+  }
+  return 20 * power;
+}
+
+// Characters of the widest tick number PLplot writes from low to high by step.
+int TickNumberChars(double low, double high, double step) {
+  if (!(step > 0)) return 6;
+  const int decimals =
+      std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)) +
+                      (std::fmod(step / std::pow(10.0, std::floor(std::log10(step))), 1.0) > 0.01));
+  const double widest = std::max(std::fabs(low), std::fabs(high));
+  const int whole = widest < 1 ? 1 : static_cast<int>(std::floor(std::log10(widest))) + 1;
+  return whole + (low < 0 ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
+}
+
 void DrawChart(const Chart& chart, int index, int w, int h, int fontPixels,
                std::vector<uint8_t>& rgb) {
   rgb.assign(static_cast<size_t>(w) * h * 3, 0);
@@ -381,22 +410,37 @@ void DrawChart(const Chart& chart, int index, int w, int h, int fontPixels,
   plscol0(5, 245, 194, 17);  // the marks
   plinit();
   pladv(0);
-  // PLplot gives its text height in millimetres at the page's dots per inch.
-  PLFLT defaultMm = 0, currentMm = 0, xDpi = 0, yDpi = 0;
-  PLINT pageW = 0, pageH = 0, offX = 0, offY = 0;
+  // PLplot gives its text height in millimetres of its page, which spans the
+  // chart's pixels (its own dots per inch are not what the memory device draws at).
+  PLFLT defaultMm = 0, currentMm = 0, xMinMm = 0, xMaxMm = 0, yMinMm = 0, yMaxMm = 0;
   plgchr(&defaultMm, &currentMm);
-  plgpage(&xDpi, &yDpi, &pageW, &pageH, &offX, &offY);
-  const double defaultPixels = defaultMm * yDpi / 25.4;
-  plschr(0.0, defaultPixels > 0 ? fontPixels * kCapitalShare / defaultPixels : 1.5);
-  // Room for the tick numbers and the axis titles, in text heights.
-  const double left = 5.5 * fontPixels / w, bottom = 3.4 * fontPixels / h;
-  plvpor(std::min(0.45, left), 1.0 - 1.6 * fontPixels / w, std::min(0.6, bottom),
-         1.0 - 0.6 * fontPixels / h);
+  plgspa(&xMinMm, &xMaxMm, &yMinMm, &yMaxMm);
+  const double defaultPixels = yMaxMm > yMinMm ? defaultMm * h / (yMaxMm - yMinMm) : 0;
+  // The chart's text a little smaller than the panel's, and smaller still in a
+  // short chart, so that its numbers and titles leave the plot most of the room.
+  const double textPixels = std::min(kChartTextShare * fontPixels, h / kChartTextLines);
+  plschr(0.0, defaultPixels > 0 ? textPixels * kCapitalShare / defaultPixels : 1.0);
+  // Room for the tick numbers and the axis titles, in text heights; the y
+  // numbers' width comes from their step, so the step is taken first.
+  const double bottom = 3.3 * textPixels / h, top = 0.7 * textPixels / h;
+  const double plotH = h * (1.0 - top - std::min(0.6, bottom));
+  const double yTick =
+      TickStep(yMax - yMin, std::max(3.0, plotH / (kTickLabelHeights * textPixels)));
+  // In PLplot's character heights (a capital's): the y numbers, the gap, the title.
+  const double yNumbers = kDigitWidth * TickNumberChars(yMin, yMax, yTick) + 0.8;
+  const double left = (yNumbers + 1.8) * kCapitalShare * textPixels / w;
+  const double right = 1.2 * textPixels / w;
+  plvpor(std::min(0.45, left), 1.0 - right, std::min(0.6, bottom), 1.0 - top);
+  const double plotW = w * (1.0 - right - std::min(0.45, left));
+  const double xTick = TickStep(xMax - xMin, plotW / (kTickLabelWidths * textPixels));
+  // Numbers in plain digits up to a million.
+  plsxax(kChartDigits, 0);
+  plsyax(kChartDigits, 0);
   plwind(xMin, xMax, yMin, yMax);
   plcol0(1);
-  plbox("bcnst", 0, 0, "bcnstv", 0, 0);
-  plmtex("b", 3.0, 0.5, 0.5, data.layout->xLabel);
-  plmtex("l", 4.2, 0.5, 0.5, chart.yLabel);
+  plbox("bcnst", xTick, 0, "bcnstv", yTick, 0);
+  plmtex("b", 2.9, 0.5, 0.5, data.layout->xLabel);
+  plmtex("l", yNumbers + 0.9, 0.5, 0.5, chart.yLabel);
   plcol0(5);
   pllsty(2);
   for (const Mark& m : data.marks) {
@@ -482,8 +526,16 @@ void LayOut(int w, int h, double now) {
       lines.push_back(label + " = " + ShortText(field));
     }
     const int columns = lines.size() > static_cast<size_t>(kOneColumnNumbers) ? 2 : 1;
-    if (columns == 2) ImGui::Columns(2, nullptr, false);
     const size_t perColumn = (lines.size() + 1) / 2;
+    if (columns == 2) {
+      // The first column as wide as its lines, the rest for the second's longer names.
+      float first = 0;
+      for (size_t i = 0; i < perColumn; ++i)
+        first = std::max(first, ImGui::CalcTextSize(lines[i].c_str()).x);
+      const float all = ImGui::GetContentRegionAvail().x;
+      ImGui::Columns(2, nullptr, false);
+      ImGui::SetColumnWidth(0, std::min(all * 0.6f, first + 2 * ImGui::GetStyle().ItemSpacing.x));
+    }
     ImGui::PushTextWrapPos(0.0f);  // a long line wraps within its column
     for (size_t i = 0; i < lines.size(); ++i) {
       if (columns == 2 && i == perColumn) ImGui::NextColumn();
@@ -491,8 +543,8 @@ void LayOut(int w, int h, double now) {
       const size_t equals = lines[i].find(" = ");
       if (equals != std::string::npos &&
           ImGui::CalcTextSize(lines[i].c_str()).x > ImGui::GetContentRegionAvail().x) {
-        ImGui::TextUnformatted(lines[i].substr(0, equals + 2).c_str());
-        ImGui::TextUnformatted(("  " + lines[i].substr(equals + 3)).c_str());
+        ImGui::TextUnformatted(lines[i].substr(0, equals).c_str());
+        ImGui::TextUnformatted(("  = " + lines[i].substr(equals + 3)).c_str());
         shown.texts.push_back(lines[i]);
         continue;
       }
