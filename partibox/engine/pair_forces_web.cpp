@@ -56,14 +56,17 @@ inline v128_t Low(v128_t v) { return wasm_f64x2_promote_low_f32x4(v); }
 inline v128_t High(v128_t v) {
   return wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(v, v, 2, 3, 2, 3));
 }
-// NearestImage in four single lanes: d or d - side, then d or d + side, as the
-// copysign form picks. Each difference and sum of two singles rounds once to
-// single as the double form's does (a double rounding through 53 bits is
-// harmless for them), and the sign of d + half rounded is the exact sum's.
-inline v128_t NearestImages(v128_t d, v128_t half, v128_t side) {
-  d = wasm_v128_bitselect(wasm_f32x4_sub(d, side), d, wasm_f32x4_gt(d, half));
-  return wasm_v128_bitselect(wasm_f32x4_add(d, side), d,
-                             wasm_f32x4_lt(wasm_f32x4_add(d, half), wasm_f32x4_splat(0.0f)));
+// NearestImage in four single lanes: d - side, then d - (-side), where the
+// copysign form's factor is 1, else d - 0 (d itself, a negative zero too).
+// Each difference of two singles rounds once to single as the double form's
+// does (a double rounding through 53 bits is harmless for it), and d + half
+// < 0 rounded is d < -half exactly.
+struct ImageSides {
+  v128_t half, minusHalf, side, minusSide;
+};
+inline v128_t NearestImages(v128_t d, const ImageSides& c) {
+  d = wasm_f32x4_sub(d, wasm_v128_and(c.side, wasm_f32x4_gt(d, c.half)));
+  return wasm_f32x4_sub(d, wasm_v128_and(c.minusSide, wasm_f32x4_lt(d, c.minusHalf)));
 }
 // The force factors of the squared separations s in single lanes 0 and 1, in
 // double; t = s s is one product of singles, so it runs on singles too.
@@ -82,8 +85,9 @@ int SumPairTiles(int i, int n, float side, Vec2 (&rowForce)[kPairBlockRows]) {
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
   // Half the side is a single too (a single's half is exact above the smallest normals).
-  const v128_t half = wasm_f32x4_splat(static_cast<float>(double(side) / 2));
-  const v128_t whole = wasm_f32x4_splat(side);
+  const float half = static_cast<float>(double(side) / 2);
+  const ImageSides sides = {wasm_f32x4_splat(half), wasm_f32x4_splat(-half), wasm_f32x4_splat(side),
+                            wasm_f32x4_splat(-side)};
   v128_t xi[kPairBlockRows], yi[kPairBlockRows], f[kPairBlockRows];
   for (int r = 0; r < kPairBlockRows; ++r) {
     xi[r] = wasm_f32x4_splat(pos[i + r].x);
@@ -101,10 +105,11 @@ int SumPairTiles(int i, int n, float side, Vec2 (&rowForce)[kPairBlockRows]) {
     v128_t gy0 = Low(wasm_i32x4_shuffle(g0, g0, 1, 3, 1, 3));
     v128_t gx1 = Low(wasm_i32x4_shuffle(g1, g1, 0, 2, 0, 2));
     v128_t gy1 = Low(wasm_i32x4_shuffle(g1, g1, 1, 3, 1, 3));
+#pragma clang loop unroll(full)
     for (int r = 0; r < kPairBlockRows; ++r) {
       v128_t dx = wasm_f32x4_sub(xi[r], xj), dy = wasm_f32x4_sub(yi[r], yj);
-      if constexpr (periodicX) dx = NearestImages(dx, half, whole);
-      if constexpr (periodicY) dy = NearestImages(dy, half, whole);
+      if constexpr (periodicX) dx = NearestImages(dx, sides);
+      if constexpr (periodicY) dy = NearestImages(dy, sides);
       const v128_t dx0 = Low(dx), dx1 = High(dx), dy0 = Low(dy), dy1 = High(dy);
       const v128_t s0 = wasm_f32x4_demote_f64x2_zero(
           wasm_f64x2_add(wasm_f64x2_mul(dx0, dx0), wasm_f64x2_mul(dy0, dy0)));
@@ -114,16 +119,21 @@ int SumPairTiles(int i, int n, float side, Vec2 (&rowForce)[kPairBlockRows]) {
       // factor * d is exact in double (two 24-bit factors), the same product for both atoms.
       const v128_t px0 = wasm_f64x2_mul(factor0, dx0), py0 = wasm_f64x2_mul(factor0, dy0);
       const v128_t px1 = wasm_f64x2_mul(factor1, dx1), py1 = wasm_f64x2_mul(factor1, dy1);
-      gx0 = RoundToSingle(wasm_f64x2_sub(gx0, px0));
-      gy0 = RoundToSingle(wasm_f64x2_sub(gy0, py0));
-      gx1 = RoundToSingle(wasm_f64x2_sub(gx1, px1));
-      gy1 = RoundToSingle(wasm_f64x2_sub(gy1, py1));
+      gx0 = wasm_f64x2_sub(gx0, px0);
+      gy0 = wasm_f64x2_sub(gy0, py0);
+      gx1 = wasm_f64x2_sub(gx1, px1);
+      gy1 = wasm_f64x2_sub(gy1, py1);
+      if (r + 1 < kPairBlockRows) {  // the last row's differences round as they are stored
+        gx0 = RoundToSingle(gx0);
+        gy0 = RoundToSingle(gy0);
+        gx1 = RoundToSingle(gx1);
+        gy1 = RoundToSingle(gy1);
+      }
       f[r] = RoundToSingle(wasm_f64x2_add(f[r], wasm_i64x2_shuffle(px0, py0, 0, 2)));
       f[r] = RoundToSingle(wasm_f64x2_add(f[r], wasm_i64x2_shuffle(px0, py0, 1, 3)));
       f[r] = RoundToSingle(wasm_f64x2_add(f[r], wasm_i64x2_shuffle(px1, py1, 0, 2)));
       f[r] = RoundToSingle(wasm_f64x2_add(f[r], wasm_i64x2_shuffle(px1, py1, 1, 3)));
     }
-    // Every value is a single already: the conversions back are exact.
     const v128_t x0 = wasm_f32x4_demote_f64x2_zero(gx0), y0 = wasm_f32x4_demote_f64x2_zero(gy0);
     const v128_t x1 = wasm_f32x4_demote_f64x2_zero(gx1), y1 = wasm_f32x4_demote_f64x2_zero(gy1);
     wasm_v128_store(&force[j], wasm_i32x4_shuffle(x0, y0, 0, 4, 1, 5));
