@@ -64,9 +64,15 @@ inline v128_t High(v128_t v) {
 struct ImageSides {
   v128_t half, minusHalf, side, minusSide;
 };
+// The empty asms keep the compiler from turning the masked differences into
+// selects, which cost three instructions each in the engines.
 inline v128_t NearestImages(v128_t d, const ImageSides& c) {
-  d = wasm_f32x4_sub(d, wasm_v128_and(c.side, wasm_f32x4_gt(d, c.half)));
-  return wasm_f32x4_sub(d, wasm_v128_and(c.minusSide, wasm_f32x4_lt(d, c.minusHalf)));
+  v128_t above = wasm_f32x4_gt(d, c.half);
+  __asm__("" : "+r"(above));
+  d = wasm_f32x4_sub(d, wasm_v128_and(c.side, above));
+  v128_t below = wasm_f32x4_lt(d, c.minusHalf);
+  __asm__("" : "+r"(below));
+  return wasm_f32x4_sub(d, wasm_v128_and(c.minusSide, below));
 }
 // The force factors of the squared separations s in single lanes 0 and 1, in
 // double; t = s s is one product of singles, so it runs on singles too.
