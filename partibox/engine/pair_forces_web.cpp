@@ -56,16 +56,17 @@ inline v128_t Low(v128_t v) { return wasm_f64x2_promote_low_f32x4(v); }
 inline v128_t High(v128_t v) {
   return wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(v, v, 2, 3, 2, 3));
 }
+// Half the side and the side, each of either sign, in every lane.
+struct ImageSides {
+  v128_t half, minusHalf, side, minusSide;
+};
 // NearestImage in four single lanes: d - side, then d - (-side), where the
 // copysign form's factor is 1, else d - 0 (d itself, a negative zero too).
 // Each difference of two singles rounds once to single as the double form's
 // does (a double rounding through 53 bits is harmless for it), and d + half
-// < 0 rounded is d < -half exactly.
-struct ImageSides {
-  v128_t half, minusHalf, side, minusSide;
-};
-// The empty asms keep the compiler from turning the masked differences into
-// selects, which cost three instructions each in the engines.
+// < 0 rounded is d < -half exactly. The empty asms keep the compiler from
+// turning the masked differences into selects, three instructions each in
+// the engines.
 inline v128_t NearestImages(v128_t d, const ImageSides& c) {
   v128_t above = wasm_f32x4_gt(d, c.half);
   __asm__("" : "+r"(above));
@@ -122,7 +123,7 @@ int SumPairTiles(int i, int n, float side, Vec2 (&rowForce)[kPairBlockRows]) {
       const v128_t s1 = wasm_f32x4_demote_f64x2_zero(
           wasm_f64x2_add(wasm_f64x2_mul(dx1, dx1), wasm_f64x2_mul(dy1, dy1)));
       const v128_t factor0 = ForceFactors(s0), factor1 = ForceFactors(s1);
-      // factor * d is exact in double (two 24-bit factors), the same product for both atoms.
+      // factor * d is exact in double (two 24-bit operands), the same product for both atoms.
       const v128_t px0 = wasm_f64x2_mul(factor0, dx0), py0 = wasm_f64x2_mul(factor0, dy0);
       const v128_t px1 = wasm_f64x2_mul(factor1, dx1), py1 = wasm_f64x2_mul(factor1, dy1);
       gx0 = wasm_f64x2_sub(gx0, px0);
