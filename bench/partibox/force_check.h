@@ -81,7 +81,7 @@ inline bool EdgeForcesAgree() {
   using namespace partibox;
   static Vec2 expected[kMaxAtoms + 1];
   for (int bc : {kHardWalls, kSlitPore, kPeriodic}) {
-    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 203, 1000}) {
+    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15, 16, 17, 20, 27, 203, 1000}) {
       SetUpEdgeGas(bc, n);
       PairLoopForces(expected);
       for (int i = 1; i <= n; ++i) state.atomForce[i] = EdgeExternalForce(i);

@@ -11,12 +11,12 @@ namespace partibox {
 
 namespace {
 
-// The browser's one thread visits every pair once, four rows at a time; each
+// The browser's one thread visits every pair once, eight rows at a time; each
 // force sums its pair terms in the order of the plain loop (i ascending, then
-// j ascending), each sum rounded to single. With wasm SIMD the four rows meet
+// j ascending), each sum rounded to single. With wasm SIMD the eight rows meet
 // the columns after them in tiles of four columns, one column a lane.
 
-constexpr int kPairBlockRows = 4;  // rows of the pair loop taken at once
+constexpr int kPairBlockRows = 8;  // rows of the pair loop taken at once
 
 // A pair's separation (the lower atom's position less the higher's, nearest
 // image) and its force factor.
@@ -83,7 +83,7 @@ inline v128_t ForceFactors(v128_t s) {
   return RoundToSingle(wasm_f64x2_div(wasm_f64x2_div(q, sd), td));
 }
 
-// The four rows i..i+3 against the columns from i+4 on, four columns a tile:
+// The rows of a block from i on against the columns after it, four a tile:
 // each row's running sum f (x, y in double) takes the tile's terms in column
 // order, each column's force the rows' reaction terms in row order. Returns
 // the first column left.
@@ -152,11 +152,12 @@ int SumPairTiles(int i, int n, float side, Vec2 (&rowForce)[kPairBlockRows]) {
 }
 #endif
 
-// The rows i..i+rows-1 of the pair loop: their own pairs first, then the
-// columns after the block, each row's sum in column order and each column's
-// reaction terms in row order.
-template <int rows, bool periodicX, bool periodicY>
+// The block of rows from i on: their own pairs first, then the columns after
+// the block, each row's sum in column order and each column's reaction terms
+// in row order.
+template <bool periodicX, bool periodicY>
 void PairRowBlock(int i, int n, float side) {
+  constexpr int rows = kPairBlockRows;
   const double half = double(side) / 2;
   const Vec2* pos = state.atomPos;
   Vec2* force = state.atomForce;
@@ -174,7 +175,7 @@ void PairRowBlock(int i, int n, float side) {
   }
   int j = i + rows;
 #ifdef __wasm_simd128__
-  if constexpr (rows == kPairBlockRows) j = SumPairTiles<periodicX, periodicY>(i, n, side, f);
+  j = SumPairTiles<periodicX, periodicY>(i, n, side, f);
 #endif
   for (; j <= n; ++j) {
     Vec2 g = force[j];
@@ -188,16 +189,25 @@ void PairRowBlock(int i, int n, float side) {
   for (int r = 0; r < rows; ++r) force[i + r] = f[r];
 }
 
-// Pair forces, four rows at a time so that four running sums overlap in
-// time; along periodic axes the separation takes the nearest image. trialPos
-// gets the separation of the last pair (atoms n-1 and n).
+// Pair forces, a block of rows at a time so that their running sums overlap
+// in time; along periodic axes the separation takes the nearest image.
+// trialPos gets the separation of the last pair (atoms n-1 and n).
 template <bool periodicX, bool periodicY>
 void PairForces(int n, float side) {
   int i = 1;
-  for (; i + 3 <= n; i += kPairBlockRows)
-    PairRowBlock<kPairBlockRows, periodicX, periodicY>(i, n, side);
-  if (n - i == 2) PairRowBlock<3, periodicX, periodicY>(i, n, side);
-  if (n - i == 1) PairRowBlock<2, periodicX, periodicY>(i, n, side);
+  for (; i + kPairBlockRows - 1 <= n; i += kPairBlockRows)
+    PairRowBlock<periodicX, periodicY>(i, n, side);
+  // The last rows, fewer than a block, have only their own pairs left.
+  const double half = double(side) / 2;
+  Vec2* force = state.atomForce;
+  for (; i < n; ++i) {
+    for (int j = i + 1; j <= n; ++j) {
+      const PairTerm t =
+          PairTermOf<periodicX, periodicY>(state.atomPos[i], state.atomPos[j], half, side);
+      force[i] = AddPairTerm(force[i], t);
+      force[j] = SubtractPairTerm(force[j], t);
+    }
+  }
   SetLastPairSeparation<periodicX, periodicY>(n, side);
 }
 
