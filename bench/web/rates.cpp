@@ -17,6 +17,7 @@
 
 #include "bench/ensembox/run_setup.h"
 #include "bench/ensembox/scan_reference.h"
+#include "bench/partibox/force_check.h"
 #include "bench/partibox/gas_setup.h"
 #include "bench/spinlat/critical_lattice.h"
 #include "partibox/engine/engine.h"
@@ -134,6 +135,8 @@ int CheckBits() {
   const bool same =
       partibox_bench::DynamicsFingerprint() == partibox_bench::nativeDynamicsFingerprint;
   std::printf("{\"what\": \"partibox bits as native\", \"value\": %s}\n", same ? "true" : "false");
+  std::printf("{\"what\": \"partibox forces as the pair loop\", \"value\": %s}\n",
+              partibox_bench::EdgeForcesAgree() ? "true" : "false");
   const bool sameDraws = spinlat_bench::DrawsFingerprint() == spinlat_bench::nativeDrawsFingerprint;
   std::printf("{\"what\": \"spinlat draws as native\", \"value\": %s}\n",
               sameDraws ? "true" : "false");

@@ -1,5 +1,5 @@
-// The vector form of the row sums that the plain and the AVX2 copies share,
-// each compiled for its own instruction set.
+// The vector form of the row sums, which the plain copy builds for the
+// baseline instruction set.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +15,7 @@ using Lanes = int64_t __attribute__((vector_size(kRowLanes * sizeof(int64_t))));
 
 // The vector helpers are always inlined, so no vector crosses a call and the
 // warning that passing one would change with the instruction set is moot (it
-// comes where the templates are made, in each copy's file).
+// comes where the templates are made, in the copy's file).
 #pragma GCC diagnostic ignored "-Wpsabi"
 // Every lane rounded to single, kept in double.
 [[gnu::always_inline]] inline Doubles RoundToSingle(Doubles v) {
@@ -33,9 +33,9 @@ using Lanes = int64_t __attribute__((vector_size(kRowLanes * sizeof(int64_t))));
   return Select(d + half < 0, RoundToSingle(d + side), d);
 }
 
-// The row sum of a RowSum in vector lanes. On processors with AVX2 a wider
-// copy runs (same results: no fused multiply-add, every operation rounded as
-// here); AVX-512 has its own copy written out.
+// The row sum of a RowSum in vector lanes. The AVX2 and AVX-512 copies are
+// written out in intrinsics (same results: no fused multiply-add, every
+// operation rounded as here).
 template <bool periodicX, bool periodicY>
 [[gnu::always_inline]] inline void SumPairRowsBody(int first, int n, float side, const Vec2* pos,
                                                    const Vec2* force, Vec2* out) {
