@@ -1,0 +1,21 @@
+// The browser's sums of a group of Monte Carlo movers, in wasm SIMD.
+#pragma once
+
+namespace partibox {
+
+// One mover of a group: its old and trial position and its wall and gravity change.
+struct GroupMover {
+  float x, y, tx, ty, walls;
+};
+
+// Lanes of a group of sums: mover m has 2^m, from index 2^m - 1 on.
+constexpr int kGroupLanes = 15;
+
+// The energy changes of the group of movers firstMover..firstMover+group-1
+// (group 1..4) in a cell of boundary code boundary, one lane for each outcome
+// of the earlier movers (bit k of the lane: mover k was accepted), with the
+// bits of the one-at-a-time sum.
+void SumGroupLanesWeb(int boundary, int group, const GroupMover* movers, int firstMover, int n,
+                      float halfBox, float lanes[kGroupLanes]);
+
+}  // namespace partibox
