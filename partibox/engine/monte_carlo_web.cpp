@@ -92,40 +92,46 @@ void FillExact(const GroupMover* movers, int first, int last, float halfBox) {
   }
 }
 
+// The movers' coordinates in every lane, for the periodic cell's single forms.
+template <int group>
+struct MoverLanes {
+  v128_t tx[group], ty[group], x[group], y[group];
+};
+
+// The movers' pair energies with the four atoms from j on, in singles where
+// that is exact, else one at a time.
+template <int boundary, int group>
+[[gnu::always_inline]] inline void FillFour(const GroupMover* movers, int j, float halfBox,
+                                            const MoverLanes<group>& ml,
+                                            const PeriodicImages& images) {
+  const Vec2* pos = state.atomPos;
+  const v128_t a = wasm_v128_load(&pos[j]), b = wasm_v128_load(&pos[j + 2]);
+  const v128_t xs = wasm_i32x4_shuffle(a, b, 0, 2, 4, 6);
+  const v128_t ys = wasm_i32x4_shuffle(a, b, 1, 3, 5, 7);
+  v128_t outside = wasm_i32x4_splat(0);
+  v128_t sTrial[group], sOld[group];
+  for (int m = 0; m < group; ++m) {
+    sTrial[m] = PeriodicSquares(ml.tx[m], ml.ty[m], xs, ys, images, outside);
+    sOld[m] = PeriodicSquares(ml.x[m], ml.y[m], xs, ys, images, outside);
+  }
+  if (wasm_v128_any_true(outside)) {
+    FillExact<boundary, group>(movers, j, j + 3, halfBox);
+    return;
+  }
+  for (int m = 0; m < group; ++m) {
+    StoreEnergies(sTrial[m], &trialEnergy[m][j]);
+    StoreEnergies(sOld[m], &oldEnergy[m][j]);
+  }
+}
+
 // The movers' pair energies with the atoms first..last; in a periodic cell
-// four atoms at a time in singles where that is exact.
+// four atoms at a time where the single forms hold (images not null).
 template <int boundary, int group>
 void Fill(const GroupMover* movers, int first, int last, float halfBox,
-          const PeriodicImages* images) {
+          const PeriodicImages* images, const MoverLanes<group>& ml) {
   int j = first;
   if (boundary == kPeriodic && images != nullptr) {
-    const Vec2* pos = state.atomPos;
-    v128_t tx[group], ty[group], x[group], y[group];
-    for (int m = 0; m < group; ++m) {
-      tx[m] = wasm_f32x4_splat(movers[m].tx);
-      ty[m] = wasm_f32x4_splat(movers[m].ty);
-      x[m] = wasm_f32x4_splat(movers[m].x);
-      y[m] = wasm_f32x4_splat(movers[m].y);
-    }
-    for (; j + 3 <= last; j += 4) {
-      const v128_t a = wasm_v128_load(&pos[j]), b = wasm_v128_load(&pos[j + 2]);
-      const v128_t xs = wasm_i32x4_shuffle(a, b, 0, 2, 4, 6);
-      const v128_t ys = wasm_i32x4_shuffle(a, b, 1, 3, 5, 7);
-      v128_t outside = wasm_i32x4_splat(0);
-      v128_t sTrial[group], sOld[group];
-      for (int m = 0; m < group; ++m) {
-        sTrial[m] = PeriodicSquares(tx[m], ty[m], xs, ys, *images, outside);
-        sOld[m] = PeriodicSquares(x[m], y[m], xs, ys, *images, outside);
-      }
-      if (wasm_v128_any_true(outside)) {
-        FillExact<boundary, group>(movers, j, j + 3, halfBox);
-        continue;
-      }
-      for (int m = 0; m < group; ++m) {
-        StoreEnergies(sTrial[m], &trialEnergy[m][j]);
-        StoreEnergies(sOld[m], &oldEnergy[m][j]);
-      }
-    }
+    for (; j + 3 <= last; j += 4) FillFour<boundary, group>(movers, j, halfBox, ml, *images);
   }
   FillExact<boundary, group>(movers, j, last, halfBox);
 }
@@ -253,16 +259,39 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
                   static_cast<int32_t>(__builtin_bit_cast(uint32_t, twoHalf) - lowBits))};
     fast = &images;
   }
+  MoverLanes<group> ml;
+  for (int m = 0; m < group; ++m) {
+    ml.tx[m] = wasm_f32x4_splat(movers[m].tx);
+    ml.ty[m] = wasm_f32x4_splat(movers[m].ty);
+    ml.x[m] = wasm_f32x4_splat(movers[m].x);
+    ml.y[m] = wasm_f32x4_splat(movers[m].y);
+  }
   Sums<group> s{};
   for (int m = 0; m < group; ++m) s.chain[m] = movers[m].walls;
   const int lastMover = firstMover + group - 1;
-  Fill<boundary, group>(movers, 1, std::min(n, kBlock), halfBox, fast);
+  Fill<boundary, group>(movers, 1, std::min(n, kBlock), halfBox, fast, ml);
   for (int first = 1; first <= n; first += kBlock) {
     const int last = std::min(n, first + kBlock - 1);
-    if (last < n) Fill<boundary, group>(movers, last + 1, std::min(n, last + kBlock), halfBox, fast);
-    if (last < firstMover) {
+    const bool chains = last < firstMover, lanes = first > lastMover;
+    if (fast != nullptr && last + kBlock <= n && (chains || lanes)) {
+      // The next block's energies four atoms at a time, each beside four of
+      // this block's sums, so that both fit in the processor's window at once.
+      for (int j = first; j <= last; j += 4) {
+        FillFour<boundary, group>(movers, j + kBlock, halfBox, ml, *fast);
+        if (chains) {
+          SumChains<group>(s, j, j + 3);
+        } else {
+          SumLanes<group>(s, j, j + 3);
+        }
+      }
+      continue;
+    }
+    if (last < n) {
+      Fill<boundary, group>(movers, last + 1, std::min(n, last + kBlock), halfBox, fast, ml);
+    }
+    if (chains) {
       SumChains<group>(s, first, last);
-    } else if (first > lastMover) {
+    } else if (lanes) {
       SumLanes<group>(s, first, last);
     } else {
       if (first < firstMover) SumChains<group>(s, first, firstMover - 1);
