@@ -57,24 +57,31 @@ inline void StoreEnergies(v128_t s, double* out) {
 // exact in single (Sterbenz), so m = 2h - a, a single. Then m * m rounded once
 // to single is the single product, and the sum of two such squares rounded
 // through double is the single sum. min(a, 2h - a) picks the right form:
-// below h, 2h - a rounds to h or more. Lanes outside those ranges (a zero or
-// tiny separation, an atom a cell or more away, NaN) set outside, and the
-// caller takes the exact double form for them.
+// below h, 2h - a rounds to h or more. The bits of every a go into the
+// running least and most (a, being positive, orders as its bits do); a chunk
+// with one outside those ranges (a zero or tiny separation, an atom a cell or
+// more away, NaN) takes the exact double form instead.
 struct PeriodicImages {
   v128_t twoHalf;   // 2h, a single
   v128_t lowBits;   // the bits of h * 2^-28
-  v128_t spanBits;  // the bits of 2h less those of h * 2^-28
+  v128_t highBits;  // the bits of 2h
 };
 
 inline v128_t PeriodicSquares(v128_t px, v128_t py, v128_t xs, v128_t ys,
-                              const PeriodicImages& c, v128_t& outside) {
+                              const PeriodicImages& c, v128_t& least, v128_t& most) {
   const v128_t ax = wasm_f32x4_abs(wasm_f32x4_sub(px, xs));
   const v128_t ay = wasm_f32x4_abs(wasm_f32x4_sub(py, ys));
-  outside = wasm_v128_or(outside, wasm_u32x4_gt(wasm_i32x4_sub(ax, c.lowBits), c.spanBits));
-  outside = wasm_v128_or(outside, wasm_u32x4_gt(wasm_i32x4_sub(ay, c.lowBits), c.spanBits));
+  least = wasm_i32x4_min(least, wasm_i32x4_min(ax, ay));
+  most = wasm_i32x4_max(most, wasm_i32x4_max(ax, ay));
   const v128_t mx = wasm_f32x4_pmin(ax, wasm_f32x4_sub(c.twoHalf, ax));
   const v128_t my = wasm_f32x4_pmin(ay, wasm_f32x4_sub(c.twoHalf, ay));
   return wasm_f32x4_add(wasm_f32x4_mul(mx, mx), wasm_f32x4_mul(my, my));
+}
+
+// Whether a chunk's least and most bits leave the single forms' ranges.
+inline bool Outside(v128_t least, v128_t most, const PeriodicImages& c) {
+  return wasm_v128_any_true(
+      wasm_v128_or(wasm_i32x4_lt(least, c.lowBits), wasm_i32x4_gt(most, c.highBits)));
 }
 
 // The movers' pair energies with the atoms first..last, one at a time.
@@ -108,13 +115,13 @@ template <int boundary, int group>
   const v128_t a = wasm_v128_load(&pos[j]), b = wasm_v128_load(&pos[j + 2]);
   const v128_t xs = wasm_i32x4_shuffle(a, b, 0, 2, 4, 6);
   const v128_t ys = wasm_i32x4_shuffle(a, b, 1, 3, 5, 7);
-  v128_t outside = wasm_i32x4_splat(0);
+  v128_t least = images.highBits, most = images.lowBits;
   v128_t sTrial[group], sOld[group];
   for (int m = 0; m < group; ++m) {
-    sTrial[m] = PeriodicSquares(ml.tx[m], ml.ty[m], xs, ys, images, outside);
-    sOld[m] = PeriodicSquares(ml.x[m], ml.y[m], xs, ys, images, outside);
+    sTrial[m] = PeriodicSquares(ml.tx[m], ml.ty[m], xs, ys, images, least, most);
+    sOld[m] = PeriodicSquares(ml.x[m], ml.y[m], xs, ys, images, least, most);
   }
-  if (wasm_v128_any_true(outside)) {
+  if (Outside(least, most, images)) {
     FillExact<boundary, group>(movers, j, j + 3, halfBox);
     return;
   }
@@ -255,8 +262,7 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
     const float twoHalf = 2 * halfBox, low = halfBox * 0x1p-28f;
     const uint32_t lowBits = __builtin_bit_cast(uint32_t, low);
     images = {wasm_f32x4_splat(twoHalf), wasm_i32x4_splat(static_cast<int32_t>(lowBits)),
-              wasm_i32x4_splat(
-                  static_cast<int32_t>(__builtin_bit_cast(uint32_t, twoHalf) - lowBits))};
+              wasm_i32x4_splat(static_cast<int32_t>(__builtin_bit_cast(uint32_t, twoHalf)))};
     fast = &images;
   }
   MoverLanes<group> ml;
