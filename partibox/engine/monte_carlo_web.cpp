@@ -67,8 +67,8 @@ struct PeriodicImages {
   v128_t highBits;  // the bits of 2h
 };
 
-inline v128_t PeriodicSquares(v128_t px, v128_t py, v128_t xs, v128_t ys,
-                              const PeriodicImages& c, v128_t& least, v128_t& most) {
+inline v128_t PeriodicSquares(v128_t px, v128_t py, v128_t xs, v128_t ys, const PeriodicImages& c,
+                              v128_t& least, v128_t& most) {
   const v128_t ax = wasm_f32x4_abs(wasm_f32x4_sub(px, xs));
   const v128_t ay = wasm_f32x4_abs(wasm_f32x4_sub(py, ys));
   least = wasm_i32x4_min(least, wasm_i32x4_min(ax, ay));
@@ -207,8 +207,8 @@ struct MoverPair {
 // time: mover k skips its own atom, the earlier movers take its old position,
 // the later ones its trial or old position by lane.
 template <int group>
-void SumMoverAtoms(Sums<group>& s, const MoverPair (&pairs)[kMaxMovers][kMaxMovers],
-                   int firstMover, int first, int last) {
+void SumMoverAtoms(Sums<group>& s, const MoverPair (&pairs)[kMaxMovers][kMaxMovers], int firstMover,
+                   int first, int last) {
   float lanes[kGroupLanes];
   if (first <= firstMover) {
     // The chains part here: every lane of a mover starts from its chain.
@@ -278,7 +278,7 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
   Fill<boundary, group>(movers, 1, std::min(n, kBlock), halfBox, fast, ml);
   for (int first = 1; first <= n; first += kBlock) {
     const int last = std::min(n, first + kBlock - 1);
-    const bool chains = last < firstMover, lanes = first > lastMover;
+    const bool chains = last<firstMover, lanes = first> lastMover;
     if (fast != nullptr && last + kBlock <= n && (chains || lanes)) {
       // The next block's energies four atoms at a time, each beside four of
       // this block's sums, so that both fit in the processor's window at once.

@@ -21,6 +21,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     await page.waitForFunction('Module.results.some(r => r.what === "done")', {timeout: 60000, polling: 200});
     const results = await page.evaluate(() => Module.results);
     assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'partibox MC as in order')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
