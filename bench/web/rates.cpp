@@ -129,7 +129,8 @@ int MeasurePaced() {
 
 // partibox's Monte Carlo sweep (the browser's group sums) against the one-mover
 // chain on a gas with an overlap, a tiny separation and an atom far outside
-// the cell, in each boundary condition and ensemble: true when every bit agrees.
+// the cell, and atoms moved between sweeps (the kept pair energies follow), in
+// each boundary condition and ensemble: true when every bit agrees.
 bool MonteCarloAsInOrder() {
   using namespace partibox;
   bool same = true;
@@ -149,8 +150,11 @@ bool MonteCarloAsInOrder() {
       for (int grouped = 0; grouped < 2; ++grouped) {
         state = start;
         SeedRandom(7);
-        for (int sweep = 0; sweep < 3; ++sweep)
+        for (int sweep = 0; sweep < 3; ++sweep) {
           grouped ? MonteCarloSweep() : MonteCarloSweepInOrder();
+          state.atomPos[5 + sweep].x *= 0.5f;  // a few atoms moved between sweeps
+          state.atomPos[100].y *= 0.5f;
+        }
         uint64_t hash = 0xcbf29ce484222325u ^ state.acceptedMoves;
         for (int i = 1; i <= state.atomCount; ++i) {
           for (float v : {state.atomPos[i].x, state.atomPos[i].y, state.demonEnergy}) {

@@ -576,6 +576,9 @@ void MonteCarloSweepGrouped(int groupSize) {
   const GroupKernels& kernels = ChosenGroupKernels();
   Mover movers[kMaxGroup];
   static Lanes lanes;
+#ifdef __EMSCRIPTEN__
+  StartSweepWeb(boundary, n, s.halfBox);
+#endif
   for (int firstMover = 1; firstMover <= n; firstMover += groupSize) {
     const int group = std::min(groupSize, n - firstMover + 1);
     // The draws in the order the movers take them, a decision's own last.
@@ -637,6 +640,9 @@ void MonteCarloSweepGrouped(int groupSize) {
       if (!std::isfinite(s.adaptiveDisplacement)) s.adaptiveDisplacement = s.halfBox;
       s.blockSum += s.demonEnergy;
     }
+#ifdef __EMSCRIPTEN__
+    FinishGroupWeb(outcomes);
+#endif
   }
   s.blockAverage =
       static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));

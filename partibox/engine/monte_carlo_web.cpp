@@ -1,11 +1,13 @@
-// The browser's Monte Carlo group sums: the movers' pair energies four atoms at
-// a time in wasm SIMD, then their single-rounded sums side by side.
+// The browser's Monte Carlo group sums: the movers' trial pair energies four
+// atoms at a time in wasm SIMD, their old ones kept from move to move, and
+// their single-rounded sums side by side.
 #include "partibox/engine/monte_carlo_web.h"
 
 #include <wasm_simd128.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "partibox/engine/laws.h"
 #include "partibox/engine/state.h"
@@ -25,6 +27,31 @@ constexpr int kBlock = 16;
 double trialEnergy[kMaxMovers][kMaxAtoms + 1];
 double oldEnergy[kMaxMovers][kMaxAtoms + 1];
 
+// The pair energies of the present configuration (a pair's energy has the same
+// bits either way round), kept from sweep to sweep: a mover's old energies are
+// read, not computed, and an accepted move writes its trial energies into its
+// row and column. They are kept in tiles of 4 x 4 atoms, 64 bytes each, so that
+// a group's rows are one stream and its columns one tile a row of tiles. A
+// sweep first compares the positions, the count, the cell and its boundary
+// with those the energies were computed for, and computes again what changed.
+// 4 MB.
+constexpr int kTile = 4;  // atoms a side of a tile
+constexpr int kTiles = (kMaxAtoms + kTile - 1) / kTile;
+alignas(64) float pairTiles[kTiles * kTiles][kTile][kTile];
+// The energies of atom i with the atoms of tile column J at Row(i)[J * 16], four side by side.
+inline float* Row(int i) { return pairTiles[(i - 1) / kTile * kTiles][(i - 1) % kTile]; }
+inline float& Kept(int i, int j) {
+  return pairTiles[(i - 1) / kTile * kTiles + (j - 1) / kTile][(i - 1) % kTile][(j - 1) % kTile];
+}
+constexpr int kTileFloats = kTile * kTile;
+struct KeptFor {
+  bool valid = false;
+  int n = 0, boundary = 0;
+  uint32_t halfBoxBits = 0;
+  Vec2 pos[kMaxAtoms + 1];
+};
+KeptFor kept;
+
 // Both lanes rounded to single, kept in double. The empty asm keeps the
 // compiler from taking the two conversions apart into one per lane.
 inline v128_t RoundToSingle(v128_t v) {
@@ -34,11 +61,11 @@ inline v128_t RoundToSingle(v128_t v) {
 }
 
 // u of four squared distances (singles) as PairPotentialInline gives it,
-// stored widened at out[0..3].
-inline void StoreEnergies(v128_t s, double* out) {
+// widened: the first two in lo, the others in hi.
+inline void Energies(v128_t s, v128_t& lo, v128_t& hi) {
   const v128_t one = wasm_f64x2_splat(1.0);
-  v128_t lo = wasm_f64x2_promote_low_f32x4(s);
-  v128_t hi = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(s, s, 2, 3, 2, 3));
+  lo = wasm_f64x2_promote_low_f32x4(s);
+  hi = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(s, s, 2, 3, 2, 3));
   lo = wasm_f64x2_div(one, wasm_f64x2_mul(lo, lo));
   hi = wasm_f64x2_div(one, wasm_f64x2_mul(hi, hi));
   v128_t held = wasm_i32x4_shuffle(wasm_f32x4_demote_f64x2_zero(lo),
@@ -46,8 +73,8 @@ inline void StoreEnergies(v128_t s, double* out) {
   held = wasm_u32x4_min(held, wasm_i32x4_splat(static_cast<int32_t>(kMaxFiniteSingleBits)));
   lo = wasm_f64x2_promote_low_f32x4(held);
   hi = wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(held, held, 2, 3, 2, 3));
-  wasm_v128_store(out, RoundToSingle(wasm_f64x2_sub(wasm_f64x2_mul(lo, lo), lo)));
-  wasm_v128_store(out + 2, RoundToSingle(wasm_f64x2_sub(wasm_f64x2_mul(hi, hi), hi)));
+  lo = RoundToSingle(wasm_f64x2_sub(wasm_f64x2_mul(lo, lo), lo));
+  hi = RoundToSingle(wasm_f64x2_sub(wasm_f64x2_mul(hi, hi), hi));
 }
 
 // The nearest image in singles. With h = halfBox and a = |dx| (dx itself is
@@ -84,63 +111,157 @@ inline bool Outside(v128_t least, v128_t most, const PeriodicImages& c) {
       wasm_v128_or(wasm_i32x4_lt(least, c.lowBits), wasm_i32x4_gt(most, c.highBits)));
 }
 
-// The movers' pair energies with the atoms first..last, one at a time.
+// The movers' trial pair energies with the atoms first..last, one at a time,
+// and their kept old ones.
 template <int boundary, int group>
-void FillExact(const GroupMover* movers, int first, int last, float halfBox) {
+void FillExact(const GroupMover* movers, int firstMover, int first, int last, float halfBox) {
   const Vec2* pos = state.atomPos;
   for (int j = first; j <= last; ++j) {
     for (int m = 0; m < group; ++m) {
       const GroupMover& mv = movers[m];
       trialEnergy[m][j] = PairPotentialInline(
           SeparationSquareInline(boundary, mv.tx, mv.ty, pos[j].x, pos[j].y, halfBox));
-      oldEnergy[m][j] = PairPotentialInline(
-          SeparationSquareInline(boundary, mv.x, mv.y, pos[j].x, pos[j].y, halfBox));
+      oldEnergy[m][j] = Kept(firstMover + m, j);
     }
   }
 }
 
-// The movers' coordinates in every lane, for the periodic cell's single forms.
+// Atom i's pair energies with the atoms 1..n (static scratch, room for a last tile).
+float rowEnergy[kTiles * kTile + 1];
+
+// Atom i's pair energies with the atoms 1..n into its row of tiles, and into
+// its column too when column; in a periodic cell four at a time where the
+// single forms hold (images not null).
+template <int boundary>
+void ComputeRow(int i, int n, float halfBox, const PeriodicImages* images, bool column) {
+  const Vec2* pos = state.atomPos;
+  const float x = pos[i].x, y = pos[i].y;
+  float* row = rowEnergy;
+  int j = 1;
+  if (boundary == kPeriodic && images != nullptr) {
+    const v128_t px = wasm_f32x4_splat(x), py = wasm_f32x4_splat(y);
+    for (; j + 3 <= n; j += 4) {
+      const v128_t a = wasm_v128_load(&pos[j]), b = wasm_v128_load(&pos[j + 2]);
+      v128_t least = images->highBits, most = images->lowBits;
+      const v128_t s = PeriodicSquares(px, py, wasm_i32x4_shuffle(a, b, 0, 2, 4, 6),
+                                       wasm_i32x4_shuffle(a, b, 1, 3, 5, 7), *images, least, most);
+      if (Outside(least, most, *images)) {
+        for (int k = j; k < j + 4; ++k) {
+          row[k] = PairPotentialInline(
+              SeparationSquareInline(boundary, x, y, pos[k].x, pos[k].y, halfBox));
+        }
+        continue;
+      }
+      v128_t lo, hi;
+      Energies(s, lo, hi);
+      wasm_v128_store(row + j, wasm_i32x4_shuffle(wasm_f32x4_demote_f64x2_zero(lo),
+                                                  wasm_f32x4_demote_f64x2_zero(hi), 0, 1, 4, 5));
+    }
+  }
+  for (; j <= n; ++j) {
+    row[j] =
+        PairPotentialInline(SeparationSquareInline(boundary, x, y, pos[j].x, pos[j].y, halfBox));
+  }
+  float* tiles = Row(i);
+  for (int t = 0; t * kTile < n; ++t) {
+    std::memcpy(tiles + t * kTileFloats, row + 1 + t * kTile, sizeof(float) * kTile);
+  }
+  if (column) {
+    for (j = 1; j <= n; ++j) Kept(j, i) = row[j];
+  }
+}
+
+// The single forms of a periodic cell, where its half side and its double are
+// normal singles (else null).
+const PeriodicImages* ImagesOf(int boundary, float halfBox, PeriodicImages& images) {
+  if (boundary != kPeriodic || !(halfBox >= 0x1p-100f && halfBox <= 0x1p100f)) return nullptr;
+  const float twoHalf = 2 * halfBox, low = halfBox * 0x1p-28f;
+  const uint32_t lowBits = __builtin_bit_cast(uint32_t, low);
+  images = {wasm_f32x4_splat(twoHalf), wasm_i32x4_splat(static_cast<int32_t>(lowBits)),
+            wasm_i32x4_splat(static_cast<int32_t>(__builtin_bit_cast(uint32_t, twoHalf)))};
+  return &images;
+}
+
+// Brings the kept pair energies up to the present configuration: the rows and
+// columns of the atoms that moved, or all of them when more did, or the count,
+// the cell or its boundary changed.
+template <int boundary>
+void KeepUp(int n, float halfBox) {
+  PeriodicImages images;
+  const PeriodicImages* fast = ImagesOf(boundary, halfBox, images);
+  const uint32_t halfBoxBits = __builtin_bit_cast(uint32_t, halfBox);
+  bool all =
+      !kept.valid || kept.n != n || kept.boundary != boundary || kept.halfBoxBits != halfBoxBits;
+  static int moved[kMaxAtoms];
+  int count = 0;
+  for (int i = 1; i <= n && !all; ++i) {
+    if (std::memcmp(&kept.pos[i], &state.atomPos[i], sizeof(Vec2)) == 0) continue;
+    if (count == n / 8) all = true;
+    moved[count++] = i;
+  }
+  if (all) {
+    for (int i = 1; i <= n; ++i) ComputeRow<boundary>(i, n, halfBox, fast, false);
+  } else {
+    for (int c = 0; c < count; ++c) ComputeRow<boundary>(moved[c], n, halfBox, fast, true);
+  }
+  std::memcpy(kept.pos + 1, state.atomPos + 1, n * sizeof(Vec2));
+  kept.valid = true;
+  kept.n = n;
+  kept.boundary = boundary;
+  kept.halfBoxBits = halfBoxBits;
+}
+
+// The movers' trial coordinates in every lane, for the periodic cell's single
+// forms, and their rows of kept energies.
 template <int group>
 struct MoverLanes {
-  v128_t tx[group], ty[group], x[group], y[group];
+  v128_t tx[group], ty[group];
+  const float* rows[group];
 };
 
-// The movers' pair energies with the four atoms from j on, in singles where
-// that is exact, else one at a time.
+// The movers' trial pair energies with the four atoms from j on (one tile
+// column), in singles where that is exact, else one at a time, and their old ones.
 template <int boundary, int group>
-[[gnu::always_inline]] inline void FillFour(const GroupMover* movers, int j, float halfBox,
-                                            const MoverLanes<group>& ml,
+[[gnu::always_inline]] inline void FillFour(const GroupMover* movers, int firstMover, int j,
+                                            float halfBox, const MoverLanes<group>& ml,
                                             const PeriodicImages& images) {
   const Vec2* pos = state.atomPos;
   const v128_t a = wasm_v128_load(&pos[j]), b = wasm_v128_load(&pos[j + 2]);
   const v128_t xs = wasm_i32x4_shuffle(a, b, 0, 2, 4, 6);
   const v128_t ys = wasm_i32x4_shuffle(a, b, 1, 3, 5, 7);
   v128_t least = images.highBits, most = images.lowBits;
-  v128_t sTrial[group], sOld[group];
+  v128_t sTrial[group];
   for (int m = 0; m < group; ++m) {
     sTrial[m] = PeriodicSquares(ml.tx[m], ml.ty[m], xs, ys, images, least, most);
-    sOld[m] = PeriodicSquares(ml.x[m], ml.y[m], xs, ys, images, least, most);
   }
   if (Outside(least, most, images)) {
-    FillExact<boundary, group>(movers, j, j + 3, halfBox);
+    FillExact<boundary, group>(movers, firstMover, j, j + 3, halfBox);
     return;
   }
   for (int m = 0; m < group; ++m) {
-    StoreEnergies(sTrial[m], &trialEnergy[m][j]);
-    StoreEnergies(sOld[m], &oldEnergy[m][j]);
+    v128_t lo, hi;
+    Energies(sTrial[m], lo, hi);
+    wasm_v128_store(&trialEnergy[m][j], lo);
+    wasm_v128_store(&trialEnergy[m][j + 2], hi);
+    const v128_t old = wasm_v128_load(ml.rows[m] + (j - 1) / kTile * kTileFloats);
+    wasm_v128_store(&oldEnergy[m][j], wasm_f64x2_promote_low_f32x4(old));
+    wasm_v128_store(&oldEnergy[m][j + 2],
+                    wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(old, old, 2, 3, 2, 3)));
   }
 }
 
-// The movers' pair energies with the atoms first..last; in a periodic cell
-// four atoms at a time where the single forms hold (images not null).
+// The movers' trial and old pair energies with the atoms first..last; in a
+// periodic cell four atoms at a time where the single forms hold (images not null).
 template <int boundary, int group>
-void Fill(const GroupMover* movers, int first, int last, float halfBox,
+void Fill(const GroupMover* movers, int firstMover, int first, int last, float halfBox,
           const PeriodicImages* images, const MoverLanes<group>& ml) {
   int j = first;
   if (boundary == kPeriodic && images != nullptr) {
-    for (; j + 3 <= last; j += 4) FillFour<boundary, group>(movers, j, halfBox, ml, *images);
+    for (; j + 3 <= last; j += 4) {
+      FillFour<boundary, group>(movers, firstMover, j, halfBox, ml, *images);
+    }
   }
-  FillExact<boundary, group>(movers, j, last, halfBox);
+  FillExact<boundary, group>(movers, firstMover, j, last, halfBox);
 }
 
 // One term of a chain: (trial + change) - old, rounded to single.
@@ -241,10 +362,19 @@ void SumMoverAtoms(Sums<group>& s, const MoverPair (&pairs)[kMaxMovers][kMaxMove
   for (int k = 0; k < 7; ++k) s.lanes[k] = wasm_f64x2_make(lanes[1 + 2 * k], lanes[2 + 2 * k]);
 }
 
+// The last summed group, for the kept energies after its decisions.
+struct SummedGroup {
+  int firstMover = 0, group = 0;
+  MoverPair pairs[kMaxMovers][kMaxMovers];
+};
+SummedGroup summed;
+
 template <int boundary, int group>
 void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
               float out[kGroupLanes]) {
-  MoverPair pairs[kMaxMovers][kMaxMovers];
+  MoverPair(&pairs)[kMaxMovers][kMaxMovers] = summed.pairs;
+  summed.firstMover = firstMover;
+  summed.group = group;
   for (int m = 1; m < group; ++m) {
     for (int k = 0; k < m; ++k) {
       const GroupMover &a = movers[m], &b = movers[k];
@@ -255,27 +385,18 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
           PairPotentialInline(SeparationSquareInline(boundary, a.x, a.y, b.x, b.y, halfBox))};
     }
   }
-  // The single forms hold for a cell whose half side and its double are normal singles.
   PeriodicImages images;
-  const PeriodicImages* fast = nullptr;
-  if (boundary == kPeriodic && halfBox >= 0x1p-100f && halfBox <= 0x1p100f) {
-    const float twoHalf = 2 * halfBox, low = halfBox * 0x1p-28f;
-    const uint32_t lowBits = __builtin_bit_cast(uint32_t, low);
-    images = {wasm_f32x4_splat(twoHalf), wasm_i32x4_splat(static_cast<int32_t>(lowBits)),
-              wasm_i32x4_splat(static_cast<int32_t>(__builtin_bit_cast(uint32_t, twoHalf)))};
-    fast = &images;
-  }
+  const PeriodicImages* fast = ImagesOf(boundary, halfBox, images);
   MoverLanes<group> ml;
   for (int m = 0; m < group; ++m) {
     ml.tx[m] = wasm_f32x4_splat(movers[m].tx);
     ml.ty[m] = wasm_f32x4_splat(movers[m].ty);
-    ml.x[m] = wasm_f32x4_splat(movers[m].x);
-    ml.y[m] = wasm_f32x4_splat(movers[m].y);
+    ml.rows[m] = Row(firstMover + m);
   }
   Sums<group> s{};
   for (int m = 0; m < group; ++m) s.chain[m] = movers[m].walls;
   const int lastMover = firstMover + group - 1;
-  Fill<boundary, group>(movers, 1, std::min(n, kBlock), halfBox, fast, ml);
+  Fill<boundary, group>(movers, firstMover, 1, std::min(n, kBlock), halfBox, fast, ml);
   for (int first = 1; first <= n; first += kBlock) {
     const int last = std::min(n, first + kBlock - 1);
     const bool chains = last<firstMover, lanes = first> lastMover;
@@ -283,7 +404,7 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
       // The next block's energies four atoms at a time, each beside four of
       // this block's sums, so that both fit in the processor's window at once.
       for (int j = first; j <= last; j += 4) {
-        FillFour<boundary, group>(movers, j + kBlock, halfBox, ml, *fast);
+        FillFour<boundary, group>(movers, firstMover, j + kBlock, halfBox, ml, *fast);
         if (chains) {
           SumChains<group>(s, j, j + 3);
         } else {
@@ -293,7 +414,8 @@ void SumGroup(const GroupMover* movers, int firstMover, int n, float halfBox,
       continue;
     }
     if (last < n) {
-      Fill<boundary, group>(movers, last + 1, std::min(n, last + kBlock), halfBox, fast, ml);
+      Fill<boundary, group>(movers, firstMover, last + 1, std::min(n, last + kBlock), halfBox, fast,
+                            ml);
     }
     if (chains) {
       SumChains<group>(s, first, last);
@@ -328,6 +450,53 @@ void SumGroupOf(int group, const GroupMover* movers, int firstMover, int n, floa
 }
 
 }  // namespace
+
+void StartSweepWeb(int boundary, int n, float halfBox) {
+  switch (boundary) {
+    case kHardWalls:
+      return KeepUp<kHardWalls>(n, halfBox);
+    case kSlitPore:
+      return KeepUp<kSlitPore>(n, halfBox);
+    default:
+      return KeepUp<kPeriodic>(n, halfBox);
+  }
+}
+
+void FinishGroupWeb(int outcomes) {
+  if (outcomes == 0) return;
+  const int first = summed.firstMover, group = summed.group, n = kept.n;
+  for (int m = 0; m < group; ++m) {
+    if (!((outcomes >> m) & 1)) continue;
+    const int i = first + m;
+    float* row = Row(i);
+    float* column = &pairTiles[(i - 1) / kTile][0][(i - 1) % kTile];
+    const double* trial = trialEnergy[m];
+    int t = 0;
+    for (; (t + 1) * kTile <= n; ++t) {
+      const v128_t u = wasm_i32x4_shuffle(
+          wasm_f32x4_demote_f64x2_zero(wasm_v128_load(trial + t * kTile + 1)),
+          wasm_f32x4_demote_f64x2_zero(wasm_v128_load(trial + t * kTile + 3)), 0, 1, 4, 5);
+      wasm_v128_store(row + t * kTileFloats, u);
+      float* c = column + t * kTiles * kTileFloats;
+      wasm_v128_store32_lane(c, u, 0);
+      wasm_v128_store32_lane(c + kTile, u, 1);
+      wasm_v128_store32_lane(c + 2 * kTile, u, 2);
+      wasm_v128_store32_lane(c + 3 * kTile, u, 3);
+    }
+    for (int j = t * kTile + 1; j <= n; ++j) Kept(i, j) = Kept(j, i) = static_cast<float>(trial[j]);
+    kept.pos[i] = state.atomPos[i];
+  }
+  // The trial energies took the other movers at their old places.
+  for (int m = 1; m < group; ++m) {
+    for (int k = 0; k < m; ++k) {
+      const MoverPair& p = summed.pairs[m][k];
+      const bool movedM = (outcomes >> m) & 1, movedK = (outcomes >> k) & 1;
+      const double u =
+          movedM ? (movedK ? p.trialMoved : p.trialStill) : (movedK ? p.oldMoved : p.oldStill);
+      Kept(first + m, first + k) = Kept(first + k, first + m) = static_cast<float>(u);
+    }
+  }
+}
 
 void SumGroupLanesWeb(int boundary, int group, const GroupMover* movers, int firstMover, int n,
                       float halfBox, float lanes[kGroupLanes]) {
