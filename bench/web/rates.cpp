@@ -127,10 +127,11 @@ int MeasurePaced() {
   }
 }
 
-// partibox's Monte Carlo sweep (the browser's group sums) against the one-mover
-// chain on a gas with an overlap, a tiny separation and an atom far outside
-// the cell, and atoms moved between sweeps (the kept pair energies follow), in
-// each boundary condition and ensemble: true when every bit agrees.
+// partibox's Monte Carlo sweep (the browser's group sums, groups of 1 to 4)
+// against the one-mover chain on a gas with an overlap, a tiny separation and
+// an atom far outside the cell, and atoms moved between sweeps (the kept pair
+// energies follow), in each boundary condition and ensemble: true when every
+// bit agrees.
 bool MonteCarloAsInOrder() {
   using namespace partibox;
   bool same = true;
@@ -146,12 +147,12 @@ bool MonteCarloAsInOrder() {
       state.atomPos[20].y = state.atomPos[19].y;
       state.atomPos[30].x = 3 * state.boxSize;
       const SimulationState start = state;
-      uint64_t hashes[2];
-      for (int grouped = 0; grouped < 2; ++grouped) {
+      uint64_t hashes[5];  // in order, then groups of 1..4
+      for (int grouped = 0; grouped < 5; ++grouped) {
         state = start;
         SeedRandom(7);
         for (int sweep = 0; sweep < 3; ++sweep) {
-          grouped ? MonteCarloSweep() : MonteCarloSweepInOrder();
+          grouped ? MonteCarloSweepGrouped(grouped) : MonteCarloSweepInOrder();
           state.atomPos[5 + sweep].x *= 0.5f;  // a few atoms moved between sweeps
           state.atomPos[100].y *= 0.5f;
         }
@@ -163,7 +164,7 @@ bool MonteCarloAsInOrder() {
         }
         hashes[grouped] = (hash ^ __builtin_bit_cast(uint64_t, state.blockSum)) * 0x100000001b3u;
       }
-      same = same && hashes[0] == hashes[1];
+      for (uint64_t hash : hashes) same = same && hash == hashes[0];
     }
   }
   return same;

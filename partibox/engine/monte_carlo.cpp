@@ -32,8 +32,7 @@ constexpr int kPairBlock = 16;
 constexpr int kFirstPairBlock = 8;
 
 // Pair energies of the trial and the old position with the atoms first..last.
-// The loop vectorises. (In the browser the sum's roundings take all the time:
-// wasm SIMD here measured no gain.)
+// The loop vectorises. (The browser has a copy of its own, monte_carlo_web.cpp.)
 template <int boundary>
 [[gnu::always_inline]] inline void FillPairEnergies(int first, int last, float tx, float ty,
                                                     float x, float y, float halfBox) {

@@ -77,17 +77,17 @@ inline void Energies(v128_t s, v128_t& lo, v128_t& hi) {
   hi = RoundToSingle(wasm_f64x2_sub(wasm_f64x2_mul(hi, hi), hi));
 }
 
-// The nearest image in singles. With h = halfBox and a = |dx| (dx itself is
-// the single that MinImageSquareInline takes), it computes m = h - |h - a| in
-// double. For a in [h * 2^-28, h], h - a is exact in double (the exponents
-// differ by 28 at most), so m = a. For a in [h, 2h], a - h and 2h - a are
-// exact in single (Sterbenz), so m = 2h - a, a single. Then m * m rounded once
-// to single is the single product, and the sum of two such squares rounded
-// through double is the single sum. min(a, 2h - a) picks the right form:
-// below h, 2h - a rounds to h or more. The bits of every a go into the
-// running least and most (a, being positive, orders as its bits do); a chunk
-// with one outside those ranges (a zero or tiny separation, an atom a cell or
-// more away, NaN) takes the exact double form instead.
+// The nearest image in singles, four lanes of PeriodicSquareSingles. With
+// h = halfBox and a = |dx| (dx itself is the single that MinImageSquareInline
+// takes), the double form computes m = h - |h - a|. For a in [h * 2^-28, h],
+// h - a is exact in double (the exponents differ by 28 at most), so m = a. For
+// a in [h, 2h], a - h and 2h - a are exact in single (Sterbenz), so m = 2h - a,
+// a single. Then m * m rounded once to single is the single product, and the
+// sum of two such squares rounded through double is the single sum.
+// min(a, 2h - a) picks the right form: below h, 2h - a rounds to h or more.
+// The bits of every a go into the running least and most (a, being positive,
+// orders as its bits do); a chunk with one outside those ranges takes the
+// exact double form instead.
 struct PeriodicImages {
   v128_t twoHalf;   // 2h, a single
   v128_t lowBits;   // the bits of h * 2^-28
