@@ -44,6 +44,7 @@ inline float& Kept(int i, int j) {
   return pairTiles[(i - 1) / kTile * kTiles + (j - 1) / kTile][(i - 1) % kTile][(j - 1) % kTile];
 }
 constexpr int kTileFloats = kTile * kTile;
+// What the kept energies were computed for.
 struct KeptFor {
   bool valid = false;
   int n = 0, boundary = 0;
