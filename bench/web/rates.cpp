@@ -128,6 +128,49 @@ int MeasurePaced() {
   }
 }
 
+// partibox's Monte Carlo sweep (the browser's group sums, groups of 1 to 4)
+// against the one-mover chain on a gas with an overlap, a tiny separation and
+// an atom far outside the cell, and atoms moved between sweeps (the kept pair
+// energies follow), in each boundary condition and ensemble: true when every
+// bit agrees.
+bool MonteCarloAsInOrder() {
+  using namespace partibox;
+  bool same = true;
+  for (int bc : {2, 1, 0}) {
+    for (bool nvt : {true, false}) {
+      partibox_bench::BuildRelaxedGas(203);
+      SetFailureHandler(nullptr);
+      state.boundaryCondition = static_cast<uint8_t>(bc);
+      state.nvtMode = nvt;
+      state.demonEnergy = 3;
+      state.atomPos[7] = state.atomPos[6];
+      state.atomPos[20].x = std::nextafter(state.atomPos[19].x, 0.0f);
+      state.atomPos[20].y = state.atomPos[19].y;
+      state.atomPos[30].x = 3 * state.boxSize;
+      const SimulationState start = state;
+      uint64_t hashes[5];  // in order, then groups of 1..4
+      for (int grouped = 0; grouped < 5; ++grouped) {
+        state = start;
+        SeedRandom(7);
+        for (int sweep = 0; sweep < 3; ++sweep) {
+          grouped ? MonteCarloSweepGrouped(grouped) : MonteCarloSweepInOrder();
+          state.atomPos[5 + sweep].x *= 0.5f;  // a few atoms moved between sweeps
+          state.atomPos[100].y *= 0.5f;
+        }
+        uint64_t hash = 0xcbf29ce484222325u ^ state.acceptedMoves;
+        for (int i = 1; i <= state.atomCount; ++i) {
+          for (float v : {state.atomPos[i].x, state.atomPos[i].y, state.demonEnergy}) {
+            hash = (hash ^ __builtin_bit_cast(uint32_t, v)) * 0x100000001b3u;
+          }
+        }
+        hashes[grouped] = (hash ^ __builtin_bit_cast(uint64_t, state.blockSum)) * 0x100000001b3u;
+      }
+      for (uint64_t hash : hashes) same = same && hash == hashes[0];
+    }
+  }
+  return same;
+}
+
 // The check of the engine's bits against the native build, then done.
 int CheckBits() {
   platform::SetStdoutEcho(false);
@@ -137,6 +180,8 @@ int CheckBits() {
   std::printf("{\"what\": \"partibox bits as native\", \"value\": %s}\n", same ? "true" : "false");
   std::printf("{\"what\": \"partibox forces as the pair loop\", \"value\": %s}\n",
               partibox_bench::EdgeForcesAgree() ? "true" : "false");
+  std::printf("{\"what\": \"partibox MC as in order\", \"value\": %s}\n",
+              MonteCarloAsInOrder() ? "true" : "false");
   const bool sameDraws = spinlat_bench::DrawsFingerprint() == spinlat_bench::nativeDrawsFingerprint;
   std::printf("{\"what\": \"spinlat draws as native\", \"value\": %s}\n",
               sameDraws ? "true" : "false");

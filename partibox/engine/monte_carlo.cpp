@@ -9,6 +9,10 @@
 #include "partibox/engine/laws.h"
 #include "platform/kernel_copy.h"
 
+#ifdef __EMSCRIPTEN__
+#include "partibox/engine/monte_carlo_web.h"
+#endif
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
@@ -28,8 +32,7 @@ constexpr int kPairBlock = 16;
 constexpr int kFirstPairBlock = 8;
 
 // Pair energies of the trial and the old position with the atoms first..last.
-// The loop vectorises. (In the browser the sum's roundings take all the time:
-// wasm SIMD here measured no gain.)
+// The loop vectorises. (The browser has a copy of its own, monte_carlo_web.cpp.)
 template <int boundary>
 [[gnu::always_inline]] inline void FillPairEnergies(int first, int last, float tx, float ty,
                                                     float x, float y, float halfBox) {
@@ -404,8 +407,29 @@ __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl,avx512cd"))) void SumG
 }
 #endif
 
+#ifdef __EMSCRIPTEN__
+// The browser's copy: the energies and sums in wasm SIMD.
+template <int boundary, int group>
+void SumGroupWeb(Lanes& lanes, const Mover* movers, int firstMover, int n, float halfBox) {
+  GroupMover web[kMaxGroup];
+  for (int m = 0; m < group; ++m) {
+    web[m] = {movers[m].x, movers[m].y, movers[m].tx, movers[m].ty, movers[m].walls};
+  }
+  float out[kGroupLanes];
+  SumGroupLanesWeb(boundary, group, web, firstMover, n, halfBox, out);
+  lanes.c0 = out[0];
+  for (int l = 0; l < 2; ++l) lanes.c1[l] = out[1 + l];
+  for (int l = 0; l < 4; ++l) lanes.c2[l] = out[3 + l];
+  for (int l = 0; l < 8; ++l) lanes.c3[l] = out[7 + l];
+}
+#endif
+
 template <int boundary, int group>
 GroupSums ChooseGroupSums(platform::KernelCopy copy) {
+#ifdef __EMSCRIPTEN__
+  (void)copy;
+  return SumGroupWeb<boundary, group>;
+#endif
 #if defined(__x86_64__) && defined(__GNUC__)
   if (copy == platform::KernelCopy::kAvx512) return SumGroupAvx512<boundary, group>;
   if (copy == platform::KernelCopy::kAvx2) return SumGroupAvx2<boundary, group>;
@@ -551,6 +575,9 @@ void MonteCarloSweepGrouped(int groupSize) {
   const GroupKernels& kernels = ChosenGroupKernels();
   Mover movers[kMaxGroup];
   static Lanes lanes;
+#ifdef __EMSCRIPTEN__
+  StartSweepWeb(boundary, n, s.halfBox);
+#endif
   for (int firstMover = 1; firstMover <= n; firstMover += groupSize) {
     const int group = std::min(groupSize, n - firstMover + 1);
     // The draws in the order the movers take them, a decision's own last.
@@ -612,19 +639,14 @@ void MonteCarloSweepGrouped(int groupSize) {
       if (!std::isfinite(s.adaptiveDisplacement)) s.adaptiveDisplacement = s.halfBox;
       s.blockSum += s.demonEnergy;
     }
+#ifdef __EMSCRIPTEN__
+    FinishGroupWeb(outcomes);
+#endif
   }
   s.blockAverage =
       static_cast<float>(std::min(s.blockSum, double(std::numeric_limits<float>::max())));
 }
 
-void MonteCarloSweep() {
-#ifdef __EMSCRIPTEN__
-  // Without the wide conversions the lanes cost the browser more than the
-  // one-at-a-time chain (measured in Chromium: 131 against 144 sweeps/s).
-  MonteCarloSweepInOrder();
-#else
-  MonteCarloSweepGrouped(kMaxGroup);
-#endif
-}
+void MonteCarloSweep() { MonteCarloSweepGrouped(kMaxGroup); }
 
 }  // namespace partibox

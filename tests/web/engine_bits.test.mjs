@@ -23,6 +23,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     const results = await page.evaluate(() => Module.results);
     assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'partibox forces as the pair loop')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'partibox MC as in order')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
