@@ -12,6 +12,8 @@
 #define ENSEMBOX_X86_COPIES 1
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+
+#include "ensembox/engine/keep_lanes.h"
 #define ENSEMBOX_WASM_SIMD 1
 #endif
 
@@ -111,21 +113,28 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
   return found;
 }
 
+// The screen of the four particles at run: their larger single-precision image, x and y apart.
+inline v128_t Near4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t reach) {
+  const v128_t first = wasm_v128_load(&run[0][0]), second = wasm_v128_load(&run[2][0]);
+  const v128_t px = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
+  const v128_t py = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
+  const v128_t dx = wasm_f32x4_abs(wasm_f32x4_sub(x, px));
+  const v128_t dy = wasm_f32x4_abs(wasm_f32x4_sub(y, py));
+  const v128_t nearX = wasm_f32x4_pmin(dx, wasm_f32x4_sub(edge, dx));  // image < d ? image : d
+  const v128_t nearY = wasm_f32x4_pmin(dy, wasm_f32x4_sub(edge, dy));
+  return wasm_f32x4_le(wasm_f32x4_pmax(nearY, nearX), reach);  // dx > dy ? dx : dy
+}
+
 int FindNearOf(const float (*run)[2], int count, float x, float y, float edge, float reach,
                int32_t* within) {
   const v128_t xs = wasm_f32x4_splat(x), ys = wasm_f32x4_splat(y), edges = wasm_f32x4_splat(edge);
   const v128_t reaches = wasm_f32x4_splat(reach);
   int found = 0, k = 0;
-  for (; k + 4 <= count; k += 4) {
-    const v128_t first = wasm_v128_load(&run[k][0]), second = wasm_v128_load(&run[k + 2][0]);
-    const v128_t px = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
-    const v128_t py = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
-    const v128_t dx = wasm_f32x4_abs(wasm_f32x4_sub(xs, px));
-    const v128_t dy = wasm_f32x4_abs(wasm_f32x4_sub(ys, py));
-    const v128_t nearX = wasm_f32x4_pmin(dx, wasm_f32x4_sub(edges, dx));  // image < d ? image : d
-    const v128_t nearY = wasm_f32x4_pmin(dy, wasm_f32x4_sub(edges, dy));
-    const v128_t far = wasm_f32x4_pmax(nearY, nearX);  // dx > dy ? dx : dy
-    found = Keep4(wasm_i32x4_bitmask(wasm_f32x4_le(far, reaches)), k, within, found);
+  // Eight particles a step, their two masks narrowed into one, packed by the table.
+  for (; k + 8 <= count; k += 8) {
+    const v128_t low = Near4(run + k, xs, ys, edges, reaches);
+    const v128_t high = Near4(run + k + 4, xs, ys, edges, reaches);
+    found = Keep8(wasm_i16x8_bitmask(wasm_i16x8_narrow_i32x4(low, high)), k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
