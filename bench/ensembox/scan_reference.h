@@ -157,6 +157,7 @@ inline bool FixedScreensKeepTheirPairs() {
 // Area and displacement moves of the isobaric and Gibbs runs, both potentials:
 // the same boxes, bit for bit, whichever screen the area moves take.
 inline bool AreaMovesAgree() {
+  if (!platform::ScreenIsOpen() && !OpenBenchScreen()) return false;  // the runs draw
   const bool inUse = fixedScreenForAreaMoves;
   bool same = true;
   for (Ensemble kind : {kIsobaric, kGibbs}) {
