@@ -36,7 +36,6 @@ inline uint16_t Distance(int16_t a, int16_t b) {
   return static_cast<uint16_t>(d < 0 ? -d : d);  // 2^15 for -2^15
 }
 
-
 }  // namespace
 
 bool MakeFixedBox(const float (*run)[2], int count, double halfSide, double reach, FixedBox* box) {
@@ -74,10 +73,10 @@ int FindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
   // Sixteen particles a step; most steps hold none, and skip the packing.
   for (int k = begin; k < box.count; k += 16) {
     // i16 abs of -2^15 stays 0x8000, which the unsigned lanes read as 2^15.
-    const v128_t low = wasm_u16x8_le(
-        wasm_u16x8_max(wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.x + k), x)),
-                       wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.y + k), y))),
-        reach);
+    const v128_t low =
+        wasm_u16x8_le(wasm_u16x8_max(wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.x + k), x)),
+                                     wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.y + k), y))),
+                      reach);
     const v128_t high = wasm_u16x8_le(
         wasm_u16x8_max(wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.x + k + 8), x)),
                        wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.y + k + 8), y))),

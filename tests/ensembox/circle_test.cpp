@@ -9,8 +9,8 @@ namespace ensembox {
 namespace {
 
 std::vector<uint8_t> Picture() {
-  return std::vector<uint8_t>(platform::Pixels(),
-                              platform::Pixels() + platform::kScreenWidth * platform::kScreenHeight);
+  return std::vector<uint8_t>(
+      platform::Pixels(), platform::Pixels() + platform::kScreenWidth * platform::kScreenHeight);
 }
 
 TEST(EnsemboxCircle, GivesTheEllipsesPixels) {
@@ -28,7 +28,8 @@ TEST(EnsemboxCircle, GivesTheEllipsesPixels) {
             platform::ClearPixels(3);
             SetViewOrg(origin, 0);
             SetClipRgn(clip.x1, clip.y1, clip.x2, clip.y2);
-            SetColor(origin == 0 ? kWhite : 17);  // an index past the palette's is cut as the ellipse's
+            SetColor(origin == 0 ? kWhite
+                                 : 17);  // an index past the palette's is cut as the ellipse's
             Ellipse(x - origin - radius, y - radius, x - origin + radius, y + radius);
             const std::vector<uint8_t> ellipse = Picture();
             platform::ClearPixels(3);
