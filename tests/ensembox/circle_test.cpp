@@ -28,8 +28,8 @@ TEST(EnsemboxCircle, GivesTheEllipsesPixels) {
             platform::ClearPixels(3);
             SetViewOrg(origin, 0);
             SetClipRgn(clip.x1, clip.y1, clip.x2, clip.y2);
-            SetColor(origin == 0 ? kWhite
-                                 : 17);  // an index past the palette's is cut as the ellipse's
+            // An index past the palette's is cut as the ellipse cuts it.
+            SetColor(origin == 0 ? kWhite : 17);
             Ellipse(x - origin - radius, y - radius, x - origin + radius, y + radius);
             const std::vector<uint8_t> ellipse = Picture();
             platform::ClearPixels(3);
