@@ -155,9 +155,9 @@ inline bool FixedScreensKeepTheirPairs() {
 }
 
 // Area and displacement moves of the isobaric and Gibbs runs, both potentials:
-// the same boxes, bit for bit, whichever screen the area moves take.
+// the same boxes, bit for bit, whichever screen the area moves take (on an open screen).
 inline bool AreaMovesAgree() {
-  if (!platform::ScreenIsOpen() && !OpenBenchScreen()) return false;  // the runs draw
+  if (!platform::ScreenIsOpen()) return false;  // the runs draw: the caller opens a screen
   const bool inUse = fixedScreenForAreaMoves;
   bool same = true;
   for (Ensemble kind : {kIsobaric, kGibbs}) {
