@@ -187,6 +187,37 @@ inline bool AreaMovesAgree() {
   return same;
 }
 
+// The canonical, isobaric and Gibbs runs (both potentials) moved and drawn on
+// the open screen, FNV-1a over every box's disks, sides and energies and the
+// picture: the browser's screens and drawing must give the native value.
+inline uint64_t RunsFingerprint() {
+  uint64_t hash = 0xcbf29ce484222325u;
+  const auto add = [&hash](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 0x100000001b3u;
+  };
+  for (Ensemble kind : {kCanonical, kIsobaric, kGibbs}) {
+    for (int32_t potential : {kSquareWell, kLennardJones}) {
+      SetUpRun(kind);
+      ensemble.potentialKind = potential;
+      RecountEnergy();
+      SeedRandom(11);
+      for (int move = 0; move < 100; ++move) {
+        if (kind != kCanonical) VolumeMove();
+        for (int d = 0; d < 10; ++d) DisplacementMove();
+      }
+      for (int b = 0; b < ensemble.boxCount; ++b)
+        add(ensemble.position[b], sizeof(float) * 2 * ensemble.particleCount[b]);
+      add(ensemble.halfSide, sizeof ensemble.halfSide);
+      add(ensemble.energy, sizeof ensemble.energy);
+      add(platform::Pixels(), size_t{platform::kScreenWidth} * platform::kScreenHeight);
+    }
+  }
+  return hash;
+}
+// RunsFingerprint() of the native build.
+constexpr uint64_t nativeRunsFingerprint = 3831195926244692275u;
+
 inline bool ScansAgree() {
   return SameEnergies() && ScreensKeepTheirPairs() && FixedScreensKeepTheirPairs() &&
          AreaMovesAgree();

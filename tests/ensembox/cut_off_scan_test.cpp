@@ -135,6 +135,13 @@ TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
   testing::FreshRun();
   EXPECT_TRUE(ensembox_bench::FixedScreensKeepTheirPairs());
   EXPECT_TRUE(ensembox_bench::AreaMovesAgree());
+  // The browser's rate page checks its runs against this value.
+  const bool inUse = fixedScreenForAreaMoves;
+  for (bool fixed : {false, true}) {
+    fixedScreenForAreaMoves = fixed;
+    EXPECT_EQ(ensembox_bench::RunsFingerprint(), ensembox_bench::nativeRunsFingerprint) << fixed;
+  }
+  fixedScreenForAreaMoves = inUse;
 }
 
 // A pair whose scaled separation s d lies just beyond the cut-off, but whose

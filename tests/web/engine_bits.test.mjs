@@ -2,6 +2,7 @@
 // SIMD) against the native build: the rate page's check runs MD in all three
 // boundary conditions and spinlat's attempts in all three boundary codes, and
 // compares the bits with the native fingerprints.
+// ensembox's scans and its runs, moved and drawn, likewise.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -22,6 +23,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     const results = await page.evaluate(() => Module.results);
     assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'ensembox runs as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
     await server.close();
