@@ -369,6 +369,32 @@ int FindWithin(const float (*run)[2], int count, double x, double y, double half
 #endif
 }
 
+#if ENSEMBOX_WASM_SIMD
+void ListedSquares(const float (*run)[2], const int32_t* within, int found, double x, double y,
+                   double halfSide, double* squares) {
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
+               edge = wasm_f64x2_splat(2.0 * halfSide);
+  const v128_t cutOff = wasm_f64x2_splat(kCutOff), beyond = wasm_f64x2_splat(-1.0);
+  int f = 0;
+  for (; f + 2 <= found; f += 2) {
+    v128_t p = wasm_v128_load64_zero(&run[within[f]][0]);  // x0 y0 x1 y1
+    p = wasm_v128_load64_lane(&run[within[f + 1]][0], p, 1);
+    const v128_t dx =
+        Images2(xs, wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 0, 2, 0, 2)), edge);
+    const v128_t dy =
+        Images2(ys, wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 1, 3, 1, 3)), edge);
+    const v128_t far = wasm_f64x2_pmax(dy, dx);  // dx > dy ? dx : dy
+    const v128_t r2 = wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy));
+    wasm_v128_store(squares + f, wasm_v128_bitselect(beyond, r2, wasm_f64x2_gt(far, cutOff)));
+  }
+  for (; f < found; ++f) {
+    const float* p = run[within[f]];
+    double r2;
+    squares[f] = PairSquare(x, y, p[0], p[1], halfSide, &r2) ? r2 : -1.0;
+  }
+}
+#endif
+
 NearScreen MakeNearScreen(double halfSide, double reach) {
   // Single lanes round each of x - x', |.|, 2L - |.| once (min and max are
   // exact), each by at most 2^-24 of at most 2L: the larger minimum image is
