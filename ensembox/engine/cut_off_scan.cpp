@@ -393,6 +393,15 @@ void ListedSquares(const float (*run)[2], const int32_t* within, int found, doub
     squares[f] = PairSquare(x, y, p[0], p[1], halfSide, &r2) ? r2 : -1.0;
   }
 }
+#else
+void ListedSquares(const float (*run)[2], const int32_t* within, int found, double x, double y,
+                   double halfSide, double* squares) {
+  for (int f = 0; f < found; ++f) {
+    const float* p = run[within[f]];
+    double r2;
+    squares[f] = PairSquare(x, y, p[0], p[1], halfSide, &r2) ? r2 : -1.0;
+  }
+}
 #endif
 
 NearScreen MakeNearScreen(double halfSide, double reach) {

@@ -59,6 +59,19 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
   return sum;
 }
 
+// Whether a displacement screens once, about the old place and wide enough
+// for the trial place too: the browser's choice, where the screen costs the
+// most; tests set it to run both forms on the same moves.
+#if defined(__EMSCRIPTEN__)
+inline bool oneScreenForDisplacements = true;
+#else
+inline bool oneScreenForDisplacements = false;
+#endif
+// The old energy of particle i of box and its energy at the trial place (tx,
+// ty), as ParticleEnergy gives them (kOld, then kTrial: refused at a forbidden pair).
+void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, float* newEnergy,
+                          bool* refused);
+
 // The energy of both boxes counted afresh from the pairs (a box not in use holds 0).
 void RecountEnergy();
 // An accepted move changed the energy of box by change (kT).

@@ -88,7 +88,8 @@ TEST(EnsemboxCutOffScan, EveryCopyKeepsThePlainTestsLists) {
 
 // The fixed-point screen keeps every pair within reach at the margin's edge,
 // hands over nothing far beyond it, and refuses the boxes where its wrap
-// would mislead; the area moves taking it give the same runs bit for bit.
+// would mislead; the area moves taking it, and displacements screened once,
+// give the same runs bit for bit.
 TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
   static FixedBox box;
   int32_t within[kWithinCapacity];
@@ -135,13 +136,16 @@ TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
   testing::FreshRun();
   EXPECT_TRUE(ensembox_bench::FixedScreensKeepTheirPairs());
   EXPECT_TRUE(ensembox_bench::AreaMovesAgree());
-  // The browser's rate page checks its runs against this value.
-  const bool inUse = fixedScreenForAreaMoves;
-  for (bool fixed : {false, true}) {
-    fixedScreenForAreaMoves = fixed;
-    EXPECT_EQ(ensembox_bench::RunsFingerprint(), ensembox_bench::nativeRunsFingerprint) << fixed;
+  // The browser's rate page checks its runs against this value; it takes both
+  // of the browser's screens (an area move's, a displacement's single one).
+  const bool fixedInUse = fixedScreenForAreaMoves, oneInUse = oneScreenForDisplacements;
+  for (bool browserScreens : {false, true}) {
+    fixedScreenForAreaMoves = oneScreenForDisplacements = browserScreens;
+    EXPECT_EQ(ensembox_bench::RunsFingerprint(), ensembox_bench::nativeRunsFingerprint)
+        << browserScreens;
   }
-  fixedScreenForAreaMoves = inUse;
+  fixedScreenForAreaMoves = fixedInUse;
+  oneScreenForDisplacements = oneInUse;
 }
 
 // A pair whose scaled separation s d lies just beyond the cut-off, but whose
