@@ -18,7 +18,7 @@ namespace ensembox_bench {
 namespace {
 
 void RunScan(benchmark::State& bench, Scan scan) {
-  static const bool same = ScansAgree();
+  static const bool same = OpenBenchScreen() && ScansAgree();
   if (!same) {
     bench.SkipWithError("the scans differ");
     return;
@@ -44,7 +44,7 @@ void BM_PairScanLimit(benchmark::State& bench) { RunScan(bench, LimitParticleEne
 // The program's scan as a fraction of the quickest known, both timed in turns
 // of one pass over the box so that the machine's load falls on both alike.
 void BM_PairScanOfLimit(benchmark::State& bench) {
-  static const bool same = ScansAgree();
+  static const bool same = OpenBenchScreen() && ScansAgree();
   if (!same) {
     bench.SkipWithError("the scans differ");
     return;

@@ -1,5 +1,6 @@
 // The pair scan as it was, one cut-off test after the other, the quickest
-// scan of the same bits known, and the check that the program's scans give its bits: shared by the
+// scan of the same bits known, and the check that the program's scans (the
+// area moves' fixed-point screen too) give its bits: shared by the
 // native benchmarks and the browser's rate page (each runs its own machine's vector code).
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "bench/ensembox/run_setup.h"
 #include "ensembox/engine/cut_off_scan.h"
 #include "ensembox/engine/energy_scan.h"
+#include "ensembox/engine/fixed_screen.h"
 #include "ensembox/engine/pairs.h"
 
 namespace ensembox_bench {
@@ -121,6 +123,104 @@ inline bool ScreensKeepTheirPairs() {
   return true;
 }
 
-inline bool ScansAgree() { return SameEnergies() && ScreensKeepTheirPairs(); }
+// The fixed-point screen of every particle of the scan box: the vector copy
+// lists what the plain one lists, and every partner within reach.
+inline bool FixedScreensKeepTheirPairs() {
+  SetUpScanBox(kSquareWell);
+  const double halfSide = ensemble.halfSide[0];
+  static FixedBox box;
+  static int32_t within[kWithinCapacity], plain[kWithinCapacity];
+  for (double reach : {1.0, 1.5, 3.0, 3.003}) {
+    if (!MakeFixedBox(ensemble.position[0], kScanParticles, halfSide, reach, &box)) return false;
+    for (int i = 0; i < kScanParticles; ++i) {
+      const float* p = ensemble.position[0][i];
+      for (int begin : {0, i + 1}) {
+        const int found = FindNearFixed(box, i, begin, within);
+        if (found != PlainFindNearFixed(box, i, begin, plain) ||
+            std::memcmp(within, plain, sizeof(int32_t) * found) != 0)
+          return false;
+        int f = 0;
+        for (int k = begin; k < kScanParticles; ++k) {
+          const bool listed = f < found && within[f] == k - begin;
+          f += listed;
+          const double dx = MinimumImage(p[0], ensemble.position[0][k][0], halfSide);
+          const double dy = MinimumImage(p[1], ensemble.position[0][k][1], halfSide);
+          if ((dx > dy ? dx : dy) <= reach && !listed) return false;
+        }
+        if (f != found) return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Area and displacement moves of the isobaric and Gibbs runs, both potentials:
+// the same boxes, bit for bit, whichever screen the area moves take (on an open screen).
+inline bool AreaMovesAgree() {
+  if (!platform::ScreenIsOpen()) return false;  // the runs draw: the caller opens a screen
+  const bool inUse = fixedScreenForAreaMoves;
+  bool same = true;
+  for (Ensemble kind : {kIsobaric, kGibbs}) {
+    for (int32_t potential : {kSquareWell, kLennardJones}) {
+      EnsembleState after[2];
+      for (bool fixed : {false, true}) {
+        fixedScreenForAreaMoves = fixed;
+        SetUpRun(kind);
+        ensemble.potentialKind = potential;
+        ensemble.betaEpsilon = 0.5f;
+        ensemble.wellRange = 1.5f;
+        RecountEnergy();
+        SeedRandom(7);
+        for (int move = 0; move < 200; ++move) {
+          VolumeMove();
+          for (int d = 0; d < 5; ++d) DisplacementMove();
+        }
+        after[fixed] = ensemble;
+      }
+      same = same &&
+             std::memcmp(after[0].position, after[1].position, sizeof after[0].position) == 0 &&
+             std::memcmp(after[0].halfSide, after[1].halfSide, sizeof after[0].halfSide) == 0 &&
+             std::memcmp(after[0].energy, after[1].energy, sizeof after[0].energy) == 0;
+    }
+  }
+  fixedScreenForAreaMoves = inUse;
+  return same;
+}
+
+// The canonical, isobaric and Gibbs runs (both potentials) moved and drawn on
+// the open screen, FNV-1a over every box's disks, sides and energies and the
+// picture: the browser's screens and drawing must give the native value.
+inline uint64_t RunsFingerprint() {
+  uint64_t hash = 0xcbf29ce484222325u;
+  const auto add = [&hash](const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    for (size_t k = 0; k < size; ++k) hash = (hash ^ bytes[k]) * 0x100000001b3u;
+  };
+  for (Ensemble kind : {kCanonical, kIsobaric, kGibbs}) {
+    for (int32_t potential : {kSquareWell, kLennardJones}) {
+      SetUpRun(kind);
+      ensemble.potentialKind = potential;
+      RecountEnergy();
+      SeedRandom(11);
+      for (int move = 0; move < 100; ++move) {
+        if (kind != kCanonical) VolumeMove();
+        for (int d = 0; d < 10; ++d) DisplacementMove();
+      }
+      for (int b = 0; b < ensemble.boxCount; ++b)
+        add(ensemble.position[b], sizeof(float) * 2 * ensemble.particleCount[b]);
+      add(ensemble.halfSide, sizeof ensemble.halfSide);
+      add(ensemble.energy, sizeof ensemble.energy);
+      add(platform::Pixels(), size_t{platform::kScreenWidth} * platform::kScreenHeight);
+    }
+  }
+  return hash;
+}
+// RunsFingerprint() of the native build.
+constexpr uint64_t nativeRunsFingerprint = 3831195926244692275u;
+
+inline bool ScansAgree() {
+  return SameEnergies() && ScreensKeepTheirPairs() && FixedScreensKeepTheirPairs() &&
+         AreaMovesAgree();
+}
 
 }  // namespace ensembox_bench

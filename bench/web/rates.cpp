@@ -185,6 +185,10 @@ int CheckBits() {
   const bool sameDraws = spinlat_bench::DrawsFingerprint() == spinlat_bench::nativeDrawsFingerprint;
   std::printf("{\"what\": \"spinlat draws as native\", \"value\": %s}\n",
               sameDraws ? "true" : "false");
+  const bool sameRuns = ensembox_bench::ScansAgree() &&
+                        ensembox_bench::RunsFingerprint() == ensembox_bench::nativeRunsFingerprint;
+  std::printf("{\"what\": \"ensembox runs as native\", \"value\": %s}\n",
+              sameRuns ? "true" : "false");
   std::printf("{\"what\": \"done\"}\n");
   return 0;
 }

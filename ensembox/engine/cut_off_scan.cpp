@@ -12,6 +12,8 @@
 #define ENSEMBOX_X86_COPIES 1
 #elif defined(__wasm_simd128__)
 #include <wasm_simd128.h>
+
+#include "ensembox/engine/keep_lanes.h"
 #define ENSEMBOX_WASM_SIMD 1
 #endif
 
@@ -111,21 +113,28 @@ int FindOf(const float (*run)[2], int count, double x, double y, double halfSide
   return found;
 }
 
+// The screen of the four particles at run: their larger single-precision image, x and y apart.
+inline v128_t Near4(const float (*run)[2], v128_t x, v128_t y, v128_t edge, v128_t reach) {
+  const v128_t first = wasm_v128_load(&run[0][0]), second = wasm_v128_load(&run[2][0]);
+  const v128_t px = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
+  const v128_t py = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
+  const v128_t dx = wasm_f32x4_abs(wasm_f32x4_sub(x, px));
+  const v128_t dy = wasm_f32x4_abs(wasm_f32x4_sub(y, py));
+  const v128_t nearX = wasm_f32x4_pmin(dx, wasm_f32x4_sub(edge, dx));  // image < d ? image : d
+  const v128_t nearY = wasm_f32x4_pmin(dy, wasm_f32x4_sub(edge, dy));
+  return wasm_f32x4_le(wasm_f32x4_pmax(nearY, nearX), reach);  // dx > dy ? dx : dy
+}
+
 int FindNearOf(const float (*run)[2], int count, float x, float y, float edge, float reach,
                int32_t* within) {
   const v128_t xs = wasm_f32x4_splat(x), ys = wasm_f32x4_splat(y), edges = wasm_f32x4_splat(edge);
   const v128_t reaches = wasm_f32x4_splat(reach);
   int found = 0, k = 0;
-  for (; k + 4 <= count; k += 4) {
-    const v128_t first = wasm_v128_load(&run[k][0]), second = wasm_v128_load(&run[k + 2][0]);
-    const v128_t px = wasm_i32x4_shuffle(first, second, 0, 2, 4, 6);
-    const v128_t py = wasm_i32x4_shuffle(first, second, 1, 3, 5, 7);
-    const v128_t dx = wasm_f32x4_abs(wasm_f32x4_sub(xs, px));
-    const v128_t dy = wasm_f32x4_abs(wasm_f32x4_sub(ys, py));
-    const v128_t nearX = wasm_f32x4_pmin(dx, wasm_f32x4_sub(edges, dx));  // image < d ? image : d
-    const v128_t nearY = wasm_f32x4_pmin(dy, wasm_f32x4_sub(edges, dy));
-    const v128_t far = wasm_f32x4_pmax(nearY, nearX);  // dx > dy ? dx : dy
-    found = Keep4(wasm_i32x4_bitmask(wasm_f32x4_le(far, reaches)), k, within, found);
+  // Eight particles a step, their two masks narrowed into one, packed by the table.
+  for (; k + 8 <= count; k += 8) {
+    const v128_t low = Near4(run + k, xs, ys, edges, reaches);
+    const v128_t high = Near4(run + k + 4, xs, ys, edges, reaches);
+    found = Keep8(wasm_i16x8_bitmask(wasm_i16x8_narrow_i32x4(low, high)), k, within, found);
   }
   for (; k < count; ++k) {
     within[found] = k;
@@ -359,6 +368,41 @@ int FindWithin(const float (*run)[2], int count, double x, double y, double half
   return CopiesInUse().find(run, count, x, y, halfSide, within);
 #endif
 }
+
+#if ENSEMBOX_WASM_SIMD
+void ListedSquares(const float (*run)[2], const int32_t* within, int found, double x, double y,
+                   double halfSide, double* squares) {
+  const v128_t xs = wasm_f64x2_splat(x), ys = wasm_f64x2_splat(y),
+               edge = wasm_f64x2_splat(2.0 * halfSide);
+  const v128_t cutOff = wasm_f64x2_splat(kCutOff), beyond = wasm_f64x2_splat(-1.0);
+  int f = 0;
+  for (; f + 2 <= found; f += 2) {
+    v128_t p = wasm_v128_load64_zero(&run[within[f]][0]);  // x0 y0 x1 y1
+    p = wasm_v128_load64_lane(&run[within[f + 1]][0], p, 1);
+    const v128_t dx =
+        Images2(xs, wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 0, 2, 0, 2)), edge);
+    const v128_t dy =
+        Images2(ys, wasm_f64x2_promote_low_f32x4(wasm_i32x4_shuffle(p, p, 1, 3, 1, 3)), edge);
+    const v128_t far = wasm_f64x2_pmax(dy, dx);  // dx > dy ? dx : dy
+    const v128_t r2 = wasm_f64x2_add(wasm_f64x2_mul(dx, dx), wasm_f64x2_mul(dy, dy));
+    wasm_v128_store(squares + f, wasm_v128_bitselect(beyond, r2, wasm_f64x2_gt(far, cutOff)));
+  }
+  for (; f < found; ++f) {
+    const float* p = run[within[f]];
+    double r2;
+    squares[f] = PairSquare(x, y, p[0], p[1], halfSide, &r2) ? r2 : -1.0;
+  }
+}
+#else
+void ListedSquares(const float (*run)[2], const int32_t* within, int found, double x, double y,
+                   double halfSide, double* squares) {
+  for (int f = 0; f < found; ++f) {
+    const float* p = run[within[f]];
+    double r2;
+    squares[f] = PairSquare(x, y, p[0], p[1], halfSide, &r2) ? r2 : -1.0;
+  }
+}
+#endif
 
 NearScreen MakeNearScreen(double halfSide, double reach) {
   // Single lanes round each of x - x', |.|, 2L - |.| once (min and max are

@@ -31,6 +31,11 @@ struct NearScreen {
 NearScreen MakeNearScreen(double halfSide, double reach);
 int FindNear(const float (*run)[2], int count, float x, float y, const NearScreen& screen,
              int32_t* within);
+// The exact test of the found particles of run (two at a time in the browser):
+// writes to squares[f] the squared separation PairSquare gives particle
+// within[f], or -1 where PairSquare finds it beyond the cut-off.
+void ListedSquares(const float (*run)[2], const int32_t* within, int found, double x, double y,
+                   double halfSide, double* squares);
 // The copy of the two tests in use: "plain", "avx2", "avx512" or "wasm simd".
 const char* CutOffCopyInUse();
 

@@ -45,13 +45,12 @@ bool DisplacementMove() {
   }
   const double halfSide = ensemble.halfSide[box];
   float* p = ensemble.position[box][i];
-  bool refused;
-  const float oldEnergy = ParticleEnergy(box, p[0], p[1], i, ScanKind::kOld, &refused);
-
   const double dr = ensemble.maxDisplacement;
   const float tx = static_cast<float>(FoldIntoBox(p[0] + (Random01() - 0.5) * dr, halfSide));
   const float ty = static_cast<float>(FoldIntoBox(p[1] + (Random01() - 0.5) * dr, halfSide));
-  const float newEnergy = ParticleEnergy(box, tx, ty, i, ScanKind::kTrial, &refused);
+  float oldEnergy, newEnergy;
+  bool refused;
+  DisplacementEnergies(box, i, tx, ty, &oldEnergy, &newEnergy, &refused);
   if (refused) return false;
 
   const float deltaU = static_cast<float>(static_cast<double>(newEnergy) - oldEnergy);

@@ -34,11 +34,20 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
     const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
     const float(*run)[2] = ensemble.position[box] + begin;
     const int found = FindNear(run, count, xs, ys, screen, within);
+#if defined(__EMSCRIPTEN__)
+    double squares[kWithinCapacity];
+    ListedSquares(run, within, found, x, y, halfSide, squares);
+#endif
     for (int f = 0; f < found; ++f) {
       const int k = within[f];
       if (begin + k == skip) continue;
+#if defined(__EMSCRIPTEN__)
+      const double r2 = squares[f];
+      if (r2 < 0.0) continue;  // beyond the cut-off (a NaN goes on, as PairSquare's)
+#else
       double r2;
       if (!PairSquare(x, y, run[k][0], run[k][1], halfSide, &r2)) continue;
+#endif
       if (kind == ScanKind::kTrial && TrialRefused(r2)) {
         *refused = true;
         return sum;
@@ -49,6 +58,19 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
   }
   return sum;
 }
+
+// Whether a displacement screens once, about the old place and wide enough
+// for the trial place too: the browser's choice, where the screen costs the
+// most; tests set it to run both forms on the same moves.
+#if defined(__EMSCRIPTEN__)
+inline bool oneScreenForDisplacements = true;
+#else
+inline bool oneScreenForDisplacements = false;
+#endif
+// The old energy of particle i of box and its energy at the trial place (tx,
+// ty), as ParticleEnergy gives them (kOld, then kTrial: refused at a forbidden pair).
+void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, float* newEnergy,
+                          bool* refused);
 
 // The energy of both boxes counted afresh from the pairs (a box not in use holds 0).
 void RecountEnergy();

@@ -5,6 +5,7 @@
 #include "ensembox/engine/cut_off_scan.h"
 #include "ensembox/engine/energy_scan.h"
 #include "ensembox/engine/engine.h"
+#include "ensembox/engine/fixed_screen.h"
 #include "ensembox/engine/pairs.h"
 #include "ensembox/engine/random.h"
 
@@ -15,6 +16,7 @@ constexpr double kSmallestArea = 4.0;  // a box never shrinks below edge 2
 
 // Each box's disks as an accepted area move stores them: scaled, then rounded to single.
 float scaledPosition[kBoxCount][kMaxParticles][2];
+FixedBox fixedBox;  // the box being scaled, for the fixed-point screen
 
 // Room a reach r in the stored scaled box needs for its rounding: a scaled
 // coordinate x' = single(x s) is x s (1 + a), |a| <= 2^-24 (1 + 2^-29), so for
@@ -98,9 +100,18 @@ bool ScaledEnergyChange(int box, double scale, double newHalf, float* deltaU, do
                        : pairs.lennardJones ? kCutOff
                                             : ensemble.wellRange;
   const double scaledRange = ScaledReach(range, newHalf) / scale;
-  const NearScreen screen =
-      MakeNearScreen(pairs.halfSide, scaledRange > range ? scaledRange : range);
+  const double reach = scaledRange > range ? scaledRange : range;
+  const NearScreen screen = MakeNearScreen(pairs.halfSide, reach);
   int32_t within[kWithinCapacity];
+  if (fixedScreenForAreaMoves &&
+      MakeFixedBox(ensemble.position[box], n, pairs.halfSide, reach, &fixedBox)) {
+    for (int i = 0; i + 1 < n; ++i) {
+      const int found = FindNearFixed(fixedBox, i, i + 1, within);
+      for (int f = 0; f < found; ++f)
+        if (!pairs.Count(i, i + 1 + within[f])) return false;
+    }
+    return true;
+  }
   for (int i = 0; i + 1 < n; ++i) {
     const float* pi = ensemble.position[box][i];
     for (int begin = i + 1; begin < n; begin += kScanBlock) {

@@ -98,7 +98,7 @@ void ClipToInterior(int box, double halfSide) {
 
 void DrawParticle(double x, double y) {
   const int px = PixelOffset(x), py = PixelOffset(y);
-  Ellipse(px - kParticleRadius, py - kParticleRadius, px + kParticleRadius, py + kParticleRadius);
+  Circle(px, py, kParticleRadius);
 }
 
 void DrawBoxOutline(double halfSide) {

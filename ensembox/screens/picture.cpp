@@ -2,6 +2,7 @@
 #include "ensembox/screens/picture.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "platform/platform.h"
 
@@ -71,6 +72,59 @@ bool ClipToScreen(double* x1, double* y1, double* x2, double* y2) {
   return (code1 | code2) == 0;
 }
 
+constexpr int kTableRadius = 5;  // pixels, the radius of the disks the particle view draws
+constexpr int kTableSide = 2 * kTableRadius + 1;
+
+// The pixels of a circle as the platform's midpoint ellipse walks its
+// bounding box (even extent: no shifted half), each once, as offsets from
+// its centre; the walk is the platform's, so the table gives its pixels.
+struct CircleTable {
+  int count;
+  int dx[4 * kTableSide], dy[4 * kTableSide];
+};
+constexpr CircleTable MakeCircleTable() {
+  bool on[kTableSide][kTableSide] = {};
+  const long long a = kTableRadius, b = kTableRadius, a2 = a * a, b2 = b * b;
+  auto plot4 = [&on](long long x, long long y) {
+    on[kTableRadius + y][kTableRadius + x] = on[kTableRadius + y][kTableRadius - x] = true;
+    on[kTableRadius - y][kTableRadius + x] = on[kTableRadius - y][kTableRadius - x] = true;
+  };
+  long long x = 0, y = b;
+  long long d1 = 4 * b2 - 4 * a2 * b + a2;
+  while (b2 * x <= a2 * y) {
+    plot4(x, y);
+    if (d1 < 0) {
+      d1 += 4 * b2 * (2 * x + 3);
+    } else {
+      d1 += 4 * b2 * (2 * x + 3) - 8 * a2 * (y - 1);
+      --y;
+    }
+    ++x;
+  }
+  long long d2 = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
+  while (y >= 0) {
+    plot4(x, y);
+    if (d2 > 0) {
+      d2 += 4 * a2 * (3 - 2 * y);
+    } else {
+      d2 += 8 * b2 * (x + 1) + 4 * a2 * (3 - 2 * y);
+      ++x;
+    }
+    --y;
+  }
+  CircleTable table{};
+  for (int row = 0; row < kTableSide; ++row) {
+    for (int column = 0; column < kTableSide; ++column) {
+      if (!on[row][column]) continue;
+      table.dx[table.count] = column - kTableRadius;
+      table.dy[table.count] = row - kTableRadius;
+      ++table.count;
+    }
+  }
+  return table;
+}
+constexpr CircleTable kCircle = MakeCircleTable();
+
 }  // namespace
 
 void SetVideoMode(VideoMode mode) {
@@ -110,6 +164,32 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 void Ellipse(int x1, int y1, int x2, int y2) {
   platform::DrawEllipse(device.originX + x1, device.originY + y1, device.originX + x2,
                         device.originY + y2, device.colour);
+}
+
+void Circle(int x, int y, int radius) {
+  if (radius != kTableRadius) {
+    Ellipse(x - radius, y - radius, x + radius, y + radius);
+    return;
+  }
+  x += device.originX;
+  y += device.originY;
+  int left, top, right, bottom;
+  platform::GetClip(left, top, right, bottom);
+  uint8_t* const pixels = platform::Pixels();
+  const uint8_t c = static_cast<uint8_t>(device.colour & (platform::kColourCount - 1));
+  if (x - kTableRadius >= left && x + kTableRadius <= right && y - kTableRadius >= top &&
+      y + kTableRadius <= bottom) {  // inside the clip: no test a pixel
+    uint8_t* const centre = pixels + y * platform::kScreenWidth + x;
+    for (int k = 0; k < kCircle.count; ++k)
+      centre[kCircle.dy[k] * platform::kScreenWidth + kCircle.dx[k]] = c;
+  } else {
+    for (int k = 0; k < kCircle.count; ++k) {
+      const int px = x + kCircle.dx[k], py = y + kCircle.dy[k];
+      if (px >= left && px <= right && py >= top && py <= bottom)
+        pixels[py * platform::kScreenWidth + px] = c;
+    }
+  }
+  platform::MarkDirty();
 }
 
 bool SetWindow(bool yUp, double x1, double y1, double x2, double y2) {

@@ -19,6 +19,9 @@ void SetColor(int colour);
 void Rectangle(int x1, int y1, int x2, int y2);  // outline, relative to the origin
 void Ellipse(int x1, int y1, int x2,
              int y2);  // outline in the bounding box, relative to the origin
+// Outline of the circle of radius about (x, y), relative to the origin: the
+// pixels Ellipse draws in its bounding box (from a table for the disks' radius).
+void Circle(int x, int y, int radius);
 // Real coordinates over the whole screen; yUp puts y1 at the bottom. False
 // (and no window) when a range is empty or not finite.
 bool SetWindow(bool yUp, double x1, double y1, double x2, double y2);

@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "bench/ensembox/scan_reference.h"
+#include "ensembox/engine/fixed_screen.h"
 #include "ensembox/engine/pairs.h"
 #include "tests/ensembox/fixture.h"
 
@@ -82,6 +84,68 @@ TEST(EnsemboxCutOffScan, EveryCopyKeepsThePlainTestsLists) {
       }
     }
   }
+}
+
+// The fixed-point screen keeps every pair within reach at the margin's edge,
+// hands over nothing far beyond it, and refuses the boxes where its wrap
+// would mislead; the area moves taking it, and displacements screened once,
+// give the same runs bit for bit.
+TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
+  static FixedBox box;
+  int32_t within[kWithinCapacity];
+  for (float halfSide : {7.0f, 31.6f, 1000.0f}) {
+    for (const testing::Point at :
+         {testing::Point{0, 0}, testing::Point{-0.9f * halfSide, 0.77f * halfSide}}) {
+      for (double reach : {1.0, kCutOff, 3.02}) {
+        SCOPED_TRACE(::testing::Message() << halfSide << " " << at.x << " " << reach);
+        std::vector<testing::Point> points = EdgePoints(at, halfSide, float(reach));
+        points.resize(kMaxParticles);
+        points[0] = at;
+        const float(*run)[2] = reinterpret_cast<const float(*)[2]>(points.data());
+        for (int count : {1, 2, 9, 16, 17, 33, kMaxParticles}) {
+          ASSERT_TRUE(MakeFixedBox(run, count, halfSide, reach, &box));
+          for (int begin : {1, 8, 17}) {
+            const int found = FindNearFixed(box, 0, begin, within);
+            const std::vector<int32_t> near(within, within + found);
+            size_t f = 0;
+            for (int k = begin; k < count; ++k) {
+              const bool listed = f < near.size() && near[f] == k - begin;
+              f += listed;
+              const double far = Far(run[0], run[k], halfSide);
+              if (far <= reach) {
+                EXPECT_TRUE(listed) << k << " of " << count;
+              }
+              if (listed) {
+                EXPECT_LE(far, reach + std::ldexp(halfSide, -13)) << k;
+              }
+            }
+            EXPECT_EQ(f, near.size());
+          }
+        }
+      }
+    }
+  }
+  const float inside[2][2] = {{0, 0}, {6.9f, -6.9f}};
+  EXPECT_TRUE(MakeFixedBox(inside, 2, 7.0, 3.0, &box));
+  EXPECT_FALSE(MakeFixedBox(inside, 2, 7.0, 7.0, &box)) << "reach at half the edge";
+  EXPECT_FALSE(MakeFixedBox(inside, 2, 0.0, 3.0, &box)) << "a box without extent";
+  const float outside[2][2] = {{0, 0}, {7.8f, 0}};
+  EXPECT_FALSE(MakeFixedBox(outside, 2, 7.0, 3.0, &box)) << "out of the box by more than reach / 4";
+  const float notANumber[2][2] = {{0, 0}, {0, std::nanf("")}};
+  EXPECT_FALSE(MakeFixedBox(notANumber, 2, 7.0, 3.0, &box));
+  testing::FreshRun();
+  EXPECT_TRUE(ensembox_bench::FixedScreensKeepTheirPairs());
+  EXPECT_TRUE(ensembox_bench::AreaMovesAgree());
+  // The browser's rate page checks its runs against this value; it takes both
+  // of the browser's screens (an area move's, a displacement's single one).
+  const bool fixedInUse = fixedScreenForAreaMoves, oneInUse = oneScreenForDisplacements;
+  for (bool browserScreens : {false, true}) {
+    fixedScreenForAreaMoves = oneScreenForDisplacements = browserScreens;
+    EXPECT_EQ(ensembox_bench::RunsFingerprint(), ensembox_bench::nativeRunsFingerprint)
+        << browserScreens;
+  }
+  fixedScreenForAreaMoves = fixedInUse;
+  oneScreenForDisplacements = oneInUse;
 }
 
 // A pair whose scaled separation s d lies just beyond the cut-off, but whose

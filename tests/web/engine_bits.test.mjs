@@ -3,6 +3,7 @@
 // boundary conditions and spinlat's attempts in all three boundary codes, and
 // compares the bits with the native fingerprints; partibox's pair forces also
 // against the plain pair loop on a gas with awkward separations.
+// ensembox's scans and its runs, moved and drawn, likewise.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -25,6 +26,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     assert.deepEqual(results.find(r => r.what === 'partibox forces as the pair loop')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'partibox MC as in order')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'ensembox runs as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
     await server.close();
