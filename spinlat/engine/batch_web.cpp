@@ -1,5 +1,6 @@
-// The browser's batch of attempts: the draws four at a time in wasm SIMD, each
-// four's flips right after them, so that the vector work overlaps the flips.
+// The browser's batch of attempts: the draws eight at a time in wasm SIMD (two
+// vectors of four), each eight's flips right after them, so that the vector
+// work of one group overlaps the flips of the other.
 #include "spinlat/engine/batch_web.h"
 
 #if defined(__wasm__)
@@ -13,7 +14,10 @@ namespace spinlat {
 namespace {
 
 static_assert(kMaxEdge < 256, "the sites are scaled in 32-bit lanes for edges below 2^8");
-static_assert(kBatchAttempts % 4 == 0, "draws are taken four at a time");
+// Attempts whose draws are taken together before their flips: eight measured
+// quicker than four (Chromium, Firefox) and than sixteen (all three engines).
+constexpr int kGroup = 8;
+static_assert(kBatchAttempts % kGroup == 0 && kGroup % 4 == 0, "a group is whole vectors");
 
 // The four partial products of MixCounter on four counters (given by their low
 // and high 32-bit halves), for lanes 0-1 (half 0) or 2-3 (half 1): bits 32..95
@@ -80,7 +84,7 @@ inline v128_t ScaleToSmallRange4(v128_t bits, v128_t n) {
 // The attempts for one boundary code, in the order and with the writes of the
 // native batch: attempt i's site and uniform number at counter + (2 i + 1) and
 // (2 i + 2) steps, the flips free of branches, the ghost copies written only
-// for a four with an edge cell among it (rare on a large lattice).
+// for a group with an edge cell among it (rare on a large lattice).
 template <int kCode>
 void RunAttempts() {
   constexpr uint64_t w = kRandomStep;
@@ -111,8 +115,8 @@ void RunAttempts() {
   // A flip to v changes the magnetisation by 2 v and the bonds of the site by
   // 2 v times its neighbour sum: kept exact, without a branch.
   int magnetisationChange = 0, bondChange = 0;
-  alignas(16) int32_t cells[4], ghostXs[4], ghostYs[4];
-  alignas(16) uint32_t uniforms[4];
+  alignas(16) int32_t cells[kGroup], ghostXs[kGroup], ghostYs[kGroup];
+  alignas(16) uint32_t uniforms[kGroup];
   const auto flip = [&](int j) {
     int8_t* const at = spin + cells[j];
     const int s = *at;
@@ -127,30 +131,34 @@ void RunAttempts() {
     flipCount += accepted;
     return value;
   };
-  for (int i = 0; i < kBatchAttempts; i += 4) {
-    v128_t siteHigh, siteLow;  // x from the high half, y from the low one
-    MixCounters4(wasm_i32x4_shuffle(at01, at23, 0, 2, 4, 6),
-                 wasm_i32x4_shuffle(at01, at23, 1, 3, 5, 7), siteHigh, siteLow);
-    const v128_t u01 = wasm_i64x2_add(at01, one), u23 = wasm_i64x2_add(at23, one);
-    wasm_v128_store(uniforms, MixCountersHigh4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6),
-                                               wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
-    at01 = wasm_i64x2_add(at01, step);
-    at23 = wasm_i64x2_add(at23, step);
-    const v128_t x = ScaleToSmallRange4(siteHigh, edges), y = ScaleToSmallRange4(siteLow, edges);
-    wasm_v128_store(cells, wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side),
-                                          wasm_i32x4_add(y, ones)));
-    // The first and last cell never coincide (the edge is at least 3).
-    const v128_t ghostX = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(x, firstX), ghostXLow),
-                                       wasm_v128_and(wasm_i32x4_eq(x, lastX), ghostXHigh));
-    const v128_t ghostY = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(y, firstY), ghostYLow),
-                                       wasm_v128_and(wasm_i32x4_eq(y, lastY), ghostYHigh));
-    if (!wasm_v128_any_true(wasm_v128_or(ghostX, ghostY))) {
-      for (int j = 0; j < 4; ++j) flip(j);
+  for (int i = 0; i < kBatchAttempts; i += kGroup) {
+    v128_t anyGhost = wasm_i32x4_splat(0);
+    for (int k = 0; k < kGroup; k += 4) {
+      v128_t siteHigh, siteLow;  // x from the high half, y from the low one
+      MixCounters4(wasm_i32x4_shuffle(at01, at23, 0, 2, 4, 6),
+                   wasm_i32x4_shuffle(at01, at23, 1, 3, 5, 7), siteHigh, siteLow);
+      const v128_t u01 = wasm_i64x2_add(at01, one), u23 = wasm_i64x2_add(at23, one);
+      wasm_v128_store(uniforms + k, MixCountersHigh4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6),
+                                                         wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
+      at01 = wasm_i64x2_add(at01, step);
+      at23 = wasm_i64x2_add(at23, step);
+      const v128_t x = ScaleToSmallRange4(siteHigh, edges), y = ScaleToSmallRange4(siteLow, edges);
+      wasm_v128_store(cells + k, wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side),
+                                                    wasm_i32x4_add(y, ones)));
+      // The first and last cell never coincide (the edge is at least 3).
+      const v128_t ghostX = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(x, firstX), ghostXLow),
+                                         wasm_v128_and(wasm_i32x4_eq(x, lastX), ghostXHigh));
+      const v128_t ghostY = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(y, firstY), ghostYLow),
+                                         wasm_v128_and(wasm_i32x4_eq(y, lastY), ghostYHigh));
+      wasm_v128_store(ghostXs + k, ghostX);
+      wasm_v128_store(ghostYs + k, ghostY);
+      anyGhost = wasm_v128_or(anyGhost, wasm_v128_or(ghostX, ghostY));
+    }
+    if (!wasm_v128_any_true(anyGhost)) {
+      for (int j = 0; j < kGroup; ++j) flip(j);
       continue;
     }
-    wasm_v128_store(ghostXs, ghostX);
-    wasm_v128_store(ghostYs, ghostY);
-    for (int j = 0; j < 4; ++j) {
+    for (int j = 0; j < kGroup; ++j) {
       const int8_t value = flip(j);
       spin[cells[j] + ghostXs[j]] = value;
       spin[cells[j] + ghostYs[j]] = value;

@@ -6,8 +6,8 @@
 
 namespace spinlat {
 
-// AttemptBatch's 32 attempts with the same bits, the draws of four attempts at
-// a time in vectors between their flips.
+// AttemptBatch's 32 attempts with the same bits, the draws of eight attempts
+// at a time in vectors between their flips.
 void AttemptBatchWeb();
 
 // ScaleToRange(bits, n) for n below 2^8 in 32-bit arithmetic, as the vector
