@@ -19,11 +19,11 @@ static_assert(kMaxEdge < 256, "the sites are scaled in 32-bit lanes for edges be
 constexpr int kGroup = 8;
 static_assert(kBatchAttempts % kGroup == 0 && kGroup % 4 == 0, "a group is whole vectors");
 
-// The four partial products of MixCounter on four counters (given by their low
-// and high 32-bit halves), for lanes 0-1 (half 0) or 2-3 (half 1): bits 32..95
-// before their carry (middle) and the high 64 bits.
+// MultiplyWideCarried on four counters (given by their low and high 32-bit
+// halves), for lanes 0-1 (half 0) or 2-3 (half 1): bits 32..95 with the low
+// product's carry in (carried), the high 64 bits and the low product.
 template <int kHalf>
-inline void WideHalves(v128_t aLow, v128_t aHigh, v128_t bLow, v128_t bHigh, v128_t& middle,
+inline void WideHalves(v128_t aLow, v128_t aHigh, v128_t bLow, v128_t bHigh, v128_t& carried,
                        v128_t& high, v128_t& lowLow) {
   const v128_t low32 = wasm_u64x2_splat(0xffffffffULL);
   lowLow = kHalf == 0 ? wasm_u64x2_extmul_low_u32x4(aLow, bLow)
@@ -34,11 +34,10 @@ inline void WideHalves(v128_t aLow, v128_t aHigh, v128_t bLow, v128_t bHigh, v12
                                     : wasm_u64x2_extmul_high_u32x4(aHigh, bLow);
   const v128_t highHigh = kHalf == 0 ? wasm_u64x2_extmul_low_u32x4(aHigh, bHigh)
                                      : wasm_u64x2_extmul_high_u32x4(aHigh, bHigh);
-  // Three terms below 2^32 each: no overflow.
-  middle = wasm_i64x2_add(wasm_i64x2_add(wasm_u64x2_shr(lowLow, 32), wasm_v128_and(lowHigh, low32)),
-                          wasm_v128_and(highLow, low32));
-  high = wasm_i64x2_add(wasm_i64x2_add(highHigh, wasm_u64x2_shr(lowHigh, 32)),
-                        wasm_i64x2_add(wasm_u64x2_shr(highLow, 32), wasm_u64x2_shr(middle, 32)));
+  const v128_t sum = wasm_i64x2_add(highLow, wasm_u64x2_shr(lowLow, 32));
+  carried = wasm_i64x2_add(wasm_v128_and(sum, low32), lowHigh);
+  high = wasm_i64x2_add(wasm_i64x2_add(highHigh, wasm_u64x2_shr(sum, 32)),
+                        wasm_u64x2_shr(carried, 32));
 }
 
 inline v128_t OtherLow(v128_t aLow) { return wasm_v128_xor(aLow, wasm_u32x4_splat(0xa0b428dbU)); }
@@ -50,26 +49,26 @@ inline v128_t OtherHigh(v128_t aHigh) {
 inline void MixCounters4(v128_t aLow, v128_t aHigh, v128_t& mixHigh, v128_t& mixLow) {
   const v128_t bLow = OtherLow(aLow), bHigh = OtherHigh(aHigh);
   const v128_t low32 = wasm_u64x2_splat(0xffffffffULL);
-  v128_t mixed[2], middle, high, lowLow;
-  WideHalves<0>(aLow, aHigh, bLow, bHigh, middle, high, lowLow);
-  mixed[0] = wasm_v128_xor(
-      high, wasm_v128_or(wasm_i64x2_shl(middle, 32), wasm_v128_and(lowLow, low32)));
-  WideHalves<1>(aLow, aHigh, bLow, bHigh, middle, high, lowLow);
-  mixed[1] = wasm_v128_xor(
-      high, wasm_v128_or(wasm_i64x2_shl(middle, 32), wasm_v128_and(lowLow, low32)));
+  v128_t mixed[2], carried, high, lowLow;
+  WideHalves<0>(aLow, aHigh, bLow, bHigh, carried, high, lowLow);
+  mixed[0] =
+      wasm_v128_xor(high, wasm_v128_or(wasm_i64x2_shl(carried, 32), wasm_v128_and(lowLow, low32)));
+  WideHalves<1>(aLow, aHigh, bLow, bHigh, carried, high, lowLow);
+  mixed[1] =
+      wasm_v128_xor(high, wasm_v128_or(wasm_i64x2_shl(carried, 32), wasm_v128_and(lowLow, low32)));
   mixHigh = wasm_i32x4_shuffle(mixed[0], mixed[1], 1, 3, 5, 7);
   mixLow = wasm_i32x4_shuffle(mixed[0], mixed[1], 0, 2, 4, 6);
 }
 
 // The high 32-bit halves alone, all a uniform number takes: the low 64 bits'
-// high half is the middle's low one.
+// high half is the carried sum's low one.
 inline v128_t MixCountersHigh4(v128_t aLow, v128_t aHigh) {
   const v128_t bLow = OtherLow(aLow), bHigh = OtherHigh(aHigh);
-  v128_t mixed[2], middle, high, lowLow;
-  WideHalves<0>(aLow, aHigh, bLow, bHigh, middle, high, lowLow);
-  mixed[0] = wasm_v128_xor(high, wasm_i64x2_shl(middle, 32));
-  WideHalves<1>(aLow, aHigh, bLow, bHigh, middle, high, lowLow);
-  mixed[1] = wasm_v128_xor(high, wasm_i64x2_shl(middle, 32));
+  v128_t mixed[2], carried, high, lowLow;
+  WideHalves<0>(aLow, aHigh, bLow, bHigh, carried, high, lowLow);
+  mixed[0] = wasm_v128_xor(high, wasm_i64x2_shl(carried, 32));
+  WideHalves<1>(aLow, aHigh, bLow, bHigh, carried, high, lowLow);
+  mixed[1] = wasm_v128_xor(high, wasm_i64x2_shl(carried, 32));
   return wasm_i32x4_shuffle(mixed[0], mixed[1], 1, 3, 5, 7);
 }
 
@@ -139,12 +138,12 @@ void RunAttempts() {
                    wasm_i32x4_shuffle(at01, at23, 1, 3, 5, 7), siteHigh, siteLow);
       const v128_t u01 = wasm_i64x2_add(at01, one), u23 = wasm_i64x2_add(at23, one);
       wasm_v128_store(uniforms + k, MixCountersHigh4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6),
-                                                         wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
+                                                     wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
       at01 = wasm_i64x2_add(at01, step);
       at23 = wasm_i64x2_add(at23, step);
       const v128_t x = ScaleToSmallRange4(siteHigh, edges), y = ScaleToSmallRange4(siteLow, edges);
       wasm_v128_store(cells + k, wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side),
-                                                    wasm_i32x4_add(y, ones)));
+                                                wasm_i32x4_add(y, ones)));
       // The first and last cell never coincide (the edge is at least 3).
       const v128_t ghostX = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(x, firstX), ghostXLow),
                                          wasm_v128_and(wasm_i32x4_eq(x, lastX), ghostXHigh));

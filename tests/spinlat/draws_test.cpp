@@ -1,4 +1,4 @@
-// The draws' bits: the portable wide product against the compiler's 128-bit one, the
+// The draws' bits: the portable wide products against the compiler's 128-bit one, the
 // browser's 32-bit split of the site scaling, and a fixed-seed fingerprint of the draws
 // that the browser's rate page checks too.
 #include <gtest/gtest.h>
@@ -13,11 +13,14 @@
 
 namespace {
 
+// Both orders of the partial sums: the scalar one and the browser's lanes'.
 void ExpectSameAsWide(uint64_t a, uint64_t b) {
   const unsigned __int128 wide = static_cast<unsigned __int128>(a) * b;
-  const spinlat::WideProduct product = spinlat::MultiplyWide(a, b);
-  EXPECT_EQ(product.high, static_cast<uint64_t>(wide >> 64)) << a << " * " << b;
-  EXPECT_EQ(product.low, static_cast<uint64_t>(wide)) << a << " * " << b;
+  for (const spinlat::WideProduct product :
+       {spinlat::MultiplyWide(a, b), spinlat::MultiplyWideCarried(a, b)}) {
+    EXPECT_EQ(product.high, static_cast<uint64_t>(wide >> 64)) << a << " * " << b;
+    EXPECT_EQ(product.low, static_cast<uint64_t>(wide)) << a << " * " << b;
+  }
 }
 
 TEST(SpinlatWideProduct, EdgeValuesAndRandomOnesMatchTheWideMultiply) {
@@ -56,7 +59,8 @@ TEST(SpinlatSmallRange, SplitScalingMatchesTheWideOneOnEveryEdge) {
       ASSERT_EQ(spinlat::ScaleToSmallRange(bits, n), spinlat::ScaleToRange(bits, n)) << bits;
     // Just below and at each cell's first bits, where a lost carry would show.
     for (int cell = 1; cell < n; ++cell) {
-      const uint32_t first = static_cast<uint32_t>(((static_cast<uint64_t>(cell) << 32) + n - 1) / n);
+      const uint32_t first =
+          static_cast<uint32_t>(((static_cast<uint64_t>(cell) << 32) + n - 1) / n);
       for (uint32_t bits : {first - 1, first})
         ASSERT_EQ(spinlat::ScaleToSmallRange(bits, n), spinlat::ScaleToRange(bits, n)) << bits;
     }
