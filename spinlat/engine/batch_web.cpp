@@ -1,6 +1,6 @@
-// The browser's batch of attempts: the draws eight at a time in wasm SIMD (two
-// vectors of four), each eight's flips right after them, so that the vector
-// work of one group overlaps the flips of the other.
+// The browser's batch of attempts: the draws four at a time in wasm SIMD, each
+// four's taken before the flips of the four before, so that the vector work
+// overlaps the flips.
 #include "spinlat/engine/batch_web.h"
 
 #if defined(__wasm__)
@@ -14,9 +14,9 @@ namespace spinlat {
 namespace {
 
 static_assert(kMaxEdge < 256, "the sites are scaled in 32-bit lanes for edges below 2^8");
-// Attempts whose draws are taken together before their flips: eight measured
-// quicker than four (Chromium, Firefox) and than sixteen (all three engines).
-constexpr int kGroup = 8;
+// Attempts whose draws are taken together, the next group's before the current
+// group's flips: four measured quicker than eight in all three engines.
+constexpr int kGroup = 4;
 static_assert(kBatchAttempts % kGroup == 0 && kGroup % 4 == 0, "a group is whole vectors");
 
 // MultiplyWideCarried on four counters (given by their low and high 32-bit
@@ -114,54 +114,63 @@ void RunAttempts() {
   // A flip to v changes the magnetisation by 2 v and the bonds of the site by
   // 2 v times its neighbour sum: kept exact, without a branch.
   int magnetisationChange = 0, bondChange = 0;
-  alignas(16) int32_t cells[kGroup], ghostXs[kGroup], ghostYs[kGroup];
-  alignas(16) uint32_t uniforms[kGroup];
-  const auto flip = [&](int j) {
-    int8_t* const at = spin + cells[j];
+  // Two groups' draws: the next one's are taken before the current one's flips.
+  alignas(16) int32_t cells[2][kGroup], ghostXs[2][kGroup], ghostYs[2][kGroup];
+  alignas(16) uint32_t uniforms[2][kGroup];
+  const auto flip = [&](int b, int j) {
+    int8_t* const at = spin + cells[b][j];
     const int s = *at;
     const int sum = at[-kArraySide] + at[kArraySide] + at[-1] + at[1];
-    const int accepted = uniforms[j] < threshold[s + 1][sum + 6];
+    const int accepted = uniforms[b][j] < threshold[s + 1][sum + 6];
     const int change = -2 * s * accepted;  // 2 v on a flip, 0 otherwise
     const int8_t value = static_cast<int8_t>(s + change);
     *at = value;
     magnetisationChange += change;
     bondChange += change * sum;
-    flips[flipCount] = cells[j];
+    flips[flipCount] = cells[b][j];
     flipCount += accepted;
     return value;
   };
-  for (int i = 0; i < kBatchAttempts; i += kGroup) {
+  // The draws of the next group into buffer b; whether it has an edge cell.
+  const auto takeGroup = [&](int b) {
     v128_t anyGhost = wasm_i32x4_splat(0);
     for (int k = 0; k < kGroup; k += 4) {
       v128_t siteHigh, siteLow;  // x from the high half, y from the low one
       MixCounters4(wasm_i32x4_shuffle(at01, at23, 0, 2, 4, 6),
                    wasm_i32x4_shuffle(at01, at23, 1, 3, 5, 7), siteHigh, siteLow);
       const v128_t u01 = wasm_i64x2_add(at01, one), u23 = wasm_i64x2_add(at23, one);
-      wasm_v128_store(uniforms + k, MixCountersHigh4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6),
-                                                     wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
+      wasm_v128_store(uniforms[b] + k, MixCountersHigh4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6),
+                                                        wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7)));
       at01 = wasm_i64x2_add(at01, step);
       at23 = wasm_i64x2_add(at23, step);
       const v128_t x = ScaleToSmallRange4(siteHigh, edges), y = ScaleToSmallRange4(siteLow, edges);
-      wasm_v128_store(cells + k, wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side),
-                                                wasm_i32x4_add(y, ones)));
+      wasm_v128_store(cells[b] + k, wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side),
+                                                   wasm_i32x4_add(y, ones)));
       // The first and last cell never coincide (the edge is at least 3).
       const v128_t ghostX = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(x, firstX), ghostXLow),
                                          wasm_v128_and(wasm_i32x4_eq(x, lastX), ghostXHigh));
       const v128_t ghostY = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(y, firstY), ghostYLow),
                                          wasm_v128_and(wasm_i32x4_eq(y, lastY), ghostYHigh));
-      wasm_v128_store(ghostXs + k, ghostX);
-      wasm_v128_store(ghostYs + k, ghostY);
+      wasm_v128_store(ghostXs[b] + k, ghostX);
+      wasm_v128_store(ghostYs[b] + k, ghostY);
       anyGhost = wasm_v128_or(anyGhost, wasm_v128_or(ghostX, ghostY));
     }
-    if (!wasm_v128_any_true(anyGhost)) {
-      for (int j = 0; j < kGroup; ++j) flip(j);
-      continue;
+    return wasm_v128_any_true(anyGhost);
+  };
+  bool ghosts = takeGroup(0);
+  for (int g = 0; g < kBatchAttempts / kGroup; ++g) {
+    const int b = g & 1;
+    const bool nextGhosts = g + 1 < kBatchAttempts / kGroup ? takeGroup(b ^ 1) : false;
+    if (!ghosts) {
+      for (int j = 0; j < kGroup; ++j) flip(b, j);
+    } else {
+      for (int j = 0; j < kGroup; ++j) {
+        const int8_t value = flip(b, j);
+        spin[cells[b][j] + ghostXs[b][j]] = value;
+        spin[cells[b][j] + ghostYs[b][j]] = value;
+      }
     }
-    for (int j = 0; j < kGroup; ++j) {
-      const int8_t value = flip(j);
-      spin[cells[j] + ghostXs[j]] = value;
-      spin[cells[j] + ghostYs[j]] = value;
-    }
+    ghosts = nextGhosts;
   }
   // The accepted flips go to be shown in order, before anything can look at the screen.
   if (flipCount > 0 && state.showCells != nullptr) state.showCells(flips, flipCount);

@@ -8,8 +8,8 @@
 
 namespace spinlat {
 
-// AttemptBatch's 32 attempts with the same bits, the draws of eight attempts
-// at a time in vectors between their flips.
+// AttemptBatch's 32 attempts with the same bits, the draws of four attempts at
+// a time in vectors, taken while the four before flip.
 void AttemptBatchWeb();
 
 // a * b exactly, from four 32 x 32 -> 64-bit products summed in the order the
