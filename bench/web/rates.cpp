@@ -137,6 +137,10 @@ int CheckBits() {
   const bool sameDraws = spinlat_bench::DrawsFingerprint() == spinlat_bench::nativeDrawsFingerprint;
   std::printf("{\"what\": \"spinlat draws as native\", \"value\": %s}\n",
               sameDraws ? "true" : "false");
+  const bool samePicture =
+      spinlat_bench::PictureFingerprint() == spinlat_bench::nativePictureFingerprint;
+  std::printf("{\"what\": \"spinlat picture as native\", \"value\": %s}\n",
+              samePicture ? "true" : "false");
   std::printf("{\"what\": \"done\"}\n");
   return 0;
 }

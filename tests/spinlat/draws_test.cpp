@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "bench/spinlat/critical_lattice.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
 #include "spinlat/engine/batch_web.h"
 #include "spinlat/engine/lattice.h"
 #include "spinlat/engine/wide_product.h"
@@ -74,6 +77,14 @@ TEST(SpinlatSmallRange, SplitScalingMatchesTheWideOneOnEveryEdge) {
 // Each kernel copy of the draws gives the recorded bits in every boundary code.
 TEST(SpinlatAttempts, DrawsFingerprintAsRecorded) {
   EXPECT_EQ(spinlat_bench::DrawsFingerprint(), spinlat_bench::nativeDrawsFingerprint);
+}
+
+// The drawn flips give the recorded picture in every boundary code.
+TEST(SpinlatAttempts, PictureFingerprintAsRecorded) {
+  std::string error;
+  platform::headless::LoadScript("wait 1000000000\n", &error);
+  platform::OpenScreen("spinlat test");
+  EXPECT_EQ(spinlat_bench::PictureFingerprint(), spinlat_bench::nativePictureFingerprint);
 }
 
 }  // namespace

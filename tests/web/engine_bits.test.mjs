@@ -1,7 +1,7 @@
 // partibox's engine and spinlat's draws in the browser (their hand-written wasm
 // SIMD) against the native build: the rate page's check runs MD in all three
-// boundary conditions and spinlat's attempts in all three boundary codes, and
-// compares the bits with the native fingerprints.
+// boundary conditions and spinlat's attempts in all three boundary codes (undrawn,
+// and drawn for the picture), and compares the bits with the native fingerprints.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -22,6 +22,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     const results = await page.evaluate(() => Module.results);
     assert.deepEqual(results.find(r => r.what === 'partibox bits as native')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'spinlat picture as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
     await server.close();
