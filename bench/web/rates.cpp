@@ -189,6 +189,10 @@ int CheckBits() {
                         ensembox_bench::RunsFingerprint() == ensembox_bench::nativeRunsFingerprint;
   std::printf("{\"what\": \"ensembox runs as native\", \"value\": %s}\n",
               sameRuns ? "true" : "false");
+  const bool samePicture =
+      spinlat_bench::PictureFingerprint() == spinlat_bench::nativePictureFingerprint;
+  std::printf("{\"what\": \"spinlat picture as native\", \"value\": %s}\n",
+              samePicture ? "true" : "false");
   std::printf("{\"what\": \"done\"}\n");
   return 0;
 }

@@ -5,11 +5,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
 
 #include "platform/kernel_copy.h"
+#include "spinlat/engine/batch_web.h"
 #include "spinlat/engine/lattice.h"
 
 namespace spinlat {
@@ -144,85 +142,6 @@ SPINLAT_AVX512 void TakeDrawsAvx512(uint64_t counter, int edge, bool copiesX, bo
 #undef SPINLAT_AVX512
 #endif
 
-#if defined(__wasm_simd128__)
-// MixCounter on four counters given by their low and high 32-bit halves: the
-// 128-bit product from 32 x 32 -> 64-bit ones; the mixed number's halves.
-inline void MixCounters4(v128_t aLow, v128_t aHigh, v128_t& mixHigh, v128_t& mixLow) {
-  const v128_t bLow = wasm_v128_xor(aLow, wasm_u32x4_splat(0xa0b428dbU));
-  const v128_t bHigh = wasm_v128_xor(aHigh, wasm_u32x4_splat(0xe7037ed1U));
-  const v128_t low32 = wasm_u64x2_splat(0xffffffffULL);
-  v128_t mixed[2];
-  for (int half = 0; half < 2; ++half) {
-    const v128_t lowLow = half == 0 ? wasm_u64x2_extmul_low_u32x4(aLow, bLow)
-                                    : wasm_u64x2_extmul_high_u32x4(aLow, bLow);
-    const v128_t lowHigh = half == 0 ? wasm_u64x2_extmul_low_u32x4(aLow, bHigh)
-                                     : wasm_u64x2_extmul_high_u32x4(aLow, bHigh);
-    const v128_t highLow = half == 0 ? wasm_u64x2_extmul_low_u32x4(aHigh, bLow)
-                                     : wasm_u64x2_extmul_high_u32x4(aHigh, bLow);
-    const v128_t highHigh = half == 0 ? wasm_u64x2_extmul_low_u32x4(aHigh, bHigh)
-                                      : wasm_u64x2_extmul_high_u32x4(aHigh, bHigh);
-    const v128_t middle =
-        wasm_i64x2_add(wasm_i64x2_add(wasm_u64x2_shr(lowLow, 32), wasm_v128_and(lowHigh, low32)),
-                       wasm_v128_and(highLow, low32));
-    const v128_t high =
-        wasm_i64x2_add(wasm_i64x2_add(highHigh, wasm_u64x2_shr(lowHigh, 32)),
-                       wasm_i64x2_add(wasm_u64x2_shr(highLow, 32), wasm_u64x2_shr(middle, 32)));
-    const v128_t low = wasm_v128_or(wasm_i64x2_shl(middle, 32), wasm_v128_and(lowLow, low32));
-    mixed[half] = wasm_v128_xor(high, low);
-  }
-  mixHigh = wasm_i32x4_shuffle(mixed[0], mixed[1], 1, 3, 5, 7);
-  mixLow = wasm_i32x4_shuffle(mixed[0], mixed[1], 0, 2, 4, 6);
-}
-
-// ScaleToRange on four lanes: the high half of bits * n.
-inline v128_t ScaleToRange4(v128_t bits, v128_t n) {
-  return wasm_i32x4_shuffle(wasm_u64x2_extmul_low_u32x4(bits, n),
-                            wasm_u64x2_extmul_high_u32x4(bits, n), 1, 3, 5, 7);
-}
-
-void TakeDrawsWasm(uint64_t counter, int edge, bool copiesX, bool copiesY, BatchDraws& draws) {
-  constexpr uint64_t w = kRandomStep;
-  // The site draws' counters of attempts i..i+3 (the uniform ones one step on).
-  v128_t at01 =
-      wasm_i64x2_make(static_cast<int64_t>(counter + w), static_cast<int64_t>(counter + 3 * w));
-  v128_t at23 =
-      wasm_i64x2_make(static_cast<int64_t>(counter + 5 * w), static_cast<int64_t>(counter + 7 * w));
-  const v128_t step = wasm_u64x2_splat(8 * w), one = wasm_u64x2_splat(w);
-  const v128_t edges = wasm_u32x4_splat(static_cast<uint32_t>(edge));
-  // An edge without copies never matches: its test values are -1.
-  const v128_t firstX = wasm_i32x4_splat(copiesX ? 0 : -1),
-               lastX = wasm_i32x4_splat(copiesX ? edge - 1 : -1);
-  const v128_t firstY = wasm_i32x4_splat(copiesY ? 0 : -1),
-               lastY = wasm_i32x4_splat(copiesY ? edge - 1 : -1);
-  const v128_t ghostXLow = wasm_i32x4_splat(edge * kArraySide),
-               ghostXHigh = wasm_i32x4_splat(-edge * kArraySide);
-  const v128_t ghostYLow = wasm_i32x4_splat(edge), ghostYHigh = wasm_i32x4_splat(-edge);
-  const v128_t ones = wasm_i32x4_splat(1), side = wasm_i32x4_splat(kArraySide);
-  for (int i = 0; i < kBatchAttempts; i += 4) {
-    v128_t siteHigh, siteLow, uniformHigh, uniformLow;
-    MixCounters4(wasm_i32x4_shuffle(at01, at23, 0, 2, 4, 6),
-                 wasm_i32x4_shuffle(at01, at23, 1, 3, 5, 7), siteHigh, siteLow);
-    const v128_t u01 = wasm_i64x2_add(at01, one), u23 = wasm_i64x2_add(at23, one);
-    MixCounters4(wasm_i32x4_shuffle(u01, u23, 0, 2, 4, 6), wasm_i32x4_shuffle(u01, u23, 1, 3, 5, 7),
-                 uniformHigh, uniformLow);
-    at01 = wasm_i64x2_add(at01, step);
-    at23 = wasm_i64x2_add(at23, step);
-    const v128_t x = ScaleToRange4(siteHigh, edges), y = ScaleToRange4(siteLow, edges);
-    const v128_t cell =
-        wasm_i32x4_add(wasm_i32x4_mul(wasm_i32x4_add(x, ones), side), wasm_i32x4_add(y, ones));
-    // The first and last cell never coincide (the edge is at least 3).
-    const v128_t ghostX = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(x, firstX), ghostXLow),
-                                       wasm_v128_and(wasm_i32x4_eq(x, lastX), ghostXHigh));
-    const v128_t ghostY = wasm_v128_or(wasm_v128_and(wasm_i32x4_eq(y, firstY), ghostYLow),
-                                       wasm_v128_and(wasm_i32x4_eq(y, lastY), ghostYHigh));
-    wasm_v128_store(draws.cell + i, cell);
-    wasm_v128_store(draws.ghostX + i, ghostX);
-    wasm_v128_store(draws.ghostY + i, ghostY);
-    wasm_v128_store(draws.uniform + i, uniformHigh);
-  }
-}
-#endif
-
 using DrawsKernel = void (*)(uint64_t, int, bool, bool, BatchDraws&);
 
 // The attempts for one boundary code: the draws of the whole batch first,
@@ -290,8 +209,8 @@ void AttemptBatch() {
   if (copy == platform::KernelCopy::kAvx2) return AttemptBatchWith<TakeDrawsAvx2>();
 #endif
   (void)copy;
-#if defined(__wasm_simd128__)
-  AttemptBatchWith<TakeDrawsWasm>();
+#if defined(__wasm__)
+  AttemptBatchWeb();  // the browser's batch, in wasm SIMD
 #else
   AttemptBatchWith<TakeDrawsPlain>();
 #endif

@@ -1,8 +1,9 @@
 // partibox's engine and spinlat's draws in the browser (their hand-written wasm
 // SIMD) against the native build: the rate page's check runs MD in all three
-// boundary conditions and spinlat's attempts in all three boundary codes, and
-// compares the bits with the native fingerprints; partibox's pair forces also
-// against the plain pair loop on a gas with awkward separations.
+// boundary conditions and spinlat's attempts in all three boundary codes (undrawn,
+// and drawn for the picture), and compares the bits with the native fingerprints;
+// partibox's pair forces also against the plain pair loop on a gas with awkward
+// separations, and its Monte Carlo against the one-mover chain.
 // ensembox's scans and its runs, moved and drawn, likewise.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -27,6 +28,7 @@ test('partibox MD and spinlat\'s draws give the native bits in the browser', asy
     assert.deepEqual(results.find(r => r.what === 'partibox MC as in order')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'spinlat draws as native')?.value, true, JSON.stringify(results));
     assert.deepEqual(results.find(r => r.what === 'ensembox runs as native')?.value, true, JSON.stringify(results));
+    assert.deepEqual(results.find(r => r.what === 'spinlat picture as native')?.value, true, JSON.stringify(results));
   } finally {
     await browser.close();
     await server.close();
