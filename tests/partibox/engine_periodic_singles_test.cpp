@@ -96,5 +96,48 @@ TEST(PeriodicSingles, FlagsWhatTheDoubleFormRoundsOtherwise) {
   EXPECT_GT(differ, 0);
 }
 
+// The browser keeps one energy for each pair, written from either atom's side:
+// the pair energy must have the same bits either way round, in every cell, at
+// the awkward places (across the periodic side, half a cell apart and an ulp
+// either side, on top of one another, subnormal positions).
+TEST(PeriodicSingles, APairsEnergyHasTheSameBitsEitherWayRound) {
+  const float halfBox = 38.729833f, side = 2 * halfBox;
+  const float up = std::nextafter(halfBox, side), down = std::nextafter(halfBox, 0.0f);
+  const float tiny = std::nextafter(0.0f, 1.0f);
+  const struct {
+    float x1, y1, x2, y2;
+  } pairs[] = {
+      {0.5f, 0.5f, side - 0.5f, side - 0.5f},  // across the side both ways
+      {0.0f, 3.0f, halfBox, 3.0f},             // half a cell apart
+      {0.0f, 3.0f, up, 3.0f},
+      {0.0f, 3.0f, down, 3.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f},  // on top of one another
+      {1.0f, 1.0f, std::nextafter(1.0f, 2.0f), 1.0f},
+      {tiny, tiny, 0.0f, 3 * tiny},  // subnormal positions
+      {12.345678f, 30.5f, 13.1f, 29.75f},
+      {side, 0.0f, 0.0f, side},  // wall to wall
+  };
+  for (int boundary : {kHardWalls, kSlitPore, kPeriodic}) {
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(testing::Message() << "boundary " << boundary << " (" << p.x1 << ", " << p.y1
+                                      << ") (" << p.x2 << ", " << p.y2 << ")");
+      const float ab =
+          PairPotentialInline(SeparationSquareInline(boundary, p.x1, p.y1, p.x2, p.y2, halfBox));
+      const float ba =
+          PairPotentialInline(SeparationSquareInline(boundary, p.x2, p.y2, p.x1, p.y1, halfBox));
+      EXPECT_EQ(Bits(ab), Bits(ba));
+      if (boundary == kPeriodic) {
+        bool exactAb, exactBa;
+        const float sAb = PeriodicSquareSingles(p.x1 - p.x2, p.y1 - p.y2, halfBox, &exactAb);
+        const float sBa = PeriodicSquareSingles(p.x2 - p.x1, p.y2 - p.y1, halfBox, &exactBa);
+        EXPECT_EQ(exactAb, exactBa);
+        if (exactAb) {
+          EXPECT_EQ(Bits(sAb), Bits(sBa));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace engine_test
