@@ -4,6 +4,12 @@
 // beforehand, so only the sums' own work is left. Each lane is checked bit for
 // bit against the chain of one mover at a time; MonteCarloGas/draw:0 is
 // measured against it (it also computes the energies).
+//
+// Kept pair energies (the browser's store, 4 x 4 tiles, old energies read
+// rather than computed) were tried natively with the same bits: 1.08x at
+// N = 1000 and 1.11x at N = 200 (AVX-512, compare.sh, 5 rounds). An accepted
+// move's row and column, about 2n stores, cost most of what the old energies'
+// fill saves (1.27x were the old energies free), so they were left out.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
