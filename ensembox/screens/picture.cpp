@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/ellipse_walk.h"
 #include "platform/platform.h"
 
 namespace ensembox {
@@ -84,34 +85,11 @@ struct CircleTable {
 };
 constexpr CircleTable MakeCircleTable() {
   bool on[kTableSide][kTableSide] = {};
-  const long long a = kTableRadius, b = kTableRadius, a2 = a * a, b2 = b * b;
   auto plot4 = [&on](long long x, long long y) {
     on[kTableRadius + y][kTableRadius + x] = on[kTableRadius + y][kTableRadius - x] = true;
     on[kTableRadius - y][kTableRadius + x] = on[kTableRadius - y][kTableRadius - x] = true;
   };
-  long long x = 0, y = b;
-  long long d1 = 4 * b2 - 4 * a2 * b + a2;
-  while (b2 * x <= a2 * y) {
-    plot4(x, y);
-    if (d1 < 0) {
-      d1 += 4 * b2 * (2 * x + 3);
-    } else {
-      d1 += 4 * b2 * (2 * x + 3) - 8 * a2 * (y - 1);
-      --y;
-    }
-    ++x;
-  }
-  long long d2 = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-  while (y >= 0) {
-    plot4(x, y);
-    if (d2 > 0) {
-      d2 += 4 * a2 * (3 - 2 * y);
-    } else {
-      d2 += 8 * b2 * (x + 1) + 4 * a2 * (3 - 2 * y);
-      ++x;
-    }
-    --y;
-  }
+  platform::WalkEllipse(kTableRadius, kTableRadius, plot4);
   CircleTable table{};
   for (int row = 0; row < kTableSide; ++row) {
     for (int column = 0; column < kTableSide; ++column) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/core/state.h"
+#include "platform/ellipse_walk.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -212,32 +213,7 @@ void DrawEllipse(int x1, int y1, int x2, int y2, int colour) {
     MarkDirty();
     return;
   }
-  const long long a2 = a * a, b2 = b * b;
-  // Region 1: slope above -1, x steps.
-  long long x = 0, y = b;
-  long long d1 = 4 * b2 - 4 * a2 * b + a2;  // 4 x the midpoint decision
-  while (b2 * x <= a2 * y) {
-    plot4(x, y);
-    if (d1 < 0) {
-      d1 += 4 * b2 * (2 * x + 3);
-    } else {
-      d1 += 4 * b2 * (2 * x + 3) - 8 * a2 * (y - 1);
-      --y;
-    }
-    ++x;
-  }
-  // Region 2: slope below -1, y steps.
-  long long d2 = b2 * (2 * x + 1) * (2 * x + 1) + 4 * a2 * (y - 1) * (y - 1) - 4 * a2 * b2;
-  while (y >= 0) {
-    plot4(x, y);
-    if (d2 > 0) {
-      d2 += 4 * a2 * (3 - 2 * y);
-    } else {
-      d2 += 8 * b2 * (x + 1) + 4 * a2 * (3 - 2 * y);
-      ++x;
-    }
-    --y;
-  }
+  WalkEllipse(a, b, plot4);
   MarkDirty();
 }
 
