@@ -21,6 +21,20 @@ inline float NearestImage(float d, double half, double side) {
   return static_cast<float>(double(d) - side * (std::copysign(0.5, double(d) + half) - 0.5));
 }
 
+// Calls body.operator()<periodicX, periodicY>() for the cell's boundary
+// condition, so each pair loop is built once for each pair of periodic axes.
+template <typename Body>
+void ForBoundaryAxes(Body&& body) {
+  switch (state.boundaryCondition) {
+    case kHardWalls:
+      return body.template operator()<false, false>();
+    case kSlitPore:
+      return body.template operator()<true, false>();
+    default:
+      return body.template operator()<true, true>();
+  }
+}
+
 // Sets trialPos to the separation of atoms n-1 and n (two atoms or more).
 template <bool periodicX, bool periodicY>
 void SetLastPairSeparation(int n, float side) {

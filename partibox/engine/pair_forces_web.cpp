@@ -214,17 +214,8 @@ void PairForces(int n, float side) {
 }  // namespace
 
 void AddPairForces(int n, float side) {
-  switch (state.boundaryCondition) {
-    case kHardWalls:
-      PairForces<false, false>(n, side);
-      break;
-    case kSlitPore:
-      PairForces<true, false>(n, side);
-      break;
-    default:
-      PairForces<true, true>(n, side);
-      break;
-  }
+  ForBoundaryAxes(
+      [&]<bool periodicX, bool periodicY>() { PairForces<periodicX, periodicY>(n, side); });
 }
 
 void SetDynamicsThreads(int) {}
