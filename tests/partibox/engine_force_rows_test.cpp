@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/partibox/force_check.h"
 #include "bench/partibox/gas_setup.h"
 #include "partibox/engine/engine.h"
 #include "partibox/engine/laws.h"
@@ -71,35 +72,17 @@ uint32_t Bits(float v) {
   return b;
 }
 
-// A gas of n atoms at random in a cell of side 30 (no overlap check: huge
-// forces are part of the test), with atoms on one column, on one row, at half
-// the side apart either way and one on top of another (from 12 atoms on).
+// The edge gas of the forces check (atoms on one column, on one row, half the
+// side apart, at -0 and 0, one on top of another), with walls, gravity and a step.
 void SetUpGas(int bc, int n) {
-  state = SimulationState();
+  partibox_bench::SetUpEdgeGas(bc, n);
   view = View();
   SetFailureHandler(nullptr);
   view.quietMode = true;
-  state.boundaryCondition = static_cast<uint8_t>(bc);
-  state.boxSize = 30.0f;
-  state.halfBox = 15.0f;
   state.wallStrength = 6.2831855f;
   for (WallEntry& wall : state.wallTable) wall = {AttractiveWallPotential, AttractiveWallForce};
   state.gravity = 0.02f;
   state.timeStep = 0.001f;
-  state.atomCount = static_cast<int16_t>(n);
-  SeedRandom(77);
-  for (int i = 1; i <= n; ++i) {
-    state.atomPos[i] = {static_cast<float>(0.5 + 29 * Random01()),
-                        static_cast<float>(0.5 + 29 * Random01())};
-  }
-  if (n < 12) return;  // too few atoms for the special places
-  state.atomPos[2] = {3.0f, 18.0f};
-  state.atomPos[9] = {3.0f, 3.0f};     // the column of atom 2
-  state.atomPos[10] = {18.0f, 3.0f};   // half the side from atom 9
-  state.atomPos[11] = {18.0f, 25.0f};  // half the side on the other side of atom 12
-  state.atomPos[12] = {3.0f, 10.0f};
-  state.atomPos[n - 1] = {7.25f, 3.0f};                                 // the row of atom 9
-  state.atomPos[n] = {state.atomPos[n - 5].x, state.atomPos[n - 5].y};  // on top of another
 }
 
 TEST(ForceRows, SameBitsAsThePairLoopOnAnyNumberOfThreads) {
