@@ -57,6 +57,16 @@ for (const [program, {answers, end}] of Object.entries(programs)) {
   });
 }
 
+// spinlat started again by Restart: its questions are asked a second time; then Esc ends it.
+async function askedAgainThenEnded(page) {
+  await page.waitForFunction(() => document.getElementById('transcript').textContent
+                                       .split('color of spin -1').length === 3, {timeout: 15000});
+  await page.focus('#screen');
+  await web.keys(page, ['Escape']);
+  assert.equal(await web.waitForEnd(page), 0);
+  await page.close();
+}
+
 test('spinlat: Restart runs the set-up again; Copy link gives the set-up and the seed', async () => {
   const {answers} = programs.spinlat;
   const page = await web.openProgram(browser, server.url, 'spinlat',
@@ -70,12 +80,7 @@ test('spinlat: Restart runs the set-up again; Copy link gives the set-up and the
   assert.equal(link.searchParams.get('setup'), answers.join('\n') + '\n');
   page.on('dialog', dialog => dialog.accept());  // rows not downloaded may be asked about
   await page.click('#restart');
-  await page.waitForFunction(() => document.getElementById('transcript').textContent
-                                       .split('color of spin -1').length === 3, {timeout: 15000});
-  await page.focus('#screen');
-  await web.keys(page, ['Escape']);
-  assert.equal(await web.waitForEnd(page), 0);
-  await page.close();
+  await askedAgainThenEnded(page);
 });
 
 test('spinlat: Restart asks before it drops rows not downloaded', async () => {
@@ -93,12 +98,7 @@ test('spinlat: Restart asks before it drops rows not downloaded', async () => {
   assert.equal(await prompts(), 1, 'no restart when the user says no');
   page.once('dialog', dialog => dialog.accept());
   await page.click('#restart');
-  await page.waitForFunction(() => document.getElementById('transcript').textContent
-                                       .split('color of spin -1').length === 3, {timeout: 15000});
-  await page.focus('#screen');
-  await web.keys(page, ['Escape']);
-  assert.equal(await web.waitForEnd(page), 0);
-  await page.close();
+  await askedAgainThenEnded(page);
 });
 
 test('a lesson name that is not a plain name is refused', async () => {
