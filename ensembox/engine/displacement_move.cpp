@@ -63,6 +63,7 @@ bool DisplacementMove() {
   KeepEnergyChange(box, deltaU);
   p[0] = tx;
   p[1] = ty;
+  KeepDisplacedParticle(box, i);
   return true;
 }
 

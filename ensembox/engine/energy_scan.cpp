@@ -3,10 +3,22 @@
 
 #include <cmath>
 
+#include "ensembox/engine/fixed_screen.h"
 #include "ensembox/engine/pairs.h"
 
 namespace ensembox {
 namespace {
+
+// Each box's positions in fixed point, kept from move to move for the single
+// screen of a displacement: made at the first use after a change of the box,
+// then one entry a displacement. Made for the cut-off as the reach, so that
+// the bound on its coordinates holds for every wider screen.
+struct KeptBox {
+  FixedBox fixed;
+  bool usable;     // made, and every entry in bound since
+  float halfSide;  // the side it was made for
+};
+KeptBox kept[kBoxCount];
 
 double BoxEnergy(int box) {
   const int n = ensemble.particleCount[box];
@@ -69,15 +81,61 @@ void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, 
   int32_t within[kWithinCapacity];
   double squares[kWithinCapacity];
   const float(*run)[2] = ensemble.position[box];
-  const NearScreen screen = MakeNearScreen(halfSide, kCutOff + step + std::ldexp(halfSide, -18));
-  const int found = FindNear(run, n, p[0], p[1], screen, within);
+  const double reach = kCutOff + step + std::ldexp(halfSide, -18);
+  KeptBox& fixed = kept[box];
+  if (!fixed.usable || fixed.fixed.count != n || fixed.halfSide != ensemble.halfSide[box]) {
+    fixed.usable = MakeFixedBox(run, n, halfSide, kCutOff, &fixed.fixed);
+    fixed.halfSide = ensemble.halfSide[box];
+  }
+  // The fixed-point screen holds every pair the single-precision one would
+  // need; where the reach or a coordinate is out of its range, that one.
+  int found;
+  if (fixed.usable && SetFixedReach(&fixed.fixed, halfSide, reach)) {
+    found = FindNearFixed(fixed.fixed, i, 0, within);
+  } else {
+    const NearScreen screen = MakeNearScreen(halfSide, reach);
+    found = FindNear(run, n, p[0], p[1], screen, within);
+  }
   ListedSquares(run, within, found, p[0], p[1], halfSide, squares);
   *oldEnergy = ListedEnergy<ScanKind::kOld>(within, squares, found, i, refused);
   ListedSquares(run, within, found, tx, ty, halfSide, squares);
   *newEnergy = ListedEnergy<ScanKind::kTrial>(within, squares, found, i, refused);
 }
 
+void KeepDisplacedParticle(int box, int i) {
+  KeptBox& fixed = kept[box];
+  if (fixed.usable && i < fixed.fixed.count)
+    fixed.usable = RefreshFixedEntry(&fixed.fixed, i, ensemble.position[box][i],
+                                     ensemble.halfSide[box], kCutOff);
+}
+
+void KeepAddedParticle(int box) {
+  KeptBox& fixed = kept[box];
+  const int n = ensemble.particleCount[box];
+  fixed.usable = fixed.usable && fixed.fixed.count == n - 1 &&
+                 RefreshFixedEntry(&fixed.fixed, n - 1, ensemble.position[box][n - 1],
+                                   ensemble.halfSide[box], kCutOff);
+  fixed.fixed.count = n;
+}
+
+void KeepRemovedParticle(int box, int k) {
+  KeptBox& fixed = kept[box];
+  const int n = ensemble.particleCount[box];
+  if (!fixed.usable || fixed.fixed.count != n + 1 || k > n) {
+    fixed.usable = false;
+    return;
+  }
+  fixed.fixed.x[k] = fixed.fixed.x[n];
+  fixed.fixed.y[k] = fixed.fixed.y[n];
+  fixed.fixed.count = n;
+}
+
+void ForgetKeptPositions() {
+  for (KeptBox& fixed : kept) fixed.usable = false;
+}
+
 void RecountEnergy() {
+  ForgetKeptPositions();
   for (int b = 0; b < kBoxCount; ++b)
     ensemble.energy[b] = b < ensemble.boxCount ? BoxEnergy(b) : 0.0;
 }

@@ -71,6 +71,16 @@ inline bool oneScreenForDisplacements = false;
 // ty), as ParticleEnergy gives them (kOld, then kTrial: refused at a forbidden pair).
 void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, float* newEnergy,
                           bool* refused);
+// Particle i of box has moved by a displacement: its entry in the box's kept
+// fixed-point copy, which the single screen of a displacement reads, follows.
+void KeepDisplacedParticle(int box, int i);
+// A transfer added the last particle of box, or filled slot k of box with its
+// former last particle: the kept copy follows, as for a displacement.
+void KeepAddedParticle(int box);
+void KeepRemovedParticle(int box, int k);
+// Any other change of a box's particles or side (an area move, a new run): the kept copies are made
+// again from the boxes at the next use.
+void ForgetKeptPositions();
 
 // The energy of both boxes counted afresh from the pairs (a box not in use holds 0).
 void RecountEnergy();

@@ -54,6 +54,23 @@ bool MakeFixedBox(const float (*run)[2], int count, double halfSide, double reac
   return true;
 }
 
+bool SetFixedReach(FixedBox* box, double halfSide, double reach) {
+  if (!(halfSide > 0.0)) return false;
+  const double units = std::floor(reach * (kUnitsPerHalf / halfSide)) + 2.0;
+  if (!(units < kUnitsPerHalf - 2.0)) return false;
+  box->reach = static_cast<uint16_t>(units);
+  return true;
+}
+
+bool RefreshFixedEntry(FixedBox* box, int k, const float* p, double halfSide, double reach) {
+  const double bound = halfSide + reach / 4.0;
+  if (!(std::fabs(p[0]) <= bound) || !(std::fabs(p[1]) <= bound)) return false;
+  const double unitsPerLength = kUnitsPerHalf / halfSide;
+  box->x[k] = Fixed(p[0], unitsPerLength);
+  box->y[k] = Fixed(p[1], unitsPerLength);
+  return true;
+}
+
 int PlainFindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
   const int16_t x = box.x[i], y = box.y[i];
   int found = 0;

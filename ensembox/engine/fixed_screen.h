@@ -32,6 +32,13 @@ struct FixedBox {
 // edge or a coordinate lies out of the box by more than reach / 4, where
 // the wrap would differ from the minimum image the moves take.
 bool MakeFixedBox(const float (*run)[2], int count, double halfSide, double reach, FixedBox* box);
+// Sets the reach of box, made for halfSide, to reach (its margin included);
+// false, box unchanged, where reach comes near half the edge. A larger reach
+// than the box was made for keeps MakeFixedBox's bound on the coordinates.
+bool SetFixedReach(FixedBox* box, double halfSide, double reach);
+// Rounds particle k of box, made for halfSide and reach, again from its place
+// p; false (box unusable) where p lies out of MakeFixedBox's bound.
+bool RefreshFixedEntry(FixedBox* box, int k, const float* p, double halfSide, double reach);
 // Writes to within, in ascending order, every k - begin for k in [begin,
 // box.count) whose particle's larger minimum-image |dx|, |dy| from particle i's
 // is at most the box's reach, and perhaps a few up to 2^-14 halfSide beyond;

@@ -67,6 +67,8 @@ bool TransferMove() {
     hole[1] = last[1];
     ensemble.particleCount[src] = static_cast<int16_t>(nSrc - 1);
   }
+  if (realDest) KeepAddedParticle(dest);
+  if (realSrc) KeepRemovedParticle(src, k);
   return true;
 }
 

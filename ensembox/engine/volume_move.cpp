@@ -172,6 +172,7 @@ bool VolumeMove() {
     ensemble.halfSide[b] = newHalf[b];
   }
   for (int b = 0; b < ensemble.boxCount; ++b) KeepEnergyChange(b, boxChange[b]);
+  ForgetKeptPositions();
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -145,6 +146,40 @@ TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
         << browserScreens;
   }
   fixedScreenForAreaMoves = fixedInUse;
+  oneScreenForDisplacements = oneInUse;
+}
+
+// The fixed-point copy a displacement's single screen keeps must follow every
+// accepted move, also those made by the other form, and every change of the
+// boxes (area moves, transfers, a new run): the same boxes as the plain form.
+TEST(EnsemboxCutOffScan, KeptFixedCopyFollowsEveryChange) {
+  testing::FreshRun();
+  const bool oneInUse = oneScreenForDisplacements;
+  for (ensembox_bench::Ensemble kind :
+       {ensembox_bench::kCanonical, ensembox_bench::kIsobaric, ensembox_bench::kGibbs}) {
+    EnsembleState after[2];
+    for (bool kept : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << kind << " " << kept);
+      ensembox_bench::SetUpRun(kind);
+      ensemble.potentialKind = kLennardJones;  // every pair within the cut-off counts
+      ensemble.betaEpsilon = 0.5f;
+      RecountEnergy();
+      SeedRandom(3);
+      for (int stretch = 0; stretch < 6; ++stretch) {
+        // Kept form in every other stretch, so that the copy sees moves it did not screen.
+        oneScreenForDisplacements = kept && stretch % 2 == 0;
+        for (int move = 0; move < 600; ++move) RunMoves(Random01());
+        if (stretch == 3) RestartRun();  // the same particles again from box 1
+      }
+      after[kept] = ensemble;
+    }
+    EXPECT_EQ(std::memcmp(after[0].position, after[1].position, sizeof after[0].position), 0);
+    EXPECT_EQ(std::memcmp(after[0].halfSide, after[1].halfSide, sizeof after[0].halfSide), 0);
+    EXPECT_EQ(std::memcmp(after[0].energy, after[1].energy, sizeof after[0].energy), 0);
+    EXPECT_EQ(
+        std::memcmp(after[0].particleCount, after[1].particleCount, sizeof after[0].particleCount),
+        0);
+  }
   oneScreenForDisplacements = oneInUse;
 }
 
