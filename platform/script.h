@@ -51,5 +51,7 @@ struct Script {
 
 // Parses a whole script into *out; false with "line N: what is wrong" in *error.
 bool Parse(const std::string& text, Script* out, std::string* error);
+// A whole decimal word in [low, high] into *out; false for anything else (the record reads so too).
+bool ParseInteger(const std::string& word, long long low, long long high, long long* out);
 
 }  // namespace platform::script

@@ -1,7 +1,6 @@
 // The input record written into the log's metadata, and its replay.
 #include "platform/record.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "platform/core/state.h"
 #include "platform/log.h"
+#include "platform/script.h"
 
 namespace platform {
 
@@ -120,16 +120,6 @@ bool BytesOfHex(const std::string& hex, std::string* bytes) {
     if (high < 0 || low < 0) return false;
     *bytes += static_cast<char>(high * 16 + low);
   }
-  return true;
-}
-
-bool Integer(const std::string& word, long long low, long long high, long long* out) {
-  if (word.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(word.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-  *out = value;
   return true;
 }
 
@@ -253,27 +243,27 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     long long poll = 0;
-    if (w.size() < 2 || !internal::Integer(w[0], 0, INT64_MAX, &poll))
+    if (w.size() < 2 || !script::ParseInteger(w[0], 0, INT64_MAX, &poll))
       return fail("an input line needs a poll and what came");
     const std::string& what = w[1];
     long long a = 0, b = 0, c = 0, d = 0;
     internal::Event event{poll, internal::EventKind::key, 0, 0, false, false};
     if (what == "start" && w.size() == 5 && w[3] == "log-every" &&
-        internal::Integer(w[4], 0, INT64_MAX, &a)) {
+        script::ParseInteger(w[4], 0, INT64_MAX, &a)) {
       found.program = w[2];
       found.logEvery = a;
       started = true;
       continue;
     }
-    if (what == "seed" && w.size() == 3 && internal::Integer(w[2], 0, INT64_MAX, &a)) {
+    if (what == "seed" && w.size() == 3 && script::ParseInteger(w[2], 0, INT64_MAX, &a)) {
       found.seed = static_cast<uint64_t>(a);
       found.seedGiven = true;
       continue;
     }
-    if (what == "key" && w.size() == 3 && internal::Integer(w[2], 0, 255, &a)) {
+    if (what == "key" && w.size() == 3 && script::ParseInteger(w[2], 0, 255, &a)) {
       event.a = static_cast<int>(a);
     } else if (what == "key" && w.size() == 4 && w[2] == "0" &&
-               internal::Integer(w[3], 0, 255, &a)) {
+               script::ParseInteger(w[3], 0, 255, &a)) {
       event.kind = internal::EventKind::extendedKey;
       event.a = static_cast<int>(a);
     } else if (what == "close" && w.size() == 2) {
@@ -285,9 +275,9 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
       if (!internal::ChordOfName(w[2], &chord)) return fail("unknown chord " + w[2]);
       event.kind = internal::EventKind::chord;
       event.a = static_cast<int>(chord);
-    } else if (what == "mouse" && w.size() == 6 && internal::Integer(w[2], 0, kMaxX, &a) &&
-               internal::Integer(w[3], 0, kMaxY, &b) && internal::Integer(w[4], 0, 1, &c) &&
-               internal::Integer(w[5], 0, 1, &d)) {
+    } else if (what == "mouse" && w.size() == 6 && script::ParseInteger(w[2], 0, kMaxX, &a) &&
+               script::ParseInteger(w[3], 0, kMaxY, &b) && script::ParseInteger(w[4], 0, 1, &c) &&
+               script::ParseInteger(w[5], 0, 1, &d)) {
       event.kind = internal::EventKind::mouse;
       event.a = static_cast<int>(a);
       event.b = static_cast<int>(b);
@@ -307,15 +297,16 @@ bool LoadReplay(const std::string& metadata, ReplayStart* start, std::string* er
       loaded.seconds.push_back(seconds);
       continue;
     } else if (what == "file" && (w.size() == 4 || w.size() == 5) &&
-               internal::Integer(w[3], 0, INT64_MAX, &a)) {
+               script::ParseInteger(w[3], 0, INT64_MAX, &a)) {
       std::string bytes;
       if (!internal::BytesOfHex(w.size() == 5 ? w[4] : "", &bytes) ||
           bytes.size() != static_cast<size_t>(a))
         return fail("a file needs its length and its bytes in hex");
       loaded.files.emplace_back(w[2], std::move(bytes));
       continue;
-    } else if (what == "thinning" && w.size() == 4 && internal::Integer(w[2], 0, INT64_MAX, &a) &&
-               internal::Integer(w[3], 1, INT64_MAX, &b)) {
+    } else if (what == "thinning" && w.size() == 4 &&
+               script::ParseInteger(w[2], 0, INT64_MAX, &a) &&
+               script::ParseInteger(w[3], 1, INT64_MAX, &b)) {
       loaded.thinning.emplace_back(a, b);
       continue;
     } else {

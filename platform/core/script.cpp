@@ -57,16 +57,6 @@ bool KeysOfText(const std::string& text, std::vector<int>* keys, std::string* ba
   return true;
 }
 
-bool ParseInteger(const std::string& word, long long low, long long high, long long* out) {
-  if (word.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long value = std::strtoll(word.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
-  *out = value;
-  return true;
-}
-
 bool ParseSeconds(const std::string& word, double low, double high, long long* nanos) {
   if (word.empty()) return false;
   char* end = nullptr;
@@ -237,6 +227,16 @@ std::string ParseLine(const std::string& raw, int lineNumber, Script* parsed) {
 }
 
 }  // namespace
+
+bool ParseInteger(const std::string& word, long long low, long long high, long long* out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  *out = value;
+  return true;
+}
 
 bool Parse(const std::string& text, Script* out, std::string* error) {
   Script parsed;
