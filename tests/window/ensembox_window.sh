@@ -17,17 +17,8 @@ press() {
   sleep 0.3
 }
 
-# Size the box by dragging from (400, 250) out to (430, 260): half-size 110.
-window_point 400 250
-xdotool mousedown 1
-sleep 0.2
-for x in 405 410 415 420 425 430; do window_point "$x" 260; done
-xdotool mouseup 1
-sleep 0.3
-window_click 320 240
-window_click 345 240
-window_click 320 280
-window_click 330 250 3  # right button: the run starts
+# The box of half-size 110, three disks.
+window_ensembox_setup  # the right button starts the run
 sleep 1
 press l w      # Lennard-Jones, back to the square well
 press p        # pressure prompt over the graphics

@@ -72,16 +72,7 @@ replay partibox
 window_start_program "$work" "$build/ensembox/ensembox" --log ensembox.csv
 window_find ensembox
 sleep 0.5
-window_point 400 250
-xdotool mousedown 1
-sleep 0.2
-for x in 405 410 415 420 425 430; do window_point "$x" 260; done
-xdotool mouseup 1
-sleep 0.3
-window_click 320 240
-window_click 345 240
-window_click 320 280
-window_click 330 250 3
+window_ensembox_setup
 sleep 1
 press p
 press 1 period 5 Return

@@ -220,3 +220,18 @@ window_wait_for_text() {
   cat "$file" >&2
   window_fail "no '$text' in $file after $seconds s"
 }
+
+# ensembox's set-up as a user does it: the box dragged from (400, 250) out to
+# (430, 260) (half-size 110), three disks clicked, the right button starts the run.
+window_ensembox_setup() {
+  window_point 400 250
+  xdotool mousedown 1
+  sleep 0.2
+  for x in 405 410 415 420 425 430; do window_point "$x" 260; done
+  xdotool mouseup 1
+  sleep 0.3
+  window_click 320 240
+  window_click 345 240
+  window_click 320 280
+  window_click 330 250 3
+}
