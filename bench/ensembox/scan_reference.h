@@ -72,27 +72,29 @@ inline float LimitParticleEnergy(int box, double x, double y, int skip, ScanKind
 using Scan = float (*)(int, double, double, int, ScanKind, bool*);
 
 // Every particle's old, trial (shifted by a third) and removal energies, both
-// potentials: the same bits from both scans, refusals alike.
+// potentials, both screens of ParticleEnergy (the kept fixed-point copy's
+// too): the same bits from every scan, refusals alike.
 inline bool SameEnergies() {
-  for (int32_t potential : {kSquareWell, kLennardJones}) {
-    SetUpScanBox(potential);
-    for (int i = 0; i < kScanParticles; ++i) {
+  const bool keptInUse = keptCopyForScans;
+  bool same = true;
+  for (int form = 0; form < 4 && same; ++form) {
+    keptCopyForScans = form >= 2;
+    SetUpScanBox(form % 2 ? kLennardJones : kSquareWell);
+    for (int i = 0; i < kScanParticles && same; ++i) {
       const float* p = ensemble.position[0][i];
       for (ScanKind kind : {ScanKind::kOld, ScanKind::kTrial, ScanKind::kRemoval}) {
         const double shift = kind == ScanKind::kTrial ? 0.33 : 0.0;
-        bool refusedNow, refusedBefore;
+        bool refusedNow, refusedBefore, refusedLimit;
         const float now = ParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedNow);
         const float before = BeforeParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedBefore);
-        if (std::memcmp(&now, &before, sizeof now) != 0 || refusedNow != refusedBefore)
-          return false;
-        bool refusedLimit;
         const float limit = LimitParticleEnergy(0, p[0] + shift, p[1], i, kind, &refusedLimit);
-        if (std::memcmp(&limit, &before, sizeof limit) != 0 || refusedLimit != refusedBefore)
-          return false;
+        same = same && std::memcmp(&now, &before, sizeof now) == 0 && refusedNow == refusedBefore &&
+               std::memcmp(&limit, &before, sizeof limit) == 0 && refusedLimit == refusedBefore;
       }
     }
   }
-  return true;
+  keptCopyForScans = keptInUse;
+  return same;
 }
 
 // Every particle's screen for a scaled box keeps each partner within reach
@@ -135,8 +137,8 @@ inline bool FixedScreensKeepTheirPairs() {
     for (int i = 0; i < kScanParticles; ++i) {
       const float* p = ensemble.position[0][i];
       for (int begin : {0, i + 1}) {
-        const int found = FindNearFixed(box, i, begin, within);
-        if (found != PlainFindNearFixed(box, i, begin, plain) ||
+        const int found = FindNearFixed(box, PlaceOf(box, i), begin, within);
+        if (found != PlainFindNearFixed(box, PlaceOf(box, i), begin, plain) ||
             std::memcmp(within, plain, sizeof(int32_t) * found) != 0)
           return false;
         int f = 0;

@@ -20,6 +20,19 @@ struct KeptBox {
 };
 KeptBox kept[kBoxCount];
 
+// The kept copy of box, made again where it does not hold the box as it is;
+// nullptr where it cannot be made (a coordinate out of its bound).
+FixedBox* KeptCopy(int box) {
+  KeptBox& fixed = kept[box];
+  const int n = ensemble.particleCount[box];
+  if (!fixed.usable || fixed.fixed.count != n || fixed.halfSide != ensemble.halfSide[box]) {
+    fixed.usable =
+        MakeFixedBox(ensemble.position[box], n, ensemble.halfSide[box], kCutOff, &fixed.fixed);
+    fixed.halfSide = ensemble.halfSide[box];
+  }
+  return fixed.usable ? &fixed.fixed : nullptr;
+}
+
 double BoxEnergy(int box) {
   const int n = ensemble.particleCount[box];
   const double halfSide = ensemble.halfSide[box];
@@ -82,16 +95,12 @@ void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, 
   double squares[kWithinCapacity];
   const float(*run)[2] = ensemble.position[box];
   const double reach = kCutOff + step + std::ldexp(halfSide, -18);
-  KeptBox& fixed = kept[box];
-  if (!fixed.usable || fixed.fixed.count != n || fixed.halfSide != ensemble.halfSide[box]) {
-    fixed.usable = MakeFixedBox(run, n, halfSide, kCutOff, &fixed.fixed);
-    fixed.halfSide = ensemble.halfSide[box];
-  }
+  FixedBox* fixed = KeptCopy(box);
   // The fixed-point screen holds every pair the single-precision one would
   // need; where the reach or a coordinate is out of its range, that one.
   int found;
-  if (fixed.usable && SetFixedReach(&fixed.fixed, halfSide, reach)) {
-    found = FindNearFixed(fixed.fixed, i, 0, within);
+  if (fixed && SetFixedReach(fixed, halfSide, reach)) {
+    found = FindNearFixed(*fixed, PlaceOf(*fixed, i), 0, within);
   } else {
     const NearScreen screen = MakeNearScreen(halfSide, reach);
     found = FindNear(run, n, p[0], p[1], screen, within);
@@ -100,6 +109,17 @@ void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, 
   *oldEnergy = ListedEnergy<ScanKind::kOld>(within, squares, found, i, refused);
   ListedSquares(run, within, found, tx, ty, halfSide, squares);
   *newEnergy = ListedEnergy<ScanKind::kTrial>(within, squares, found, i, refused);
+}
+
+int KeptScreen(int box, double x, double y, int32_t* within) {
+  const double halfSide = ensemble.halfSide[box];
+  if (ensemble.particleCount[box] > kScanBlock) return -1;
+  FixedBox* fixed = KeptCopy(box);
+  FixedPlace about;
+  if (!fixed || !SetFixedReach(fixed, halfSide, kCutOff) ||
+      !RoundFixedPlace(x, y, halfSide, kCutOff, &about))
+    return -1;
+  return FindNearFixed(*fixed, about, 0, within);
 }
 
 void KeepDisplacedParticle(int box, int i) {

@@ -16,6 +16,18 @@ enum class ScanKind {
   kRemoval,  // a particle about to leave: every pair counts
 };
 
+// Whether ParticleEnergy screens with the box's kept fixed-point copy (eight
+// lanes a vector): the browser's choice; natively the vector copies of the
+// single-precision screen are quicker. Tests set it to run both screens.
+#if defined(__EMSCRIPTEN__)
+inline bool keptCopyForScans = true;
+#else
+inline bool keptCopyForScans = false;
+#endif
+// The kept copy's screen of (x, y) at the cut-off, as FindNear's of the whole
+// box: how many it wrote to within, or -1 where the copy cannot serve.
+int KeptScreen(int box, double x, double y, int32_t* within);
+
 // Sum (single precision, pair by pair) of the pair energies of a point at
 // (x, y) with the particles of a box, skipping slot skip (-1: none). Inline,
 // so that each move's call is compiled for its kind.
@@ -30,10 +42,12 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
   const NearScreen screen = MakeNearScreen(halfSide, kCutOff);
   const float xs = static_cast<float>(x), ys = static_cast<float>(y);
   int32_t within[kWithinCapacity];
+  // The kept copy's list, where it serves, holds the whole box: one block.
+  const int kept = keptCopyForScans ? KeptScreen(box, x, y, within) : -1;
   for (int begin = 0; begin < n; begin += kScanBlock) {
     const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
     const float(*run)[2] = ensemble.position[box] + begin;
-    const int found = FindNear(run, count, xs, ys, screen, within);
+    const int found = kept >= 0 ? kept : FindNear(run, count, xs, ys, screen, within);
 #if defined(__EMSCRIPTEN__)
     double squares[kWithinCapacity];
     ListedSquares(run, within, found, x, y, halfSide, squares);

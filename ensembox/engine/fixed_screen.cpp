@@ -62,17 +62,26 @@ bool SetFixedReach(FixedBox* box, double halfSide, double reach) {
   return true;
 }
 
-bool RefreshFixedEntry(FixedBox* box, int k, const float* p, double halfSide, double reach) {
+bool RoundFixedPlace(double x, double y, double halfSide, double reach, FixedPlace* place) {
+  // The proof above takes any real coordinate within the bound, a point's as a particle's.
   const double bound = halfSide + reach / 4.0;
-  if (!(std::fabs(p[0]) <= bound) || !(std::fabs(p[1]) <= bound)) return false;
+  if (!(std::fabs(x) <= bound) || !(std::fabs(y) <= bound)) return false;
   const double unitsPerLength = kUnitsPerHalf / halfSide;
-  box->x[k] = Fixed(p[0], unitsPerLength);
-  box->y[k] = Fixed(p[1], unitsPerLength);
+  place->x = Fixed(x, unitsPerLength);
+  place->y = Fixed(y, unitsPerLength);
   return true;
 }
 
-int PlainFindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
-  const int16_t x = box.x[i], y = box.y[i];
+bool RefreshFixedEntry(FixedBox* box, int k, const float* p, double halfSide, double reach) {
+  FixedPlace place;
+  if (!RoundFixedPlace(p[0], p[1], halfSide, reach, &place)) return false;
+  box->x[k] = place.x;
+  box->y[k] = place.y;
+  return true;
+}
+
+int PlainFindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t* within) {
+  const int16_t x = about.x, y = about.y;
   int found = 0;
   for (int k = begin; k < box.count; ++k) {
     const uint16_t dx = Distance(box.x[k], x), dy = Distance(box.y[k], y);
@@ -82,9 +91,9 @@ int PlainFindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
   return found;
 }
 
-int FindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
+int FindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t* within) {
 #if ENSEMBOX_WASM_SIMD
-  const v128_t x = wasm_i16x8_splat(box.x[i]), y = wasm_i16x8_splat(box.y[i]);
+  const v128_t x = wasm_i16x8_splat(about.x), y = wasm_i16x8_splat(about.y);
   const v128_t reach = wasm_i16x8_splat(static_cast<int16_t>(box.reach));
   int found = 0;
   // Sixteen particles a step; most steps hold none, and skip the packing.
@@ -107,7 +116,7 @@ int FindNearFixed(const FixedBox& box, int i, int begin, int32_t* within) {
   }
   return found;
 #else
-  return PlainFindNearFixed(box, i, begin, within);
+  return PlainFindNearFixed(box, about, begin, within);
 #endif
 }
 

@@ -39,12 +39,21 @@ bool SetFixedReach(FixedBox* box, double halfSide, double reach);
 // Rounds particle k of box, made for halfSide and reach, again from its place
 // p; false (box unusable) where p lies out of MakeFixedBox's bound.
 bool RefreshFixedEntry(FixedBox* box, int k, const float* p, double halfSide, double reach);
+
+// A place in a box's fixed-point units: a particle's entry, or a point rounded alike.
+struct FixedPlace {
+  int16_t x, y;
+};
+inline FixedPlace PlaceOf(const FixedBox& box, int i) { return {box.x[i], box.y[i]}; }
+// Rounds the point (x, y) as MakeFixedBox rounds a particle of a box made for
+// halfSide and reach; false where the point lies out of that bound.
+bool RoundFixedPlace(double x, double y, double halfSide, double reach, FixedPlace* place);
 // Writes to within, in ascending order, every k - begin for k in [begin,
-// box.count) whose particle's larger minimum-image |dx|, |dy| from particle i's
-// is at most the box's reach, and perhaps a few up to 2^-14 halfSide beyond;
-// returns how many. within holds kWithinCapacity indices.
-int FindNearFixed(const FixedBox& box, int i, int begin, int32_t* within);
+// box.count) whose particle's larger minimum-image |dx|, |dy| from the place
+// about is at most the box's reach, and perhaps a few up to 2^-14 halfSide
+// beyond; returns how many. within holds kWithinCapacity indices.
+int FindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t* within);
 // The same, one particle after the other: the browser's vector copy gives its lists.
-int PlainFindNearFixed(const FixedBox& box, int i, int begin, int32_t* within);
+int PlainFindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t* within);
 
 }  // namespace ensembox

@@ -3,12 +3,15 @@
 
 #include <cstring>
 
+#include "ensembox/engine/energy_scan.h"
+
 namespace ensembox {
 
 EnsembleState ensemble;
 
 void ResetState() {
   std::memset(&ensemble, 0, sizeof ensemble);
+  ForgetKeptPositions();  // the boxes are written afresh behind the moves' backs
   ensemble.maxDisplacement = 1.0f;
   ensemble.maxAreaChange = 50.0f;
   ensemble.betaPressure = 0.0f;

@@ -106,7 +106,7 @@ bool ScaledEnergyChange(int box, double scale, double newHalf, float* deltaU, do
   if (fixedScreenForAreaMoves &&
       MakeFixedBox(ensemble.position[box], n, pairs.halfSide, reach, &fixedBox)) {
     for (int i = 0; i + 1 < n; ++i) {
-      const int found = FindNearFixed(fixedBox, i, i + 1, within);
+      const int found = FindNearFixed(fixedBox, PlaceOf(fixedBox, i), i + 1, within);
       for (int f = 0; f < found; ++f)
         if (!pairs.Count(i, i + 1 + within[f])) return false;
     }

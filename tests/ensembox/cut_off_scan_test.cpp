@@ -105,14 +105,32 @@ TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
         const float(*run)[2] = reinterpret_cast<const float(*)[2]>(points.data());
         for (int count : {1, 2, 9, 16, 17, 33, kMaxParticles}) {
           ASSERT_TRUE(MakeFixedBox(run, count, halfSide, reach, &box));
-          for (int begin : {1, 8, 17}) {
-            const int found = FindNearFixed(box, 0, begin, within);
+          // About particle 0, and about a point between singles near it, as a
+          // trial place is: the screen's edge points then lie either side of reach.
+          const double shift = std::ldexp(double(halfSide), -30);
+          const double points[2][2] = {{at.x, at.y}, {at.x + shift, at.y - shift}};
+          FixedPlace between;
+          ASSERT_TRUE(RoundFixedPlace(points[1][0], points[1][1], halfSide, reach, &between));
+          struct About {
+            FixedPlace place;
+            const double* point;
+            int begin;
+          };
+          const FixedPlace own = PlaceOf(box, 0);
+          for (const About& a :
+               {About{own, points[0], 1}, About{own, points[0], 8}, About{own, points[0], 17},
+                About{between, points[1], 1}, About{between, points[1], 8}}) {
+            const double* about = a.point;
+            const int begin = a.begin;
+            const int found = FindNearFixed(box, a.place, begin, within);
             const std::vector<int32_t> near(within, within + found);
             size_t f = 0;
             for (int k = begin; k < count; ++k) {
               const bool listed = f < near.size() && near[f] == k - begin;
               f += listed;
-              const double far = Far(run[0], run[k], halfSide);
+              const double dx = MinimumImage(about[0], run[k][0], halfSide);
+              const double dy = MinimumImage(about[1], run[k][1], halfSide);
+              const double far = dx > dy ? dx : dy;
               if (far <= reach) {
                 EXPECT_TRUE(listed) << k << " of " << count;
               }
@@ -136,27 +154,30 @@ TEST(EnsemboxCutOffScan, FixedScreenKeepsEveryPairWithinReach) {
   EXPECT_FALSE(MakeFixedBox(notANumber, 2, 7.0, 3.0, &box));
   testing::FreshRun();
   EXPECT_TRUE(ensembox_bench::FixedScreensKeepTheirPairs());
+  EXPECT_TRUE(ensembox_bench::SameEnergies()) << "ParticleEnergy by either screen";
   EXPECT_TRUE(ensembox_bench::AreaMovesAgree());
   // The browser's rate page checks its runs against this value; it takes both
   // of the browser's screens (an area move's, a displacement's single one).
-  const bool fixedInUse = fixedScreenForAreaMoves, oneInUse = oneScreenForDisplacements;
+  const bool fixedInUse = fixedScreenForAreaMoves, oneInUse = oneScreenForDisplacements,
+             keptInUse = keptCopyForScans;
   for (bool browserScreens : {false, true}) {
-    fixedScreenForAreaMoves = oneScreenForDisplacements = browserScreens;
+    fixedScreenForAreaMoves = oneScreenForDisplacements = keptCopyForScans = browserScreens;
     EXPECT_EQ(ensembox_bench::RunsFingerprint(), ensembox_bench::nativeRunsFingerprint)
         << browserScreens;
   }
   fixedScreenForAreaMoves = fixedInUse;
   oneScreenForDisplacements = oneInUse;
+  keptCopyForScans = keptInUse;
 }
 
-// The fixed-point copy a displacement's single screen keeps must follow every
-// accepted move, also those made by the other form, and every change of the
+// The fixed-point copy a displacement's single screen and ParticleEnergy keep
+// must follow every accepted move, also those made by the other form, and every change of the
 // boxes (area moves, transfers, a new run): the same boxes as the plain form.
 TEST(EnsemboxCutOffScan, KeptFixedCopyFollowsEveryChange) {
   testing::FreshRun();
-  const bool oneInUse = oneScreenForDisplacements;
-  for (ensembox_bench::Ensemble kind :
-       {ensembox_bench::kCanonical, ensembox_bench::kIsobaric, ensembox_bench::kGibbs}) {
+  const bool oneInUse = oneScreenForDisplacements, keptInUse = keptCopyForScans;
+  for (ensembox_bench::Ensemble kind : {ensembox_bench::kCanonical, ensembox_bench::kIsobaric,
+                                        ensembox_bench::kGrandCanonical, ensembox_bench::kGibbs}) {
     EnsembleState after[2];
     for (bool kept : {false, true}) {
       SCOPED_TRACE(::testing::Message() << kind << " " << kept);
@@ -167,7 +188,7 @@ TEST(EnsemboxCutOffScan, KeptFixedCopyFollowsEveryChange) {
       SeedRandom(3);
       for (int stretch = 0; stretch < 6; ++stretch) {
         // Kept form in every other stretch, so that the copy sees moves it did not screen.
-        oneScreenForDisplacements = kept && stretch % 2 == 0;
+        oneScreenForDisplacements = keptCopyForScans = kept && stretch % 2 == 0;
         for (int move = 0; move < 600; ++move) RunMoves(Random01());
         if (stretch == 3) RestartRun();  // the same particles again from box 1
       }
@@ -181,6 +202,7 @@ TEST(EnsemboxCutOffScan, KeptFixedCopyFollowsEveryChange) {
         0);
   }
   oneScreenForDisplacements = oneInUse;
+  keptCopyForScans = keptInUse;
 }
 
 // A pair whose scaled separation s d lies just beyond the cut-off, but whose
