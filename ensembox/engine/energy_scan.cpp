@@ -51,26 +51,37 @@ double BoxEnergy(int box) {
   return sum;
 }
 
-// The pairs' sum of ParticleEnergy over a list that holds every particle
-// within the cut-off, squares[f] as ListedSquares gives them.
-template <ScanKind kind>
-float ListedEnergy(const int32_t* within, const double* squares, int found, int skip,
-                   bool* refused) {
+// ParticleEnergy's kOld sum and its kTrial sum over a list that holds every
+// particle within the cut-off of both places, squares as ListedSquares gives
+// them, in one pass: the two sums' chains of roundings run side by side. A
+// refusal ends the trial sum, as there, and the old sum goes on alone.
+void ListedEnergies(const int32_t* within, const double* oldSquares, const double* newSquares,
+                    int found, int skip, float* oldEnergy, float* newEnergy, bool* refused) {
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
-  float sum = 0.0f;
+  const auto counted = [lennardJones](double r2) {
+    return !(r2 < 0.0) && !(lennardJones && r2 <= kLennardJonesFloor);
+  };
+  float before = 0.0f, after = 0.0f;
   *refused = false;
-  for (int f = 0; f < found; ++f) {
+  int f = 0;
+  for (; f < found; ++f) {
     if (within[f] == skip) continue;
-    const double r2 = squares[f];
-    if (r2 < 0.0) continue;  // beyond the cut-off (a NaN goes on, as PairSquare's)
-    if (kind == ScanKind::kTrial && TrialRefused(r2)) {
-      *refused = true;
-      return sum;
+    const double r2 = newSquares[f];
+    if (!(r2 < 0.0)) {  // within the cut-off (a NaN goes on, as PairSquare's)
+      if (TrialRefused(r2)) {
+        *refused = true;
+        break;
+      }
+      after = static_cast<float>(after + PairEnergy(r2));
     }
-    if (kind == ScanKind::kOld && lennardJones && r2 <= kLennardJonesFloor) continue;
-    sum = static_cast<float>(sum + PairEnergy(r2));
+    if (counted(oldSquares[f])) before = static_cast<float>(before + PairEnergy(oldSquares[f]));
   }
-  return sum;
+  for (; f < found; ++f) {
+    if (within[f] != skip && counted(oldSquares[f]))
+      before = static_cast<float>(before + PairEnergy(oldSquares[f]));
+  }
+  *oldEnergy = before;
+  *newEnergy = after;
 }
 
 }  // namespace
@@ -105,10 +116,10 @@ void DisplacementEnergies(int box, int i, float tx, float ty, float* oldEnergy, 
     const NearScreen screen = MakeNearScreen(halfSide, reach);
     found = FindNear(run, n, p[0], p[1], screen, within);
   }
+  double trialSquares[kWithinCapacity];
   ListedSquares(run, within, found, p[0], p[1], halfSide, squares);
-  *oldEnergy = ListedEnergy<ScanKind::kOld>(within, squares, found, i, refused);
-  ListedSquares(run, within, found, tx, ty, halfSide, squares);
-  *newEnergy = ListedEnergy<ScanKind::kTrial>(within, squares, found, i, refused);
+  ListedSquares(run, within, found, tx, ty, halfSide, trialSquares);
+  ListedEnergies(within, squares, trialSquares, found, i, oldEnergy, newEnergy, refused);
 }
 
 int KeptScreen(int box, double x, double y, int32_t* within) {
