@@ -93,21 +93,22 @@ int PlainFindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t
 
 int FindNearFixed(const FixedBox& box, FixedPlace about, int begin, int32_t* within) {
 #if ENSEMBOX_WASM_SIMD
-  const v128_t x = wasm_i16x8_splat(about.x), y = wasm_i16x8_splat(about.y);
-  const v128_t reach = wasm_i16x8_splat(static_cast<int16_t>(box.reach));
+  // |d| <= reach for a wrapped difference d exactly when d + reach, wrapped,
+  // is at most 2 reach read unsigned (reach < 2^15 - 2): one subtraction of
+  // the place less reach a coordinate, no absolute value.
+  const uint16_t reach = box.reach;
+  const v128_t x = wasm_i16x8_splat(static_cast<int16_t>(static_cast<uint16_t>(about.x) - reach));
+  const v128_t y = wasm_i16x8_splat(static_cast<int16_t>(static_cast<uint16_t>(about.y) - reach));
+  const v128_t span = wasm_i16x8_splat(static_cast<int16_t>(2 * reach));
+  const auto near8 = [&box, x, y, span](int k) {
+    return wasm_u16x8_le(wasm_u16x8_max(wasm_i16x8_sub(wasm_v128_load(box.x + k), x),
+                                        wasm_i16x8_sub(wasm_v128_load(box.y + k), y)),
+                         span);
+  };
   int found = 0;
   // Sixteen particles a step; most steps hold none, and skip the packing.
   for (int k = begin; k < box.count; k += 16) {
-    // i16 abs of -2^15 stays 0x8000, which the unsigned lanes read as 2^15.
-    const v128_t low =
-        wasm_u16x8_le(wasm_u16x8_max(wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.x + k), x)),
-                                     wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.y + k), y))),
-                      reach);
-    const v128_t high = wasm_u16x8_le(
-        wasm_u16x8_max(wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.x + k + 8), x)),
-                       wasm_i16x8_abs(wasm_i16x8_sub(wasm_v128_load(box.y + k + 8), y))),
-        reach);
-    uint32_t holds = wasm_i8x16_bitmask(wasm_i8x16_narrow_i16x8(low, high));
+    uint32_t holds = wasm_i8x16_bitmask(wasm_i8x16_narrow_i16x8(near8(k), near8(k + 8)));
     if (holds == 0) continue;
     const int left = box.count - k;
     if (left < 16) holds &= (1u << left) - 1;  // lanes past the last particle
