@@ -198,6 +198,7 @@ void RequestRestart();
 bool RestartPending();  // asked for, not yet taken by a poll
 // The program's run proper begins: the inputs taken so far are its set-up.
 void MarkRunStart();
+bool RunStarted();  // MarkRunStart since the program (or its restart) began
 
 // Runs a program's body where the backend wants it (the SDL window keeps its
 // video work on the main thread) and closes the screen after it; its exit code.

@@ -373,4 +373,6 @@ EMSCRIPTEN_KEEPALIVE const char* web_start_again_setup() {
 EMSCRIPTEN_KEEPALIVE double web_run_seed() { return static_cast<double>(platform::RunSeed()); }
 // 1 while the program is paused.
 EMSCRIPTEN_KEEPALIVE int web_paused() { return platform::Paused() ? 1 : 0; }
+// 1 once the run proper has begun (a set-up in the address may have made it).
+EMSCRIPTEN_KEEPALIVE int web_run_started() { return platform::RunStarted() ? 1 : 0; }
 }

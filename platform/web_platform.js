@@ -341,11 +341,13 @@ mergeInto(LibraryManager.library, {
       Module.logMetadata = function() { return UTF8ToString(_platform_log_meta()); };
       Module.logHeader = function() { return UTF8ToString(_platform_log_header()); };
       Module.logRecording = function() { return _platform_log_recording() !== 0; };
-      // The run's set-up and seed for the page (web/setup.js), and whether it is paused.
+      // The run's set-up and seed for the page (web/setup.js), whether it is paused,
+      // and whether the run proper has begun.
       Module.webRunSetup = function() { return UTF8ToString(_web_run_setup()); };
       Module.webStartAgainSetup = function() { return UTF8ToString(_web_start_again_setup()); };
       Module.webRunSeed = function() { return _web_run_seed(); };
       Module.webPaused = function() { return _web_paused() !== 0; };
+      Module.webRunStarted = function() { return _web_run_started() !== 0; };
     },
   },
   web_log_row__deps: ['$WebLog'],

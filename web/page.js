@@ -509,6 +509,8 @@
     onTitle: function(title) {
       document.getElementById('title').textContent = title;
       canvas.setAttribute('aria-label', program + ' picture: ' + title);
+      // A set-up in the address (a lesson) may have started the run without the page's mouse.
+      if (mouseStep < 2 && Module.webRunStarted && Module.webRunStarted()) showStep(2);
     },
     onQuestion: showQuestion,
     // A note of the program (a refused key, the value just taken): in the panel for a while.

@@ -373,6 +373,8 @@ void MarkRunStart() {
   if (taken.runStart == SIZE_MAX) taken.runStart = taken.inputs.size();
 }
 
+bool RunStarted() { return internal::TakenState().runStart != SIZE_MAX; }
+
 std::string RunSetupText() {
   internal::TakenInputs& taken = internal::TakenState();
   return internal::ScriptText(taken.runStart == SIZE_MAX ? taken.inputs.size() : taken.runStart);

@@ -47,6 +47,10 @@ for (const [program, {answers, end}] of Object.entries(programs)) {
                                        `?seed=${seed}&pace=max&setup=${encodeURIComponent(setup)}`);
     await paused(page, program);
     assert.equal(await page.$eval('#pause', e => e.textContent), 'Resume');
+    if (program === 'ensembox') {  // the set-up's steps are done, though the page's mouse took none
+      assert.deepEqual(await page.$$eval('#hint [data-step]', lines => lines.map(e => e.className)),
+                       ['done', 'done', 'now'], 'the hint follows the set-up');
+    }
     assert.equal(await web.waitForCanvas(page, native.shots['first.png']), 0, 'the first picture');
     await new Promise(resolve => setTimeout(resolve, 1000));
     assert.equal(web.differingPixels(await web.canvasRgb(page), native.shots['first.png']), 0,
