@@ -37,17 +37,17 @@ inline float ParticleEnergy(int box, double x, double y, int skip, ScanKind kind
   const bool lennardJones = ensemble.potentialKind == kLennardJones;
   float sum = 0.0f;
   *refused = false;
-  // The single-precision screen hands over the pairs within the cut-off and a
-  // few just beyond; the exact test below keeps the former alone.
-  const NearScreen screen = MakeNearScreen(halfSide, kCutOff);
-  const float xs = static_cast<float>(x), ys = static_cast<float>(y);
+  // The screen hands over the pairs within the cut-off and a few just beyond;
+  // the exact test below keeps the former alone. The kept copy's list, where
+  // it serves, holds the whole box: one block; else the single-precision screen.
   int32_t within[kWithinCapacity];
-  // The kept copy's list, where it serves, holds the whole box: one block.
   const int kept = keptCopyForScans ? KeptScreen(box, x, y, within) : -1;
+  const float xs = static_cast<float>(x), ys = static_cast<float>(y);
   for (int begin = 0; begin < n; begin += kScanBlock) {
     const int count = n - begin < kScanBlock ? n - begin : kScanBlock;
     const float(*run)[2] = ensemble.position[box] + begin;
-    const int found = kept >= 0 ? kept : FindNear(run, count, xs, ys, screen, within);
+    const int found =
+        kept >= 0 ? kept : FindNear(run, count, xs, ys, MakeNearScreen(halfSide, kCutOff), within);
 #if defined(__EMSCRIPTEN__)
     double squares[kWithinCapacity];
     ListedSquares(run, within, found, x, y, halfSide, squares);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "spinlat/engine/batch_flips.h"
 #include "spinlat/engine/lattice.h"
 
 namespace spinlat {
@@ -19,7 +20,7 @@ static_assert(kMaxEdge < 256, "the sites are scaled in 32-bit lanes for edges be
 constexpr int kGroup = 4;
 static_assert(kBatchAttempts % kGroup == 0 && kGroup % 4 == 0, "a group is whole vectors");
 
-// MultiplyWideCarried on four counters (given by their low and high 32-bit
+// MultiplyWide on four counters (given by their low and high 32-bit
 // halves), for lanes 0-1 (half 0) or 2-3 (half 1): bits 32..95 with the low
 // product's carry in (carried), the high 64 bits and the low product.
 template <int kHalf>
@@ -110,26 +111,12 @@ void RunAttempts() {
   int8_t* const spin = &state.spin[0][0];
   const uint64_t(*const threshold)[13] = state.acceptThreshold;
   int32_t flips[kBatchAttempts];  // offset of each accepted flip, in order
-  int flipCount = 0;
-  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
-  // 2 v times its neighbour sum: kept exact, without a branch.
-  int magnetisationChange = 0, bondChange = 0;
+  BatchTally tally;
   // Two groups' draws: the next one's are taken before the current one's flips.
   alignas(16) int32_t cells[2][kGroup], ghostXs[2][kGroup], ghostYs[2][kGroup];
   alignas(16) uint32_t uniforms[2][kGroup];
   const auto flip = [&](int b, int j) {
-    int8_t* const at = spin + cells[b][j];
-    const int s = *at;
-    const int sum = at[-kArraySide] + at[kArraySide] + at[-1] + at[1];
-    const int accepted = uniforms[b][j] < threshold[s + 1][sum + 6];
-    const int change = -2 * s * accepted;  // 2 v on a flip, 0 otherwise
-    const int8_t value = static_cast<int8_t>(s + change);
-    *at = value;
-    magnetisationChange += change;
-    bondChange += change * sum;
-    flips[flipCount] = cells[b][j];
-    flipCount += accepted;
-    return value;
+    return AttemptAt(spin, cells[b][j], uniforms[b][j], threshold, flips, tally);
   };
   // The draws of the next group into buffer b; whether it has an edge cell.
   const auto takeGroup = [&](int b) {
@@ -172,12 +159,7 @@ void RunAttempts() {
     }
     ghosts = nextGhosts;
   }
-  // The accepted flips go to be shown in order, before anything can look at the screen.
-  if (flipCount > 0 && state.showCells != nullptr) state.showCells(flips, flipCount);
-  state.magnetisation += magnetisationChange;
-  state.bondSum += bondChange;
-  state.attemptCount += kBatchAttempts;
-  state.acceptedCount += static_cast<uint64_t>(flipCount);
+  EndBatch(flips, tally);
 }
 
 }  // namespace

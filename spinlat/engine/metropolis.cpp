@@ -7,6 +7,7 @@
 #endif
 
 #include "platform/kernel_copy.h"
+#include "spinlat/engine/batch_flips.h"
 #include "spinlat/engine/batch_web.h"
 #include "spinlat/engine/lattice.h"
 
@@ -158,30 +159,14 @@ void RunAttempts() {
   int8_t* const spin = &state.spin[0][0];
   const uint64_t(*const threshold)[13] = state.acceptThreshold;
   int32_t flips[kBatchAttempts];  // offset of each accepted flip, in order
-  int flipCount = 0;
-  // A flip to v changes the magnetisation by 2 v and the bonds of the site by
-  // 2 v times its neighbour sum: kept exact, without a branch.
-  int magnetisationChange = 0, bondChange = 0;
+  BatchTally tally;
   for (int i = 0; i < kBatchAttempts; ++i) {
-    int8_t* const cell = spin + draws.cell[i];
-    const int s = *cell;
-    const int sum = cell[-kArraySide] + cell[kArraySide] + cell[-1] + cell[1];
-    const int accepted = draws.uniform[i] < threshold[s + 1][sum + 6];
-    const int change = -2 * s * accepted;  // 2 v on a flip, 0 otherwise
-    const int8_t value = static_cast<int8_t>(s + change);
-    *cell = value;
+    int8_t* const cell = spin + draws.cell[i];  // taken once: the spin writes may alias the draws
+    const int8_t value = AttemptAt(spin, draws.cell[i], draws.uniform[i], threshold, flips, tally);
     cell[draws.ghostX[i]] = value;
     cell[draws.ghostY[i]] = value;
-    magnetisationChange += change;
-    bondChange += change * sum;
-    flips[flipCount] = draws.cell[i];
-    flipCount += accepted;
   }
-  if (flipCount > 0 && state.showCells != nullptr) state.showCells(flips, flipCount);
-  state.magnetisation += magnetisationChange;
-  state.bondSum += bondChange;
-  state.attemptCount += kBatchAttempts;
-  state.acceptedCount += static_cast<uint64_t>(flipCount);
+  EndBatch(flips, tally);
 }
 
 template <DrawsKernel takeDraws>

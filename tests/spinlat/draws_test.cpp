@@ -16,14 +16,12 @@
 
 namespace {
 
-// Both orders of the partial sums: the scalar one and the browser's lanes'.
+// The partial sums in the order the browser's scalar code and its lanes take.
 void ExpectSameAsWide(uint64_t a, uint64_t b) {
   const unsigned __int128 wide = static_cast<unsigned __int128>(a) * b;
-  for (const spinlat::WideProduct product :
-       {spinlat::MultiplyWide(a, b), spinlat::MultiplyWideCarried(a, b)}) {
-    EXPECT_EQ(product.high, static_cast<uint64_t>(wide >> 64)) << a << " * " << b;
-    EXPECT_EQ(product.low, static_cast<uint64_t>(wide)) << a << " * " << b;
-  }
+  const spinlat::WideProduct product = spinlat::MultiplyWide(a, b);
+  EXPECT_EQ(product.high, static_cast<uint64_t>(wide >> 64)) << a << " * " << b;
+  EXPECT_EQ(product.low, static_cast<uint64_t>(wide)) << a << " * " << b;
 }
 
 TEST(SpinlatWideProduct, EdgeValuesAndRandomOnesMatchTheWideMultiply) {
